@@ -1,0 +1,56 @@
+// The CashAddr address format: a prefix naming the network, ":", and data
+// in the CashAddr Base32 alphabet protected by a 40-bit BCH-code checksum
+// over prefix and data together.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morbex/error.hpp"
+
+namespace morbex::cashaddress {
+
+/// Type numbers of the CashAddr version byte.
+inline constexpr std::uint8_t P2KH = 0;  // pay to public-key hash
+inline constexpr std::uint8_t P2SH = 1;  // pay to script hash
+
+/// One CashAddr address. `Prefix` is held without the colon; `Version` is
+/// the type number (0 to 31 when decoded); `Payload` is the hash, 20, 24,
+/// 28, 32, 40, 48, 56 or 64 bytes long.
+struct Address {
+  std::string Prefix;
+  std::uint8_t Version = 0;
+  std::vector<std::uint8_t> Payload;
+
+  friend bool operator==(const Address&, const Address&) = default;
+};
+
+/// The prefixes of one currency, one per network.
+struct CurrencyPrefix {
+  std::string_view RegTest;
+  std::string_view TestNet;
+  std::string_view MainNet;
+};
+
+inline constexpr CurrencyPrefix BitcoinCash{"bchreg", "bchtest", "bitcoincash"};
+inline constexpr CurrencyPrefix ECash{"ecregtest", "ectest", "ecash"};
+
+/// Reads a CashAddr text. A text without ":" is read with `defaultPrefix`.
+/// The returned prefix is lower case. Fails, testing in this order, with
+/// "no viable prefix found in address" (empty prefix),
+/// "cashaddress contains mixed upper and lowercase characters",
+/// "invalid base32 input string", "checksum verification failed",
+/// "insufficient packed data to decode" (no group before the checksum),
+/// "non-zero padding" (5 or more leftover bits), or
+/// "invalid size information (N != M)" (N the size the version byte names,
+/// M the payload bytes present).
+[[nodiscard]] Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix);
+
+/// Writes `addr` as text: its prefix as stored, ":", and lower-case data.
+/// Fails with "invalid address size" when the payload length is not one of
+/// the eight sizes.
+[[nodiscard]] Result<std::string> Encode(const Address& addr);
+
+}  // namespace morbex::cashaddress

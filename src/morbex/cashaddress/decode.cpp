@@ -1,0 +1,98 @@
+#include <string>
+#include <utility>
+
+#include "morbex/baseconv/baseconv.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cashaddress/common.hpp"
+#include "morbex/platform/unicode.hpp"
+
+namespace morbex::cashaddress {
+
+namespace {
+
+struct Split {
+  std::string_view Prefix;
+  std::string_view Data;
+};
+
+// The prefix is everything before the first ":"; later colons stay in the
+// data, where the alphabet rejects them.
+Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
+  const std::size_t colon = fulladdr.find(':');
+  if (colon == std::string_view::npos) return {defaultPrefix, fulladdr};
+  return {fulladdr.substr(0, colon), fulladdr.substr(colon + 1)};
+}
+
+// True when mapping the text to upper case and mapping it to lower case
+// would both change it. The mappings turn invalid UTF-8 into U+FFFD, so such
+// a text always counts as mixed.
+bool isMixedCase(std::string_view text) {
+  bool upperChanges = false;
+  bool lowerChanges = false;
+  for (std::size_t pos = 0; pos < text.size() && !(upperChanges && lowerChanges);) {
+    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
+    pos += cp.Size;
+    if (!cp.Valid) return true;
+    upperChanges = upperChanges || platform::SimpleUpper(cp.Value) != cp.Value;
+    lowerChanges = lowerChanges || platform::SimpleLower(cp.Value) != cp.Value;
+  }
+  return upperChanges && lowerChanges;
+}
+
+std::string toLower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
+    pos += cp.Size;
+    platform::AppendUtf8(out, platform::SimpleLower(cp.Value));
+  }
+  return out;
+}
+
+// Payload length named by the size code in the low three bits of the
+// version byte: 20, 24, 28 or 32 bytes, doubled when bit 2 is set.
+constexpr std::size_t decodedSize(std::uint8_t versionByte) {
+  const std::size_t size = (versionByte & 3U) * 4 + 20;
+  return (versionByte & 4U) != 0 ? size * 2 : size;
+}
+static_assert(decodedSize(0) == 20 && decodedSize(3) == 32 && decodedSize(4) == 40 &&
+              decodedSize(7) == 64 && decodedSize(0xFF) == 64);
+
+Result<Address> unpackAddress(std::span<const std::uint8_t> packedaddr, std::string prefix) {
+  // The flag is false whenever bits are left over, which is the usual case.
+  std::vector<std::uint8_t> bytes = baseconv::ConvertBits(5, 8, packedaddr, false).Values;
+  const std::size_t extrabits = (packedaddr.size() * 5) % 8;
+  if (extrabits >= 5 || bytes.empty()) return Fail("non-zero padding");
+
+  const std::uint8_t versionByte = bytes.front();
+  const std::size_t size = decodedSize(versionByte);
+  const std::size_t present = bytes.size() - 1;
+  if (size != present) {
+    return Fail("invalid size information (" + std::to_string(size) +
+                " != " + std::to_string(present) + ")");
+  }
+  bytes.erase(bytes.begin());
+  return Address{std::move(prefix), static_cast<std::uint8_t>(versionByte >> 3), std::move(bytes)};
+}
+
+}  // namespace
+
+Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
+  const Split split = splitAddress(addr, defaultPrefix);
+  if (split.Prefix.empty()) return Fail("no viable prefix found in address");
+  if (isMixedCase(addr)) return Fail("cashaddress contains mixed upper and lowercase characters");
+
+  auto groups = baseconv::FromBase32(split.Data);
+  if (!groups) return std::unexpected(std::move(groups.error()));
+  if (internal::calculateChecksum(split.Prefix, *groups) != 0) {
+    return Fail("checksum verification failed");
+  }
+  if (groups->size() <= internal::checksumGroups) return Fail("insufficient packed data to decode");
+
+  const std::span<const std::uint8_t> packed(groups->data(),
+                                             groups->size() - internal::checksumGroups);
+  return unpackAddress(packed, toLower(split.Prefix));
+}
+
+}  // namespace morbex::cashaddress

@@ -1,0 +1,46 @@
+// The report of the morbex command: the five forms of one address, and the
+// JSON object that holds the reports of all accepted arguments.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "morbex/address/address.hpp"
+#include "morbex/error.hpp"
+
+namespace morbex::common {
+
+/// The five forms of one address, in report order. A field left empty is
+/// left out of the JSON object.
+struct Output {
+  std::string ECashAddr;        // "ecashaddr"
+  std::string BitcoinCashAddr;  // "bitcoincashaddr"
+  std::string Legacy;           // "legacy"
+  std::string Copay;            // "copay"
+  std::string Hash;             // "hash"
+
+  friend bool operator==(const Output&, const Output&) = default;
+};
+
+/// Converts and encodes `addr` into its five forms: the eCash and the
+/// Bitcoin Cash CashAddr texts, the legacy text with the ordinary and with
+/// the Copay version byte, and the hexadecimal hash, strictly in that
+/// order. The first Error ends it and is returned unchanged; for addresses
+/// made by NewFromString that is only "invalid address size".
+[[nodiscard]] Result<Output> GetAllFormats(const address::Address& addr);
+
+/// One member of the report: the argument as typed and its record.
+struct Entry {
+  std::string_view Key;
+  Output Record;
+};
+
+/// Writes the JSON report: one object with a member per entry, in the order
+/// given (the caller sorts them by the unsigned bytes of their keys and
+/// keeps one entry per key), two-space indentation, and a final newline.
+/// No entries give "{}" and the newline. Strings are escaped as JSON, "<",
+/// ">", "&", U+2028 and U+2029 included; invalid UTF-8 becomes \ufffd.
+[[nodiscard]] std::string FormatReport(std::span<const Entry> entries);
+
+}  // namespace morbex::common

@@ -1,0 +1,32 @@
+// Base58 with the Bitcoin alphabet, through GMP's mpn layer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morbex/error.hpp"
+
+namespace morbex::platform {
+
+/// Digit values 0 to 57 in order: "1" is 0, "z" is 57. "0", "O", "I" and
+/// "l" are left out, and the two letter cases are different digits.
+inline constexpr std::string_view base58Alphabet =
+    "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+static_assert(base58Alphabet.size() == 58);
+
+/// Reads `text` as one base-58 number, most significant digit first, and
+/// gives its shortest big-endian bytes preceded by one zero byte per leading
+/// "1". Fails with "empty base58 input" for the empty text and with
+/// "invalid base58 character" for any byte outside the alphabet (white space
+/// and bytes of 128 or more included), before any arithmetic.
+[[nodiscard]] Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text);
+
+/// Writes one "1" per leading zero byte, then the rest of `data` as one
+/// big-endian number in base 58 without leading zero digits. The empty byte
+/// string gives the empty text.
+[[nodiscard]] std::string EncodeBase58(std::span<const std::uint8_t> data);
+
+}  // namespace morbex::platform
