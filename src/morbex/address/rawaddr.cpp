@@ -65,11 +65,11 @@ Result<legacy::Address> toLegacy(const Address& addr, const std::array<LegacyByt
 
 Result<Address> NewFromString(std::string_view addr) {
   if (auto decoded = legacy::Decode(addr)) return NewFromLegacy(*decoded);
-  for (const std::string_view defaultPrefix :
-       {cashaddress::BitcoinCash.MainNet, cashaddress::ECash.MainNet}) {
-    if (auto decoded = cashaddress::Decode(addr, defaultPrefix)) {
-      return NewFromCashAddress(*decoded);
-    }
+  if (auto decoded = cashaddress::Decode(addr, cashaddress::BitcoinCash.MainNet)) {
+    return NewFromCashAddress(*decoded);
+  }
+  if (auto decoded = cashaddress::Decode(addr, cashaddress::ECash.MainNet)) {
+    return NewFromCashAddress(*decoded);
   }
   return Fail("unable to decode address");
 }

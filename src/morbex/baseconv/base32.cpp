@@ -1,5 +1,6 @@
 #include "morbex/baseconv/baseconv.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "morbex/platform/unicode.hpp"
@@ -23,12 +24,7 @@ constexpr std::array<std::int8_t, 128> makeCharsetRev() {
 
 constexpr auto charset_rev = makeCharsetRev();
 
-constexpr std::size_t countValid() {
-  std::size_t n = 0;
-  for (const auto v : charset_rev) n += v >= 0 ? 1 : 0;
-  return n;
-}
-static_assert(countValid() == 55);
+static_assert(std::ranges::count_if(charset_rev, [](std::int8_t v) { return v >= 0; }) == 55);
 static_assert(charset_rev['q'] == 0 && charset_rev['Q'] == 0 && charset_rev['l'] == 31 &&
               charset_rev['L'] == 31 && charset_rev['0'] == 15);
 static_assert(charset_rev['1'] == -1 && charset_rev['b'] == -1 && charset_rev['i'] == -1 &&

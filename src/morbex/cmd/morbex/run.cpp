@@ -151,12 +151,11 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   }
 
   // One member per distinct argument, in ascending order of the key bytes
-  // (std::string_view compares them as unsigned); a repeated argument keeps
-  // its last record.
-  std::ranges::stable_sort(entries, {}, &common::Entry::Key);
-  const auto last = std::unique(entries.rbegin(), entries.rend(),
-                                [](const auto& a, const auto& b) { return a.Key == b.Key; });
-  entries.erase(entries.begin(), last.base());
+  // (std::string_view compares them as unsigned). A repeated argument gives
+  // an equal record each time, so whichever is kept is the same.
+  std::ranges::sort(entries, {}, &common::Entry::Key);
+  const auto repeated = std::ranges::unique(entries, {}, &common::Entry::Key);
+  entries.erase(repeated.begin(), repeated.end());
 
   std::string report = common::FormatReport(entries);
   report.push_back('\n');

@@ -1,0 +1,16 @@
+// The whole public interface of the morbex library in one include:
+//   #include <morbex/morbex.hpp>
+// Each unit's header can also be included alone; none of them pulls in the
+// libraries morbex is built on (Nettle, GMP, utf8proc), which stay private.
+#pragma once
+
+#include "morbex/error.hpp"
+
+#include "morbex/baseconv/baseconv.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/legacy/legacy.hpp"
+
+#include "morbex/address/address.hpp"
+
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/morbex/morbex.hpp"
