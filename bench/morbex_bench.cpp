@@ -1,0 +1,341 @@
+// Micro-benchmarks of the codecs, the address model and the report writer,
+// and the goals that compare them. Every goal is a ratio of two timings of
+// the same run, so a slower or busier machine moves both sides alike. The
+// timing used is the median over the repetitions of the CPU time per call.
+//
+// Usage: morbex-bench [Google Benchmark flags]
+// The defaults are --benchmark_min_time=0.1 and --benchmark_repetitions=5;
+// flags given on the command line override them. The exit status is 1 when
+// a goal fails or cannot be computed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morbex/address/address.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/legacy/legacy.hpp"
+#include "morbex/platform/base58.hpp"
+#include "morbex/platform/sha256.hpp"
+
+namespace {
+
+using namespace morbex;
+
+// Each benchmark makes its inputs with its own random generator initialised
+// with 42, so the bytes do not depend on which benchmarks a filter selects.
+using Generator = std::mt19937_64;
+constexpr Generator::result_type generatorStart = 42;
+
+std::vector<std::uint8_t> randomBytes(Generator& gen, std::size_t size) {
+  std::uniform_int_distribution<unsigned> byte(0, 255);
+  std::vector<std::uint8_t> out(size);
+  for (auto& b : out) b = static_cast<std::uint8_t>(byte(gen));
+  return out;
+}
+
+// The legacy text of a random 20-byte public-key hash.
+std::string legacyText(Generator& gen) {
+  return *legacy::Encode({legacy::P2KH, randomBytes(gen, 20)});
+}
+
+// The Bitcoin Cash CashAddr text, prefix included, of a random 20-byte
+// public-key hash.
+std::string cashAddrText(Generator& gen) {
+  return *cashaddress::Encode(
+      {std::string(cashaddress::BitcoinCash.MainNet), cashaddress::P2KH, randomBytes(gen, 20)});
+}
+
+void CashAddrDecode(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const std::string text = cashAddrText(gen);
+  if (!cashaddress::Decode(text, cashaddress::BitcoinCash.MainNet)) {
+    state.SkipWithError("input does not decode");
+    return;
+  }
+  for (auto _ : state) {
+    auto addr = cashaddress::Decode(text, cashaddress::BitcoinCash.MainNet);
+    benchmark::DoNotOptimize(addr);
+  }
+}
+
+void CashAddrEncode(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const cashaddress::Address addr{std::string(cashaddress::BitcoinCash.MainNet), cashaddress::P2KH,
+                                  randomBytes(gen, 20)};
+  for (auto _ : state) {
+    auto text = cashaddress::Encode(addr);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void LegacyDecode(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const std::string text = legacyText(gen);
+  if (!legacy::Decode(text)) {
+    state.SkipWithError("input does not decode");
+    return;
+  }
+  for (auto _ : state) {
+    auto addr = legacy::Decode(text);
+    benchmark::DoNotOptimize(addr);
+  }
+}
+
+void LegacyEncode(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const legacy::Address addr{legacy::P2KH, randomBytes(gen, 20)};
+  for (auto _ : state) {
+    auto text = legacy::Encode(addr);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+// The reference: one double SHA-256 of a version byte and a 20-byte hash,
+// the checksum work of one legacy Decode or Encode.
+void DoubleSha256(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const std::vector<std::uint8_t> data = randomBytes(gen, 21);
+  for (auto _ : state) {
+    auto digest = platform::DoubleSha256(data);
+    benchmark::DoNotOptimize(digest);
+  }
+}
+
+// legacy::Decode of state.range(0) random Base58 symbols, the first not "1"
+// so that the whole text is one number. The checksum almost surely fails;
+// the Base58 conversion and the hash over all bytes are what is timed.
+void LegacyDecodeLong(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const auto symbols = static_cast<std::size_t>(state.range(0));
+  std::uniform_int_distribution<std::size_t> first(1, platform::base58Alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> any(0, platform::base58Alphabet.size() - 1);
+  std::string text(symbols, '1');
+  text[0] = platform::base58Alphabet[first(gen)];
+  for (std::size_t i = 1; i < symbols; ++i) text[i] = platform::base58Alphabet[any(gen)];
+  for (auto _ : state) {
+    auto addr = legacy::Decode(text);
+    benchmark::DoNotOptimize(addr);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// What the command does for one argument: read it, then make all five forms.
+void AllFormats(benchmark::State& state, const std::string& text) {
+  if (!address::NewFromString(text)) {
+    state.SkipWithError("input does not decode");
+    return;
+  }
+  for (auto _ : state) {
+    auto addr = address::NewFromString(text);
+    auto out = common::GetAllFormats(*addr);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+// The JSON report of state.range(0) records of 20-byte addresses.
+void FormatReport(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    keys.push_back(i % 2 ? cashAddrText(gen) : legacyText(gen));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<common::Entry> entries;
+  entries.reserve(keys.size());
+  for (const std::string& key : keys) {
+    entries.push_back({key, *common::GetAllFormats(*address::NewFromString(key))});
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto report = common::FormatReport(entries);
+    bytes = report.size();
+    benchmark::DoNotOptimize(report);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries.size()));
+  state.counters["report_bytes"] = static_cast<double>(bytes);
+}
+
+// The inputs of the AllFormats benchmarks, made once before registration.
+struct AllFormatsInputs {
+  std::string Legacy;
+  std::string CashAddr;
+  std::string ECashBare;  // eCash text without prefix: the longest path
+};
+
+AllFormatsInputs makeAllFormatsInputs() {
+  Generator gen(generatorStart);
+  AllFormatsInputs in;
+  in.Legacy = legacyText(gen);
+  in.CashAddr = cashAddrText(gen);
+  const std::string ecash = *cashaddress::Encode(
+      {std::string(cashaddress::ECash.MainNet), cashaddress::P2KH, randomBytes(gen, 20)});
+  in.ECashBare = ecash.substr(ecash.find(':') + 1);
+  return in;
+}
+
+void registerBenchmarks(const AllFormatsInputs& in) {
+  benchmark::RegisterBenchmark("CashAddrDecode", CashAddrDecode);
+  benchmark::RegisterBenchmark("CashAddrEncode", CashAddrEncode);
+  benchmark::RegisterBenchmark("LegacyDecode", LegacyDecode);
+  benchmark::RegisterBenchmark("LegacyEncode", LegacyEncode);
+  benchmark::RegisterBenchmark("DoubleSha256_21", DoubleSha256);
+  benchmark::RegisterBenchmark("LegacyDecodeLong", LegacyDecodeLong)
+      ->Arg(16384)
+      ->Arg(32768)
+      ->Arg(65536)
+      ->Arg(131071);
+  benchmark::RegisterBenchmark("AllFormats/legacy", AllFormats, in.Legacy);
+  benchmark::RegisterBenchmark("AllFormats/cashaddr", AllFormats, in.CashAddr);
+  benchmark::RegisterBenchmark("AllFormats/ecash_no_prefix", AllFormats, in.ECashBare);
+  benchmark::RegisterBenchmark("FormatReport", FormatReport)
+      ->Arg(20000)
+      ->Unit(benchmark::kMillisecond);
+}
+
+// Forwards to the console reporter the medians (or the single runs when
+// there is one repetition) and keeps the CPU time per call of each
+// benchmark for the goals.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      std::string key = run.run_name.function_name;
+      if (!run.run_name.args.empty()) key.append("/").append(run.run_name.args);
+      const bool isAggregate = run.run_type == Run::RT_Aggregate;
+      if (run.error_occurred) {
+        shown.push_back(run);
+        continue;
+      }
+      // An aggregate holds the statistic of the accumulated times and the
+      // iteration count of one repetition, so the division holds for both.
+      const double nsPerCall = run.cpu_accumulated_time /
+                               static_cast<double>(std::max<std::int64_t>(run.iterations, 1)) * 1e9;
+      if (isAggregate) {
+        if (run.aggregate_name != "median") continue;
+        medians_[key] = nsPerCall;
+        shown.push_back(run);
+      } else {
+        samples_[key].push_back(nsPerCall);
+        if (run.repetitions <= 1) shown.push_back(run);
+      }
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  // The median CPU time per call of benchmark `name` in nanoseconds.
+  std::optional<double> Time(const std::string& name) const {
+    if (const auto it = medians_.find(name); it != medians_.end()) return it->second;
+    const auto it = samples_.find(name);
+    if (it == samples_.end() || it->second.empty()) return std::nullopt;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+  std::map<std::string, std::vector<double>> samples_;
+};
+
+// One goal: `measured` over `reference` must stay within `limit` (strictly
+// below it when `strict`). Prints the line and returns whether it passed.
+bool checkGoal(const char* label, std::optional<double> measured, const char* measuredText,
+               std::optional<double> reference, const char* referenceText, double limit,
+               bool strict) {
+  if (!measured || !reference || *reference <= 0) {
+    std::printf("  %-58s n/a (a benchmark did not run)  FAIL\n", label);
+    return false;
+  }
+  const double ratio = *measured / *reference;
+  const bool pass = strict ? ratio < limit : ratio <= limit;
+  std::printf("  %-58s %s\n", label, pass ? "PASS" : "FAIL");
+  std::printf("      %s = %.1f ns, %s = %.1f ns\n", measuredText, *measured, referenceText,
+              *reference);
+  std::printf("      ratio %.2f, goal %s %g\n", ratio, strict ? "<" : "<=", limit);
+  return pass;
+}
+
+std::optional<double> sum(std::optional<double> a, std::optional<double> b, double factor = 1) {
+  if (!a || !b) return std::nullopt;
+  return (*a + *b) * factor;
+}
+
+std::optional<double> scale(std::optional<double> a, double factor) {
+  if (!a) return std::nullopt;
+  return *a * factor;
+}
+
+bool printGoals(const GoalReporter& r) {
+  std::printf("\nGoals (median CPU time per call, ratios within this run):\n");
+  const auto sha = r.Time("DoubleSha256_21");
+  bool ok = true;
+  ok &= checkGoal("(a) legacy Decode+Encode, 20 B <= 3 x two double SHA-256",
+                  sum(r.Time("LegacyDecode"), r.Time("LegacyEncode")), "Decode+Encode",
+                  scale(sha, 2), "2 x DoubleSha256(21 B)", 3, false);
+  ok &= checkGoal("(b) CashAddr Decode+Encode, 20 B <= 4 x one double SHA-256",
+                  sum(r.Time("CashAddrDecode"), r.Time("CashAddrEncode")), "Decode+Encode", sha,
+                  "DoubleSha256(21 B)", 4, false);
+  ok &= checkGoal("(c) legacy::Decode 131,071 symbols < 32 x 16,384 symbols",
+                  r.Time("LegacyDecodeLong/131071"), "131,071 symbols",
+                  r.Time("LegacyDecodeLong/16384"), "16,384 symbols", 32, true);
+  ok &= checkGoal("(d) legacy address to five forms <= 10 x one double SHA-256",
+                  r.Time("AllFormats/legacy"), "NewFromString+GetAllFormats", sha,
+                  "DoubleSha256(21 B)", 10, false);
+  ok &= checkGoal("(d) CashAddr address to five forms <= 10 x one double SHA-256",
+                  r.Time("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
+                  "DoubleSha256(21 B)", 10, false);
+  if (const auto bare = r.Time("AllFormats/ecash_no_prefix"); bare && sha) {
+    std::printf(
+        "  (info) eCash text without prefix to five forms: %.1f ns, %.2f x double SHA-256\n", *bare,
+        *bare / *sha);
+  }
+  if (const auto report = r.Time("FormatReport/20000")) {
+    std::printf("  (info) FormatReport of 20,000 records: %.2f ms, %.0f ns per record\n",
+                *report / 1e6, *report / 20000);
+  }
+  std::printf("Overall: %s\n", ok ? "PASS" : "FAIL");
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Defaults first, so that the same flags given by the caller win.
+  std::string minTime = "--benchmark_min_time=0.1";
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::vector<char*> args{argv[0], minTime.data(), repetitions.data()};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+  const AllFormatsInputs inputs = makeAllFormatsInputs();
+  registerBenchmarks(inputs);
+
+  const auto options = static_cast<benchmark::ConsoleReporter::OutputOptions>(
+      benchmark::ConsoleReporter::OO_Tabular |
+      (::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : 0));
+  GoalReporter reporter(options);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  return printGoals(reporter) ? 0 : 1;
+}
