@@ -5,9 +5,22 @@
 #include <algorithm>
 #include <array>
 
+#include "morbex/platform/dynlib.hpp"
+
 namespace morbex::platform {
 
 namespace {
+
+// gmp.h names the functions through macros; these are the symbols.
+struct Gmp {
+  decltype(&__gmpn_set_str) SetStr = Load(&__gmpn_set_str, MORBEX_GMP_SONAME, "__gmpn_set_str");
+  decltype(&__gmpn_get_str) GetStr = Load(&__gmpn_get_str, MORBEX_GMP_SONAME, "__gmpn_get_str");
+};
+
+const Gmp& gmp() {
+  static const Gmp library;
+  return library;
+}
 
 // Digit value of each byte, -1 for bytes outside the alphabet.
 constexpr std::array<std::int8_t, 256> makeReverse() {
@@ -58,14 +71,14 @@ Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
 
   const std::size_t ndigits = digits.size() - zeros;
   std::vector<mp_limb_t> limbs(limbsForDigits(ndigits));
-  mp_size_t nlimbs = mpn_set_str(limbs.data(), &*first, ndigits, 58);
+  mp_size_t nlimbs = gmp().SetStr(limbs.data(), &*first, ndigits, 58);
   nlimbs = normalize(limbs, nlimbs);
 
   // Base 256 is a power of two: mpn_get_str writes the big-endian bytes
   // without touching the limbs.
   const std::size_t maxBytes = static_cast<std::size_t>(nlimbs) * sizeof(mp_limb_t) + 1;
   out.resize(zeros + maxBytes);
-  const std::size_t nbytes = mpn_get_str(out.data() + zeros, 256, limbs.data(), nlimbs);
+  const std::size_t nbytes = gmp().GetStr(out.data() + zeros, 256, limbs.data(), nlimbs);
   const auto body = out.begin() + static_cast<std::ptrdiff_t>(zeros);
   const auto lead = std::find_if(body, body + static_cast<std::ptrdiff_t>(nbytes),
                                  [](std::uint8_t b) { return b != 0; });
@@ -82,12 +95,12 @@ std::string EncodeBase58(std::span<const std::uint8_t> data) {
 
   const std::size_t nbytes = data.size() - zeros;
   std::vector<mp_limb_t> limbs(nbytes / sizeof(mp_limb_t) + 2);
-  mp_size_t nlimbs = mpn_set_str(limbs.data(), &*first, nbytes, 256);
+  mp_size_t nlimbs = gmp().SetStr(limbs.data(), &*first, nbytes, 256);
   nlimbs = normalize(limbs, nlimbs);
 
   std::vector<unsigned char> digits(digitsForLimbs(static_cast<std::size_t>(nlimbs)));
   // mpn_get_str clobbers the limbs for a base that is not a power of two.
-  const std::size_t ndigits = mpn_get_str(digits.data(), 58, limbs.data(), nlimbs);
+  const std::size_t ndigits = gmp().GetStr(digits.data(), 58, limbs.data(), nlimbs);
   const auto digitsEnd = digits.begin() + static_cast<std::ptrdiff_t>(ndigits);
   const auto lead = std::find_if(digits.begin(), digitsEnd, [](unsigned char d) { return d != 0; });
   out.reserve(zeros + static_cast<std::size_t>(digitsEnd - lead));
