@@ -1,0 +1,287 @@
+# Installation and packaging of morbex: the command, the library with its
+# public headers, a CMake package and a pkg-config file for users of the
+# library, the manual page, the documents, and a Debian package (CPack).
+# Included at the end of the top-level CMakeLists.txt, once the targets exist.
+#
+#   cmake --install <build> [--prefix <dir>]
+#   cpack -G DEB            (run in the build directory)
+#
+# Dependencies are read from the link libraries of the target `morbex`, so
+# that this file follows how the library links them: PkgConfig::<PREFIX>
+# targets (made by pkg_check_modules) become pkg-config requirements and
+# pkg_check_modules calls in the CMake package; plain library names become
+# -l flags of the pkg-config file. Libraries that the library loads itself
+# at run time are named by MORBEX_RUNTIME_SONAMES (set by src/) and become
+# dependencies of the Debian package.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(MORBEX_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/morbex")
+set(MORBEX_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+
+# Public headers, installed under include/ with their folders. Only these
+# are installed: platform/ and cashaddress/common.hpp are private.
+target_sources(morbex PUBLIC
+  FILE_SET HEADERS
+  BASE_DIRS "${PROJECT_SOURCE_DIR}/src"
+  FILES
+    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/error.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/baseconv/baseconv.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cashaddress/cashaddress.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/legacy/legacy.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/address/address.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
+
+get_target_property(_morbex_type morbex TYPE)
+
+# A shared library installed outside the linker's search path is found
+# through a run path relative to the command.
+if(_morbex_type STREQUAL "SHARED_LIBRARY")
+  file(RELATIVE_PATH _morbex_bin_to_lib
+    "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set_target_properties(morbex-cli PROPERTIES INSTALL_RPATH "\$ORIGIN/${_morbex_bin_to_lib}")
+endif()
+
+# --- Dependencies, derived from the target ----------------------------------
+
+# Items of INTERFACE_LINK_LIBRARIES that are not wrapped in $<LINK_ONLY:...>
+# are public; everything else in LINK_LIBRARIES is private.
+get_target_property(_morbex_links morbex LINK_LIBRARIES)
+get_target_property(_morbex_iface morbex INTERFACE_LINK_LIBRARIES)
+if(NOT _morbex_links)
+  set(_morbex_links "")
+endif()
+if(NOT _morbex_iface)
+  set(_morbex_iface "")
+endif()
+
+set(MORBEX_PC_REQUIRES "")
+set(MORBEX_PC_REQUIRES_PRIVATE "")
+set(MORBEX_PC_LIBS "")
+set(MORBEX_PC_LIBS_PRIVATE "")
+set(MORBEX_CONFIG_DEPENDENCIES "")
+set(_morbex_config_needs_pkgconfig OFF)
+set(_morbex_modules "")
+
+foreach(_lib IN LISTS _morbex_links)
+  if(_lib IN_LIST _morbex_iface)
+    set(_public ON)
+  else()
+    set(_public OFF)
+  endif()
+  # A private dependency of a shared library is not part of its interface.
+  if(NOT _public AND NOT _morbex_type STREQUAL "STATIC_LIBRARY")
+    set(_in_config OFF)
+  else()
+    set(_in_config ON)
+  endif()
+
+  if(_lib MATCHES "^PkgConfig::(.+)$")
+    set(_prefix "${CMAKE_MATCH_1}")
+    set(_module "${${_prefix}_MODULE_NAME}")
+    if(_module STREQUAL "")
+      message(FATAL_ERROR "morbex install: no pkg-config module is known for ${_lib}")
+    endif()
+    list(APPEND _morbex_modules "${_module}")
+    if(_public)
+      list(APPEND MORBEX_PC_REQUIRES "${_module}")
+    else()
+      list(APPEND MORBEX_PC_REQUIRES_PRIVATE "${_module}")
+    endif()
+    if(_in_config)
+      set(_morbex_config_needs_pkgconfig ON)
+      string(APPEND MORBEX_CONFIG_DEPENDENCIES
+        "if(NOT TARGET ${_lib})\n"
+        "  pkg_check_modules(${_prefix} QUIET IMPORTED_TARGET ${_module})\n"
+        "  if(NOT TARGET ${_lib})\n"
+        "    set(morbex_FOUND FALSE)\n"
+        "    set(morbex_NOT_FOUND_MESSAGE \"morbex needs the pkg-config module ${_module}\")\n"
+        "    return()\n"
+        "  endif()\n"
+        "endif()\n")
+    endif()
+  elseif(TARGET "${_lib}")
+    message(FATAL_ERROR "morbex install: cannot export the dependency ${_lib}; "
+                        "teach cmake/install.cmake how its users find it")
+  else()
+    string(REGEX REPLACE "^-l" "" _name "${_lib}")
+    if(_public)
+      list(APPEND MORBEX_PC_LIBS "-l${_name}")
+    else()
+      list(APPEND MORBEX_PC_LIBS_PRIVATE "-l${_name}")
+    endif()
+  endif()
+endforeach()
+
+if(_morbex_config_needs_pkgconfig)
+  string(PREPEND MORBEX_CONFIG_DEPENDENCIES "find_dependency(PkgConfig)\n")
+endif()
+# The optional fields of the pkg-config file, each a line when not empty.
+set(MORBEX_PC_DEPENDENCIES "")
+foreach(_field IN ITEMS Requires Requires.private Libs.private)
+  string(TOUPPER "MORBEX_PC_${_field}" _var)
+  string(REPLACE "." "_" _var "${_var}")
+  if(NOT "${${_var}}" STREQUAL "")
+    list(JOIN ${_var} " " _value)
+    string(APPEND MORBEX_PC_DEPENDENCIES "${_field}: ${_value}\n")
+  endif()
+endforeach()
+list(JOIN MORBEX_PC_LIBS " " MORBEX_PC_LIBS)
+if(NOT MORBEX_PC_LIBS STREQUAL "")
+  string(PREPEND MORBEX_PC_LIBS " ")
+endif()
+
+# --- The command, the library, the headers -----------------------------------
+
+install(TARGETS morbex-cli
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS morbex EXPORT morbexTargets
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
+  FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+
+# --- CMake package: find_package(morbex) gives morbex::morbex ---------------
+
+install(EXPORT morbexTargets
+  NAMESPACE morbex::
+  DESTINATION "${MORBEX_CMAKE_DIR}")
+configure_package_config_file(
+  "${PROJECT_SOURCE_DIR}/cmake/morbexConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/morbexConfig.cmake"
+  INSTALL_DESTINATION "${MORBEX_CMAKE_DIR}")
+# Before 1.0 a minor release may change the interface.
+write_basic_package_version_file(
+  "${PROJECT_BINARY_DIR}/morbexConfigVersion.cmake"
+  VERSION "${PROJECT_VERSION}"
+  COMPATIBILITY SameMinorVersion)
+install(FILES
+  "${PROJECT_BINARY_DIR}/morbexConfig.cmake"
+  "${PROJECT_BINARY_DIR}/morbexConfigVersion.cmake"
+  DESTINATION "${MORBEX_CMAKE_DIR}")
+
+# --- pkg-config file ---------------------------------------------------------
+
+# The prefix is the one of the install step (cmake --install --prefix, or
+# the packaging prefix of CPack), so the file is written at install time.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(MORBEX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  set(MORBEX_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(MORBEX_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(MORBEX_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+get_target_property(_morbex_output_name morbex OUTPUT_NAME)
+if(NOT _morbex_output_name)
+  set(_morbex_output_name morbex)
+endif()
+set(MORBEX_PC_LIBNAME "${_morbex_output_name}")
+# Everything but the prefix is known now; @prefix@ stays for install time.
+set(prefix "@prefix@")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/morbex.pc.in"
+  "${PROJECT_BINARY_DIR}/morbex.pc.in" @ONLY)
+unset(prefix)
+install(CODE "
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/morbex.pc.in\"
+                 \"${PROJECT_BINARY_DIR}/morbex.pc\" @ONLY)
+")
+install(FILES "${PROJECT_BINARY_DIR}/morbex.pc"
+  DESTINATION "${MORBEX_PKGCONFIG_DIR}")
+
+# --- Manual page and documents -----------------------------------------------
+
+# The page names the project version.
+configure_file("${PROJECT_SOURCE_DIR}/man/morbex.1"
+  "${PROJECT_BINARY_DIR}/man/morbex.1" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/man/morbex.1"
+  DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# --- Debian package: cpack -G DEB --------------------------------------------
+
+set(CPACK_PACKAGE_NAME "morbex")
+set(CPACK_PACKAGE_VENDOR "The morbex developers")
+set(CPACK_PACKAGE_CONTACT "The morbex developers <maintainers@users.noreply.example>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The long description of the package, in lines of at most 72 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "morbex converts Bitcoin Cash and eCash payment addresses between their"
+  "forms: legacy Base58Check, CashAddr with the Bitcoin Cash or the eCash"
+  "prefix, the Copay form and the hash. It prints one JSON object for all"
+  "its arguments."
+  "."
+  "The package also holds the C++ library with its headers, a CMake"
+  "package and a pkg-config file.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+find_program(MORBEX_DPKG_QUERY dpkg-query)
+mark_as_advanced(MORBEX_DPKG_QUERY)
+if(_morbex_type STREQUAL "SHARED_LIBRARY")
+  # dpkg-shlibdeps finds the package's own library in the staging tree.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+    "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+endif()
+# Libraries that morbex loads at run time (MORBEX_RUNTIME_SONAMES, set by
+# src/ when it loads them with dlopen) are invisible to dpkg-shlibdeps:
+# depend on the Debian packages that hold them, with the versions of their
+# shlibs files.
+set(_morbex_runtime_depends "")
+if(MORBEX_RUNTIME_SONAMES AND MORBEX_DPKG_QUERY)
+  foreach(_soname IN LISTS MORBEX_RUNTIME_SONAMES)
+    execute_process(COMMAND "${MORBEX_DPKG_QUERY}" -S "*/${_soname}"
+      OUTPUT_VARIABLE _owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT _owner MATCHES "^([^:, ]+)(:[^:, ]+)?: ")
+      message(FATAL_ERROR "morbex install: no Debian package holds ${_soname}")
+    endif()
+    set(_package "${CMAKE_MATCH_1}")
+    set(_depend "${_package}")
+    execute_process(COMMAND "${MORBEX_DPKG_QUERY}" --control-path "${_package}${CMAKE_MATCH_2}" shlibs
+      OUTPUT_VARIABLE _shlibs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(_shlibs AND EXISTS "${_shlibs}" AND _soname MATCHES "^(.+)\\.so\\.(.+)$")
+      file(STRINGS "${_shlibs}" _lines REGEX "^${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
+      if(_lines)
+        list(GET _lines 0 _line)
+        if(_line MATCHES "^[^ ]+ [^ ]+ (.+)$")
+          set(_depend "${CMAKE_MATCH_1}")
+        endif()
+      endif()
+    endif()
+    list(APPEND _morbex_runtime_depends "${_depend}")
+  endforeach()
+endif()
+list(JOIN _morbex_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+if(PROJECT_HOMEPAGE_URL)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+endif()
+# Building against the library needs pkg-config and the development files
+# of its dependencies: suggest the Debian packages that hold their .pc files.
+set(_morbex_suggests "pkg-config")
+foreach(_module IN LISTS _morbex_modules)
+  execute_process(COMMAND "${PKG_CONFIG_EXECUTABLE}" --variable=pcfiledir "${_module}"
+    OUTPUT_VARIABLE _pcdir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(MORBEX_DPKG_QUERY AND EXISTS "${_pcdir}/${_module}.pc")
+    execute_process(COMMAND "${MORBEX_DPKG_QUERY}" -S "${_pcdir}/${_module}.pc"
+      OUTPUT_VARIABLE _owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(_owner MATCHES "^([^:, ]+)")
+      list(APPEND _morbex_suggests "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+list(JOIN _morbex_suggests ", " CPACK_DEBIAN_PACKAGE_SUGGESTS)
+include(CPack)
