@@ -1,0 +1,415 @@
+// The CashAddr codec: Encode, Decode and their checksum helpers.
+#include "morbex/cashaddress/cashaddress.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morbex/baseconv/baseconv.hpp"
+#include "morbex/cashaddress/common.hpp"
+
+namespace morbex::cashaddress {
+
+// Readable failure output for records.
+void PrintTo(const Address& addr, std::ostream* os) {
+  *os << "{\"" << addr.Prefix << "\", " << static_cast<int>(addr.Version) << ", ";
+  static constexpr char digits[] = "0123456789abcdef";
+  for (const std::uint8_t b : addr.Payload) *os << digits[b >> 4] << digits[b & 15];
+  *os << " (" << addr.Payload.size() << " bytes)}";
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using internal::calculateChecksum;
+using internal::expandPrefix;
+
+constexpr std::string_view kNoPrefix = "no viable prefix found in address";
+constexpr std::string_view kMixedCase = "cashaddress contains mixed upper and lowercase characters";
+constexpr std::string_view kBadSymbol = "invalid base32 input string";
+constexpr std::string_view kChecksum = "checksum verification failed";
+constexpr std::string_view kInsufficient = "insufficient packed data to decode";
+constexpr std::string_view kPadding = "non-zero padding";
+constexpr std::string_view kBadSize = "invalid address size";
+
+// The two worked addresses.
+constexpr std::string_view kZeroText = "bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603";
+constexpr std::string_view kZeroData = "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603";
+constexpr std::string_view kECashText = "ecash:pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
+constexpr std::string_view kECashData = "pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
+
+// The bytes 0, 1, ..., n - 1.
+Bytes Iota(std::size_t n) {
+  Bytes out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(i);
+  return out;
+}
+
+const Address kZeroRecord{"bitcoincash", P2KH, Bytes(20, 0)};
+const Address kECashRecord{"ecash", P2SH, Iota(20)};
+
+// ASCII letters to upper case; the texts here are ASCII apart from the
+// prefixes that are written out.
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+Bytes GroupsOf(std::string_view symbols) {
+  Bytes out;
+  for (const char c : symbols) out.push_back(static_cast<std::uint8_t>(baseconv::charset.find(c)));
+  return out;
+}
+
+// Data text for `groups` under `prefix`, ended by the eight checksum groups
+// that make it verify.
+std::string WithChecksum(std::string_view prefix, Bytes groups) {
+  const std::size_t packed = groups.size();
+  groups.resize(packed + internal::checksumGroups, 0);
+  const std::uint64_t poly = calculateChecksum(prefix, groups);
+  for (std::size_t i = 0; i < internal::checksumGroups; ++i) {
+    groups[packed + i] = static_cast<std::uint8_t>((poly >> (35 - 5 * i)) & 31);
+  }
+  std::string text;
+  for (const std::uint8_t g : groups) text.push_back(baseconv::charset[g]);
+  return text;
+}
+
+// Data text for a version byte and payload regrouped into 5-bit groups,
+// whatever the size code says.
+std::string Packed(std::string_view prefix, std::uint8_t versionByte, const Bytes& payload) {
+  Bytes raw{versionByte};
+  raw.insert(raw.end(), payload.begin(), payload.end());
+  return WithChecksum(prefix, baseconv::ConvertBits(8, 5, raw, true).Values);
+}
+
+TEST(CashAddressEncode, WorkedExamplesBothWays) {
+  struct Case {
+    Address record;
+    std::string_view text;
+    std::string_view data;
+  };
+  const Case cases[] = {
+      {kZeroRecord, kZeroText, kZeroData},
+      {kECashRecord, kECashText, kECashData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto encoded = Encode(c.record);
+    ASSERT_TRUE(encoded.has_value()) << encoded.error().Message;
+    EXPECT_EQ(*encoded, c.text);
+
+    // The prefix in the text wins over any default, in either case.
+    for (const std::string& text : {std::string(c.text), AsciiUpper(c.text)}) {
+      for (const std::string_view defaultPrefix : {"bitcoincash", "ecash", "bchtest", ""}) {
+        SCOPED_TRACE(testing::Message() << text << " with default \"" << defaultPrefix << "\"");
+        const auto decoded = Decode(text, defaultPrefix);
+        ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+        EXPECT_EQ(*decoded, c.record);
+      }
+    }
+    const auto dataOnly = Decode(c.data, c.record.Prefix);
+    ASSERT_TRUE(dataOnly.has_value()) << dataOnly.error().Message;
+    EXPECT_EQ(*dataOnly, c.record);
+  }
+}
+
+// Every size code with type numbers below and above 16 (the top bit of the
+// version byte) survives Encode then Decode.
+TEST(CashAddressEncode, EverySizeAndTypeRoundTrips) {
+  struct Size {
+    std::size_t bytes;
+    std::uint8_t code;
+    std::size_t symbols;  // data text, checksum included
+  };
+  const Size sizes[] = {{20, 0, 42}, {24, 1, 48}, {28, 2, 55},  {32, 3, 61},
+                        {40, 4, 74}, {48, 5, 87}, {56, 6, 100}, {64, 7, 112}};
+  const std::uint8_t types[] = {0, 1, 2, 3, 15, 16, 17, 30, 31};
+  for (const Size& size : sizes) {
+    for (const std::uint8_t type : types) {
+      SCOPED_TRACE(testing::Message() << size.bytes << " bytes, type " << static_cast<int>(type));
+      Address record{"bchtest", type, Bytes(size.bytes)};
+      for (std::size_t i = 0; i < size.bytes; ++i) {
+        record.Payload[i] = static_cast<std::uint8_t>(0xFF - i * 7 - type);
+      }
+      const auto text = Encode(record);
+      ASSERT_TRUE(text.has_value()) << text.error().Message;
+      ASSERT_EQ(text->size(), std::string_view("bchtest:").size() + size.symbols) << *text;
+      // The first group spells the type; the second begins with the size code.
+      const Bytes groups = GroupsOf(std::string_view(*text).substr(8, 2));
+      EXPECT_EQ(groups[0], type) << *text;
+      EXPECT_EQ(groups[1] >> 2, size.code) << *text;
+
+      const auto decoded = Decode(*text, "ecash");
+      ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+      EXPECT_EQ(*decoded, record);
+    }
+  }
+}
+
+TEST(CashAddressEncode, RejectsPayloadLengthsOutsideTheSizeTable) {
+  for (const std::size_t length : {0, 1, 19, 21, 23, 33, 39, 63, 65, 128}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    const auto got = Encode({"bitcoincash", P2KH, Bytes(length, 0)});
+    ASSERT_FALSE(got.has_value()) << *got;
+    EXPECT_EQ(got.error().Message, kBadSize);
+  }
+}
+
+TEST(CashAddressEncode, WritesThePrefixAsStored) {
+  struct Case {
+    Address record;
+    std::string_view text;
+    std::string_view decodeError;  // of the text, with any default prefix
+  };
+  const Case cases[] = {
+      {{"", P2KH, Bytes(20, 0)}, ":qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqne5u5sf9", kNoPrefix},
+      // Only the low five bits of a prefix code point count, so the data is
+      // that of the lower-case prefix; the text is then of mixed case.
+      {{"BITCOINCASH", P2KH, Bytes(20, 0)},
+       "BITCOINCASH:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603",
+       kMixedCase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto encoded = Encode(c.record);
+    ASSERT_TRUE(encoded.has_value()) << encoded.error().Message;
+    EXPECT_EQ(*encoded, c.text);
+    const auto decoded = Decode(c.text, "bitcoincash");
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error().Message, c.decodeError);
+  }
+}
+
+TEST(CashAddressEncode, KeepsTheLowEightBitsOfTheShiftedType) {
+  // 32 << 3 is 256, whose low eight bits are those of type 0.
+  const auto got = Encode({"bitcoincash", 32, Bytes(20, 0)});
+  ASSERT_TRUE(got.has_value()) << got.error().Message;
+  EXPECT_EQ(*got, kZeroText);
+}
+
+TEST(CashAddressDecode, Accepts) {
+  struct Case {
+    std::string name;
+    std::string input;
+    std::string defaultPrefix;
+    Address want;
+  };
+  Bytes zeroGroups = GroupsOf(kZeroData.substr(0, 34));
+  zeroGroups.back() = 3;  // the two leftover bits, both set
+  const Case cases[] = {
+      {"text without a colon takes the default prefix", std::string(kECashData), "ecash",
+       kECashRecord},
+      {"default prefix given back in lower case", std::string(kECashData), "ECASH", kECashRecord},
+      {"upper-case text with a lower-case default prefix", AsciiUpper(kECashData), "ecash",
+       kECashRecord},
+      {"upper-case text with an upper-case default prefix", AsciiUpper(kECashData), "ECASH",
+       kECashRecord},
+      {"prefix in the text wins over the default", std::string(kECashText), "bitcoincash",
+       kECashRecord},
+      {"leftover bits are dropped whatever they hold",
+       "bitcoincash:" + WithChecksum("bitcoincash", zeroGroups), "ecash", kZeroRecord},
+      {"non-ASCII prefix mapped to lower case",
+       "\xC3\x89:" + AsciiUpper(Packed("\xC3\x89", 0x08, Iota(20))),
+       "ecash",
+       {"\xC3\xA9", P2SH, Iota(20)}},
+      {"default prefix that is not UTF-8 comes back as U+FFFD",
+       Packed("\xFF", 0x00, Bytes(20, 0)),
+       "\xFF",
+       {"\xEF\xBF\xBD", P2KH, Bytes(20, 0)}},
+      {"top bit of the version byte gives type 16 or more",
+       "prefix:" + Packed("prefix", 0x83, Iota(32)),
+       "",
+       {"prefix", 16, Iota(32)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.name << ": \"" << c.input << "\" with default \"" << c.defaultPrefix << "\"");
+    const auto got = Decode(c.input, c.defaultPrefix);
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+// The failure tests run in a fixed order; an input that would fail several
+// of them reports the first.
+TEST(CashAddressDecode, FailsWithTheFirstFailingTest) {
+  struct Case {
+    std::string input;
+    std::string defaultPrefix;
+    std::string_view want;
+  };
+  const std::string bch = "bitcoincash";
+  const Case cases[] = {
+      // 1. empty prefix
+      {":" + std::string(kZeroData), bch, kNoPrefix},
+      {":", bch, kNoPrefix},
+      {std::string(kZeroData), "", kNoPrefix},
+      {"", "", kNoPrefix},
+      {":Qq1b:", "ecash", kNoPrefix},  // also mixed case and bad symbols
+      // 2. mixed case, over the whole text as given
+      {AsciiUpper(kZeroData).insert(0, "bitcoincash:"), "ecash", kMixedCase},
+      {"Bitcoincash:" + std::string(kZeroData), "ecash", kMixedCase},
+      {"bitcoincash:Qb1", "ecash", kMixedCase},  // also a bad symbol
+      {"\xC3\xA9:Q", bch, kMixedCase},           // U+00E9 is lower case
+      {"\xC7\x85", bch, kMixedCase},             // U+01C5 is title case
+      {"bitcoincash:qq\x80", bch, kMixedCase},   // not UTF-8
+      {"\xFF", bch, kMixedCase},
+      {"BITCOINCASH:Q\xC3", bch, kMixedCase},
+      // 3. a symbol outside the alphabet
+      {"bitcoincash:qqqq1", "ecash", kBadSymbol},
+      {"bitcoincash:qq:qq", "ecash", kBadSymbol},
+      {"BITCOINCASH:QQQB", "ecash", kBadSymbol},
+      {"bitcoincash: " + std::string(kZeroData), "ecash", kBadSymbol},
+      {"qqqqo", bch, kBadSymbol},
+      {"bitcoincash:\xC3\xB1", "ecash", kBadSymbol},  // U+00F1, lower case
+      // U+00DF has no simple upper-case mapping, so the text is not mixed.
+      {"BITCOINCASH:QQ\xC3\x9F", "ecash", kBadSymbol},
+      // 4. checksum
+      {"bitcoincash:", "ecash", kChecksum},
+      {"", "bitcoincash", kChecksum},
+      {"", "bchtest", kChecksum},
+      {"", "bchreg", kChecksum},
+      {"", "ecash", kChecksum},
+      {"", "ectest", kChecksum},
+      {"", "ecregtest", kChecksum},
+      {"bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks602", "ecash", kChecksum},
+      {"bchtest:" + std::string(kZeroData), "bitcoincash", kChecksum},
+      {std::string(kZeroData), "ecash", kChecksum},
+      {"\xC3\x89:Q", bch, kChecksum},          // U+00C9 and Q, both upper case
+      {"bitcoincash:qq", "ecash", kChecksum},  // also too short
+      // 5. only the checksum groups
+      {"bitcoincash:" + WithChecksum("bitcoincash", {}), "ecash", kInsufficient},
+      {WithChecksum("ecash", {}), "ecash", kInsufficient},
+      // 6. five or more leftover bits
+      {"bitcoincash:" + WithChecksum("bitcoincash", {0}), "ecash", kPadding},
+      {"bitcoincash:" + WithChecksum("bitcoincash", {0, 0, 0}), "ecash", kPadding},
+      {"bitcoincash:" + WithChecksum("bitcoincash", Bytes(6, 0)), "ecash", kPadding},
+      // The groups of a good address and one more: the count fails first.
+      {"bitcoincash:" +
+           WithChecksum("bitcoincash", GroupsOf(std::string(kZeroData.substr(0, 34)) + "q")),
+       "ecash", kPadding},
+      // 7. payload length against the size code
+      {"bitcoincash:" + WithChecksum("bitcoincash", {0, 0}), "ecash",
+       "invalid size information (20 != 0)"},
+      {"bitcoincash:" + Packed("bitcoincash", 0x07, Bytes(20, 0)), "ecash",
+       "invalid size information (64 != 20)"},
+      {"bitcoincash:" + Packed("bitcoincash", 0x00, Bytes(21, 0)), "ecash",
+       "invalid size information (20 != 21)"},
+      {"bitcoincash:" + Packed("bitcoincash", 0x83, Bytes(20, 0)), "ecash",
+       "invalid size information (32 != 20)"},
+      {Packed("ecash", 0x08, Bytes(64, 0)), "ecash", "invalid size information (20 != 64)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "\"" << c.input << "\" with default \"" << c.defaultPrefix << "\"");
+    const auto got = Decode(c.input, c.defaultPrefix);
+    ASSERT_FALSE(got.has_value()) << "decoded with prefix " << got->Prefix;
+    EXPECT_EQ(got.error().Message, c.want);
+  }
+}
+
+// Zero groups with a valid checksum, for every count up to 120: the count
+// alone decides between padding and size failures.
+TEST(CashAddressDecode, EveryGroupCountOfZeros) {
+  for (std::size_t n = 1; n <= 120; ++n) {
+    SCOPED_TRACE(testing::Message() << n << " groups");
+    const auto got = Decode(WithChecksum("bchreg", Bytes(n, 0)), "bchreg");
+    const std::size_t bytes = n * 5 / 8;  // the version byte included
+    if (n * 5 % 8 >= 5) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().Message, kPadding);
+    } else if (bytes - 1 != 20) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().Message,
+                "invalid size information (20 != " + std::to_string(bytes - 1) + ")");
+    } else {
+      ASSERT_TRUE(got.has_value()) << got.error().Message;
+      EXPECT_EQ(*got, (Address{"bchreg", P2KH, Bytes(20, 0)}));
+    }
+  }
+}
+
+TEST(CashAddressChecksum, ExpandPrefixKeepsTheLowFiveBitsOfEachCodePoint) {
+  struct Case {
+    std::string_view prefix;
+    Bytes want;
+  };
+  const Bytes bitcoincash{2, 9, 20, 3, 15, 9, 14, 3, 1, 19, 8, 0};
+  const Case cases[] = {
+      {"", {0}},
+      {"bitcoincash", bitcoincash},
+      {"BITCOINCASH", bitcoincash},
+      {"BitCoinCash", bitcoincash},
+      {":", {26, 0}},
+      {"\xC3\xA9", {0xE9 & 31, 0}},             // U+00E9
+      {"\xE2\x82\xAC", {0x20AC & 31, 0}},       // U+20AC
+      {"\xF0\x9F\x98\x81", {0x1F601 & 31, 0}},  // U+1F601
+      {"\xFF", {0xFFFD & 31, 0}},               // not UTF-8: U+FFFD
+      {"a\xC3z", {1, 0xFFFD & 31, 26, 0}},      // truncated sequence
+      {"\xED\xA0\x80", {29, 29, 29, 0}},        // a surrogate: three bytes, three U+FFFD
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "prefix \"" << c.prefix << "\"");
+    EXPECT_EQ(expandPrefix(c.prefix), c.want);
+  }
+}
+
+// Published texts: over all their groups the checksum is 0; with the last
+// eight groups zeroed it is the 40-bit value those groups spell.
+TEST(CashAddressChecksum, PublishedTextsVerify) {
+  struct Case {
+    std::string_view prefix;
+    std::string_view data;
+  };
+  const Case cases[] = {
+      {"bitcoincash", kZeroData},
+      {"BITCOINCASH", kZeroData},
+      {"ecash", kECashData},
+      {"", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqne5u5sf9"},
+      {"bchtest", "pr6m7j9njldwwzlg9v7v53unlr4jkmx6eyvwc0uz5t"},
+      {"prefix", "0nq8zwpj8cq05n7pytfmskuk9r4gzzel8qtsvwz79zdskftrzxtar994cgutavfklvwsvctzqy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.prefix << ":" << c.data);
+    Bytes groups = GroupsOf(c.data);
+    EXPECT_EQ(calculateChecksum(c.prefix, groups), 0U);
+    std::uint64_t spelled = 0;
+    for (std::size_t i = groups.size() - 8; i < groups.size(); ++i) {
+      spelled = (spelled << 5) | groups[i];
+      groups[i] = 0;
+    }
+    EXPECT_EQ(calculateChecksum(c.prefix, groups), spelled);
+  }
+}
+
+// The code detects every change of one symbol, in the data or the prefix.
+TEST(CashAddressChecksum, DetectsEverySingleSymbolChange) {
+  const Bytes groups = GroupsOf(kECashData);
+  for (std::size_t at = 0; at < groups.size(); ++at) {
+    for (std::uint8_t delta = 1; delta < 32; ++delta) {
+      Bytes changed = groups;
+      changed[at] ^= delta;
+      ASSERT_NE(calculateChecksum("ecash", changed), 0U) << "group " << at << " xor " << +delta;
+    }
+  }
+  const std::string prefix = "ecash";
+  for (std::size_t at = 0; at < prefix.size(); ++at) {
+    for (char c = 'a'; c <= 'z'; ++c) {
+      std::string changed = prefix;
+      if (changed[at] == c) continue;
+      changed[at] = c;
+      ASSERT_NE(calculateChecksum(changed, groups), 0U) << changed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morbex::cashaddress

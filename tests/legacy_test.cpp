@@ -1,0 +1,155 @@
+// The legacy Base58Check codec.
+#include "morbex/legacy/legacy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morbex::legacy {
+
+// Readable failure output for records.
+void PrintTo(const Address& addr, std::ostream* os) {
+  static constexpr char digits[] = "0123456789abcdef";
+  *os << "{" << static_cast<int>(addr.Version) << ", ";
+  for (const std::uint8_t b : addr.Payload) *os << digits[b >> 4] << digits[b & 15];
+  *os << " (" << addr.Payload.size() << " bytes)}";
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_view_literals;
+
+constexpr std::string_view kChecksum = "checksum verification failed";
+constexpr std::string_view kInsufficient = "insufficient decoded data";
+constexpr std::string_view kEmpty = "empty base58 input";
+constexpr std::string_view kBadCharacter = "invalid base58 character";
+
+// The bytes 01 02 ... 14.
+Bytes OneToTwenty() {
+  Bytes out(20);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i + 1);
+  return out;
+}
+
+Bytes TwoZerosThenFF() {
+  Bytes out(20, 0xFF);
+  out[0] = out[1] = 0;
+  return out;
+}
+
+struct Pair {
+  Address record;
+  std::string_view text;
+};
+
+const Pair kPairs[] = {
+    {{P2KH, Bytes(20, 0x00)}, "1111111111111111111114oLvT2"},
+    {{P2KHCopay, Bytes(20, 0x00)}, "CGTta3M4t3yXu8uRgkKvaWd2d8DQvDPnpL"},
+    {{P2SH, OneToTwenty()}, "31nM1WuowNDzocNxPPW9NQWJEtwWpjfcLj"},
+    {{P2SHCopay, OneToTwenty()}, "H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w"},
+    {{P2KHTestnet, Bytes(20, 0xFF)}, "n4rZHAPGXCu8bYchjzJhK3V7VVreascJxe"},
+    {{P2SHTestnet, Bytes(20, 0xFF)}, "2NGapyPiksYHc7PU4pecnXhcyzNkq1wvz5p"},
+    {{0, {}}, "1Wh4bh"},
+    {{48, OneToTwenty()}, "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd"},
+    // Version 0 and two zero payload bytes: exactly three leading "1".
+    {{P2KH, TwoZerosThenFF()}, "1112CUupRZfa1aCgvwLsbRzNpuQJpnvta6"},
+};
+
+TEST(LegacyEncode, KnownRecords) {
+  for (const Pair& p : kPairs) {
+    SCOPED_TRACE(p.text);
+    const auto got = Encode(p.record);
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(*got, p.text);
+  }
+}
+
+TEST(LegacyDecode, KnownTexts) {
+  for (const Pair& p : kPairs) {
+    SCOPED_TRACE(p.text);
+    const auto got = Decode(p.text);
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(*got, p.record);
+  }
+}
+
+// Every version byte with payloads of several lengths, the empty one and
+// ones with leading zero bytes included.
+TEST(LegacyDecode, GivesBackEveryEncodedRecord) {
+  const Bytes payloads[] = {
+      {},
+      {0x00},
+      {0xFF},
+      Bytes(19, 0x5A),
+      Bytes(20, 0x00),
+      OneToTwenty(),
+      TwoZerosThenFF(),
+      Bytes(21, 0x80),
+      Bytes(32, 0xFF),
+      Bytes(65, 0x01),
+  };
+  for (int version = 0; version < 256; ++version) {
+    for (const Bytes& payload : payloads) {
+      const Address record{static_cast<std::uint8_t>(version), payload};
+      SCOPED_TRACE(testing::PrintToString(record));
+      const auto text = Encode(record);
+      ASSERT_TRUE(text.has_value()) << text.error().Message;
+      const auto decoded = Decode(*text);
+      ASSERT_TRUE(decoded.has_value()) << *text << ": " << decoded.error().Message;
+      ASSERT_EQ(*decoded, record) << *text;
+    }
+  }
+}
+
+TEST(LegacyDecode, FailsAtTheFirstFailingStep) {
+  struct Case {
+    std::string_view input;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      // Base58 step
+      {"", kEmpty},
+      {"0", kBadCharacter},
+      {"O", kBadCharacter},
+      {"I", kBadCharacter},
+      {"l", kBadCharacter},
+      {"1111111111111111111110oLvT2", kBadCharacter},
+      {"3lnM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", kBadCharacter},
+      {" 1111111111111111111114oLvT2", kBadCharacter},
+      {"1111111111111111111114oLvT2 ", kBadCharacter},
+      {"1111111111111111111114oLvT2\n", kBadCharacter},
+      {"\t1111111111111111111114oLvT2", kBadCharacter},
+      {"1111111111111111111114oLvT2\0"sv, kBadCharacter},
+      {"1111111111111111111114oLvT2\xC3\xA9", kBadCharacter},  // U+00E9
+      {"\xEF\xBC\x91", kBadCharacter},                         // U+FF11 FULLWIDTH DIGIT ONE
+      {"\x80", kBadCharacter},
+      {"bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603", kBadCharacter},
+      // fewer than five bytes
+      {"1", kInsufficient},
+      {"z", kInsufficient},
+      {"1111", kInsufficient},
+      {"7YXq9G", kInsufficient},  // FF FF FF FF
+      // checksum
+      {"11111", kChecksum},
+      {"1111111111111111111114oLvT", kChecksum},
+      {"31nm1WuowNDzocNxPPW9NQWJEtwWpjfcLj", kChecksum},
+      {"1111111111111111111114oLvT3", kChecksum},
+      {"1111111111111111111114oLvT22", kChecksum},
+      // Twenty-one zero bytes and the checksum of the first pair reversed.
+      {"111111111111111111111SG2M1", kChecksum},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");
+    const auto got = Decode(c.input);
+    ASSERT_FALSE(got.has_value()) << testing::PrintToString(*got);
+    EXPECT_EQ(got.error().Message, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace morbex::legacy

@@ -1,0 +1,359 @@
+// The platform layer: UTF-8 walking and Unicode properties, Base58 and
+// SHA-256.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morbex/platform/base58.hpp"
+#include "morbex/platform/sha256.hpp"
+#include "morbex/platform/unicode.hpp"
+
+namespace morbex::platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_view_literals;
+
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr const char* kUnicodeData = "/usr/share/unicode/UnicodeData.txt";
+
+Bytes FromHex(std::string_view hex) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+std::string Hex(char32_t cp) {
+  std::ostringstream os;
+  os << "U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(cp);
+  return os.str();
+}
+
+// What UnicodeData.txt says of every code point: the simple case mappings
+// (fields 12 and 13, identity where empty) and the general category
+// (field 2; "Cn" for code points the file does not list).
+struct UnicodeTable {
+  std::vector<char32_t> upper;
+  std::vector<char32_t> lower;
+  std::vector<std::string> category;
+};
+
+bool LoadUnicodeData(const char* path, UnicodeTable& table) {
+  std::ifstream in(path);
+  if (!in) return false;
+  const std::size_t n = kLastCodePoint + 1;
+  table.upper.resize(n);
+  table.lower.resize(n);
+  for (std::size_t cp = 0; cp < n; ++cp) table.upper[cp] = table.lower[cp] = char32_t(cp);
+  table.category.assign(n, "Cn");
+
+  std::string line;
+  char32_t rangeFirst = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    for (std::string field; std::getline(ss, field, ';');) fields.push_back(field);
+    if (fields.size() < 14) fields.resize(14);
+    const auto cp = static_cast<char32_t>(std::stoul(fields[0], nullptr, 16));
+    const std::string& name = fields[1];
+    // A range is given by its first and last code point on two lines; the
+    // code points between share the last line's properties.
+    if (name.ends_with(", First>")) {
+      rangeFirst = cp;
+      continue;
+    }
+    const char32_t first = name.ends_with(", Last>") ? rangeFirst : cp;
+    for (char32_t c = first; c <= cp; ++c) {
+      table.category[c] = fields[2];
+      if (!fields[12].empty()) table.upper[c] = char32_t(std::stoul(fields[12], nullptr, 16));
+      if (!fields[13].empty()) table.lower[c] = char32_t(std::stoul(fields[13], nullptr, 16));
+    }
+  }
+  return true;
+}
+
+bool PrintableCategory(const std::string& category) {
+  return !category.empty() && std::string_view("LMNPS").find(category[0]) != std::string_view::npos;
+}
+
+TEST(Unicode, AgreesWithUnicodeDataForEveryCodePoint) {
+  UnicodeTable table;
+  ASSERT_TRUE(LoadUnicodeData(kUnicodeData, table))
+      << kUnicodeData << " cannot be read; install the Debian package unicode-data (scripts/deps "
+      << "installs it)";
+
+  std::size_t mismatches = 0;
+  std::ostringstream first;
+  const auto report = [&](char32_t cp, std::string_view what, char32_t want, char32_t got) {
+    if (++mismatches <= 20) {
+      first << "\n  " << Hex(cp) << " " << what << ": want " << Hex(want) << ", got " << Hex(got);
+    }
+  };
+  for (char32_t cp = 0; cp <= kLastCodePoint; ++cp) {
+    if (SimpleUpper(cp) != table.upper[cp]) report(cp, "upper", table.upper[cp], SimpleUpper(cp));
+    if (SimpleLower(cp) != table.lower[cp]) report(cp, "lower", table.lower[cp], SimpleLower(cp));
+    const bool printable = cp == U' ' || PrintableCategory(table.category[cp]);
+    if (IsPrint(cp) != printable) {
+      report(cp, "printable (" + table.category[cp] + ")", printable, IsPrint(cp));
+    }
+  }
+  EXPECT_EQ(mismatches, 0U) << "first differences:" << first.str();
+}
+
+// A few code points worth naming, checked without the data file.
+TEST(Unicode, NotableCodePoints) {
+  struct Case {
+    char32_t cp;
+    char32_t upper;
+    char32_t lower;
+    bool print;
+  };
+  const Case cases[] = {
+      {U'a', U'A', U'a', true},
+      {U'Z', U'Z', U'z', true},
+      {U'7', U'7', U'7', true},
+      {U' ', U' ', U' ', true},
+      {U'\t', U'\t', U'\t', false},
+      {0x00, 0x00, 0x00, false},
+      {0x7F, 0x7F, 0x7F, false},
+      {0x00A0, 0x00A0, 0x00A0, false},  // NO-BREAK SPACE, a separator
+      {0x00AD, 0x00AD, 0x00AD, false},  // SOFT HYPHEN, a format character
+      // LATIN SMALL LETTER SHARP S has no simple upper-case mapping, though
+      // U+1E9E maps down to it.
+      {0x00DF, 0x00DF, 0x00DF, true},
+      {0x1E9E, 0x1E9E, 0x00DF, true},
+      {0x0130, 0x0130, U'i', true},     // LATIN CAPITAL LETTER I WITH DOT ABOVE
+      {0x0131, U'I', 0x0131, true},     // LATIN SMALL LETTER DOTLESS I
+      {0x01C5, 0x01C4, 0x01C6, true},   // a title-case letter maps both ways
+      {0x03C2, 0x03A3, 0x03C2, true},   // GREEK SMALL LETTER FINAL SIGMA
+      {0xFB00, 0xFB00, 0xFB00, true},   // LATIN SMALL LIGATURE FF: full mapping only
+      {0x0301, 0x0301, 0x0301, true},   // a combining mark
+      {0x0378, 0x0378, 0x0378, false},  // unassigned
+      {0x2028, 0x2028, 0x2028, false},  // LINE SEPARATOR
+      {0xD800, 0xD800, 0xD800, false},  // a surrogate
+      {0xE000, 0xE000, 0xE000, false},  // private use
+      {0xFFFD, 0xFFFD, 0xFFFD, true},
+      {0x1F600, 0x1F600, 0x1F600, true},
+      {0x10400, 0x10400, 0x10428, true},  // DESERET CAPITAL LETTER LONG I
+      {0x10FFFF, 0x10FFFF, 0x10FFFF, false},
+      {0x110000, 0x110000, 0x110000, false},  // beyond the code space
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Hex(c.cp));
+    EXPECT_EQ(SimpleUpper(c.cp), c.upper);
+    EXPECT_EQ(SimpleLower(c.cp), c.lower);
+    EXPECT_EQ(IsPrint(c.cp), c.print);
+  }
+}
+
+TEST(Utf8, DecodesOneCodePointOrOneBadByte) {
+  struct Case {
+    std::string_view text;
+    std::size_t pos;
+    char32_t value;
+    std::size_t size;
+    bool valid;
+  };
+  constexpr char32_t bad = ReplacementCharacter;
+  const Case cases[] = {
+      {"A", 0, U'A', 1, true},
+      {"\0"sv, 0, 0, 1, true},
+      {"\x7F", 0, 0x7F, 1, true},
+      {"\xC2\x80", 0, 0x80, 2, true},
+      {"\xC3\xA9", 0, 0xE9, 2, true},
+      {"\xDF\xBF", 0, 0x7FF, 2, true},
+      {"\xE0\xA0\x80", 0, 0x800, 3, true},
+      {"\xED\x9F\xBF", 0, 0xD7FF, 3, true},
+      {"\xEE\x80\x80", 0, 0xE000, 3, true},
+      {"\xEF\xBF\xBD", 0, 0xFFFD, 3, true},
+      {"\xEF\xBF\xBF", 0, 0xFFFF, 3, true},
+      {"\xF0\x90\x80\x80", 0, 0x10000, 4, true},
+      {"\xF0\x9F\x98\x80", 0, 0x1F600, 4, true},
+      {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4, true},
+      {"a\xC3\xA9z", 1, 0xE9, 2, true},
+      {"\xC3\xA9z", 2, U'z', 1, true},
+      // overlong forms
+      {"\xC0\x80", 0, bad, 1, false},
+      {"\xC1\xBF", 0, bad, 1, false},
+      {"\xE0\x80\x80", 0, bad, 1, false},
+      {"\xE0\x9F\xBF", 0, bad, 1, false},
+      {"\xF0\x80\x80\x80", 0, bad, 1, false},
+      {"\xF0\x8F\xBF\xBF", 0, bad, 1, false},
+      // surrogates
+      {"\xED\xA0\x80", 0, bad, 1, false},
+      {"\xED\xBF\xBF", 0, bad, 1, false},
+      // above U+10FFFF
+      {"\xF4\x90\x80\x80", 0, bad, 1, false},
+      {"\xF4\xBF\xBF\xBF", 0, bad, 1, false},
+      // stray continuation bytes
+      {"\x80", 0, bad, 1, false},
+      {"\xBF", 0, bad, 1, false},
+      {"\xC3\xA9", 1, bad, 1, false},
+      // truncated or broken sequences
+      {"\xC3", 0, bad, 1, false},
+      {"\xC3z", 0, bad, 1, false},
+      {"\xE2\x82", 0, bad, 1, false},
+      {"\xE2\x82z", 0, bad, 1, false},
+      {"\xF0\x9F\x98", 0, bad, 1, false},
+      {"\xF0\x9F\x98z", 0, bad, 1, false},
+      {"a\xC3", 1, bad, 1, false},
+      // lead bytes that no well-formed sequence uses
+      {"\xF5\x80\x80\x80", 0, bad, 1, false},
+      {"\xF7\xBF\xBF\xBF", 0, bad, 1, false},
+      {"\xF8\x88\x80\x80\x80", 0, bad, 1, false},
+      {"\xFC\x84\x80\x80\x80\x80", 0, bad, 1, false},
+      {"\xFE", 0, bad, 1, false},
+      {"\xFF", 0, bad, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\" at " << c.pos);
+    const CodePoint got = DecodeUtf8(c.text, c.pos);
+    EXPECT_EQ(got.Value, c.value) << Hex(got.Value);
+    EXPECT_EQ(got.Size, c.size);
+    EXPECT_EQ(got.Valid, c.valid);
+  }
+}
+
+// Every Unicode scalar value written by AppendUtf8 reads back whole.
+TEST(Utf8, EveryScalarValueRoundTrips) {
+  for (char32_t cp = 0; cp <= kLastCodePoint; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string text;
+    AppendUtf8(text, cp);
+    const std::size_t size = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    ASSERT_EQ(text.size(), size) << Hex(cp);
+    const CodePoint got = DecodeUtf8(text, 0);
+    ASSERT_TRUE(got.Valid && got.Value == cp && got.Size == size) << Hex(cp);
+  }
+}
+
+TEST(Base58, KnownPairs) {
+  struct Case {
+    std::string_view hex;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"00", "1"},
+      {"0000", "11"},
+      {"01", "2"},
+      {"39", "z"},
+      {"3A", "21"},
+      {"003A", "121"},
+      {"FF", "5Q"},
+      {"0100", "5R"},
+      {"FFFFFFFF", "7YXq9G"},
+      {"00000000000000000000000000000000000000000094A00911", "1111111111111111111114oLvT2"},
+      {"0000000000000000000000000000000000000000001109A094", "111111111111111111111SG2M1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hex << " <-> \"" << c.text << "\"");
+    const Bytes bytes = FromHex(c.hex);
+    EXPECT_EQ(EncodeBase58(bytes), c.text);
+    if (c.text.empty()) continue;  // decoding the empty text fails
+    const auto decoded = DecodeBase58(c.text);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    EXPECT_EQ(*decoded, bytes);
+  }
+}
+
+// Every byte value as a one-character text, alone and between two digits.
+TEST(Base58, DecodeAcceptsOnlyAlphabetBytes) {
+  const auto empty = DecodeBase58("");
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().Message, "empty base58 input");
+
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(testing::Message() << "byte " << b);
+    const char c = static_cast<char>(b);
+    const std::size_t digit = base58Alphabet.find(c);
+    const auto alone = DecodeBase58(std::string_view(&c, 1));
+    const auto inside = DecodeBase58(std::string{'2', c, 'z'});
+    if (digit == std::string_view::npos) {
+      ASSERT_FALSE(alone.has_value());
+      EXPECT_EQ(alone.error().Message, "invalid base58 character");
+      ASSERT_FALSE(inside.has_value());
+      EXPECT_EQ(inside.error().Message, "invalid base58 character");
+    } else {
+      // Digit 0 is one leading zero byte; any other digit is its value.
+      ASSERT_TRUE(alone.has_value()) << alone.error().Message;
+      EXPECT_EQ(*alone, Bytes{static_cast<std::uint8_t>(digit)});
+      ASSERT_TRUE(inside.has_value()) << inside.error().Message;
+      const unsigned value = 1 * 58 * 58 + static_cast<unsigned>(digit) * 58 + 57;
+      EXPECT_EQ(*inside, (Bytes{static_cast<std::uint8_t>(value >> 8),
+                                static_cast<std::uint8_t>(value & 0xFF)}));
+    }
+  }
+}
+
+TEST(Base58, LongInputsRoundTrip) {
+  struct Case {
+    std::string_view name;
+    Bytes bytes;
+    std::size_t leadingOnes;
+  };
+  std::mt19937 engine;  // default state: the same bytes on every run
+  Bytes random(5000);
+  for (std::size_t i = 10; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(engine());
+  random[10] |= 1;  // the eleventh byte is the first non-zero one
+  Bytes allFF(1000, 0xFF);
+  const Case cases[] = {
+      {"5000 random bytes after ten zero bytes", random, 10},
+      {"5000 zero bytes", Bytes(5000, 0), 5000},
+      {"1000 bytes FF", allFF, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = EncodeBase58(c.bytes);
+    EXPECT_EQ(text.find_first_not_of('1'),
+              c.leadingOnes == c.bytes.size() ? std::string::npos : c.leadingOnes);
+    const auto decoded = DecodeBase58(text);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    EXPECT_EQ(*decoded, c.bytes);
+  }
+
+  // And the other way: a long text with no leading "1" reads back as itself.
+  const std::string zs(3000, 'z');
+  const auto decoded = DecodeBase58(zs);
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+  EXPECT_EQ(EncodeBase58(*decoded), zs);
+}
+
+TEST(Sha256, KnownAnswers) {
+  struct Case {
+    std::string_view message;
+    bool twice;
+    std::string_view digest;
+  };
+  const Case cases[] = {
+      // FIPS 180-4 examples
+      {"", false, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+      {"abc", false, "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", false,
+       "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
+      // The Base58Check checksum of version 0 and twenty zero bytes begins
+      // 94 A0 09 11.
+      {"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, true,
+       "94A00911C4DA27F9271727FFA7A14D8D5588FC0FFF9964340EC4065F387E622B"},
+      {"", true, "5DF6E0E2761359D30A8275058E299FCC0381534545F55CF43E41983F5D4C9456"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.twice ? "double " : "") << "\"" << c.message << "\" ("
+                                    << c.message.size() << " bytes)");
+    const Bytes message(c.message.begin(), c.message.end());
+    const Digest got = c.twice ? DoubleSha256(message) : Sha256(message);
+    EXPECT_EQ(Bytes(got.begin(), got.end()), FromHex(c.digest));
+  }
+}
+
+}  // namespace
+}  // namespace morbex::platform
