@@ -328,6 +328,47 @@ TEST(Base58, LongInputsRoundTrip) {
   EXPECT_EQ(EncodeBase58(*decoded), zs);
 }
 
+// Base58 the slow, obvious way: the number in base 256 divided by 58 one
+// digit at a time, an oracle independent of how the layer splits the work.
+std::string referenceBase58(const Bytes& bytes) {
+  std::string out;
+  std::size_t zeros = 0;
+  while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
+  Bytes number(bytes.begin() + static_cast<std::ptrdiff_t>(zeros), bytes.end());
+  while (!number.empty()) {
+    unsigned rem = 0;
+    Bytes quotient;
+    for (const std::uint8_t b : number) {
+      const unsigned cur = rem * 256 + b;
+      if (!quotient.empty() || cur / 58 != 0)
+        quotient.push_back(static_cast<std::uint8_t>(cur / 58));
+      rem = cur % 58;
+    }
+    out.push_back(base58Alphabet[rem]);
+    number = quotient;
+  }
+  out.append(zeros, '1');
+  return {out.rbegin(), out.rend()};
+}
+
+// Short numbers and long ones are converted by different means; every length
+// around the point where they meet must agree with the oracle both ways.
+TEST(Base58, EveryLengthAgreesWithReference) {
+  std::mt19937 engine(7);
+  for (std::size_t length = 0; length <= 300; ++length) {
+    SCOPED_TRACE(length);
+    Bytes bytes(length);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(engine());
+    if (length > 2) bytes[0] = 0;  // one leading zero byte as well
+    const std::string want = referenceBase58(bytes);
+    EXPECT_EQ(EncodeBase58(bytes), want);
+    if (want.empty()) continue;
+    const auto decoded = DecodeBase58(want);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    EXPECT_EQ(*decoded, bytes);
+  }
+}
+
 TEST(Sha256, KnownAnswers) {
   struct Case {
     std::string_view message;

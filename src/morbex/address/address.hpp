@@ -47,12 +47,12 @@ struct Address {
 /// Maps the version byte to network and type. Fails with
 /// "unknown address type: N" (N in decimal) for any byte but the six
 /// legacy constants.
-[[nodiscard]] Result<Address> NewFromLegacy(const legacy::Address& addr);
+[[nodiscard]] Result<Address> NewFromLegacy(legacy::Address addr);
 
 /// Maps the prefix (one of the six, compared byte for byte) to the network
 /// and the type number to the type. Fails with "invalid address network",
 /// else with "invalid address type" for a type of 2 or more.
-[[nodiscard]] Result<Address> NewFromCashAddress(const cashaddress::Address& addr);
+[[nodiscard]] Result<Address> NewFromCashAddress(cashaddress::Address addr);
 
 /// The CashAddr record with the prefix `currency` gives the network. Fails
 /// with "invalid address network" for a network other than the three, else

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "morbex/address/address.hpp"
 
@@ -64,30 +65,30 @@ Result<legacy::Address> toLegacy(const Address& addr, const std::array<LegacyByt
 }  // namespace
 
 Result<Address> NewFromString(std::string_view addr) {
-  if (auto decoded = legacy::Decode(addr)) return NewFromLegacy(*decoded);
+  if (auto decoded = legacy::Decode(addr)) return NewFromLegacy(std::move(*decoded));
   if (auto decoded = cashaddress::Decode(addr, cashaddress::BitcoinCash.MainNet)) {
-    return NewFromCashAddress(*decoded);
+    return NewFromCashAddress(std::move(*decoded));
   }
   if (auto decoded = cashaddress::Decode(addr, cashaddress::ECash.MainNet)) {
-    return NewFromCashAddress(*decoded);
+    return NewFromCashAddress(std::move(*decoded));
   }
   return Fail("unable to decode address");
 }
 
-Result<Address> NewFromLegacy(const legacy::Address& addr) {
+Result<Address> NewFromLegacy(legacy::Address addr) {
   const auto it = std::ranges::find(versionBytes, addr.Version, &VersionByte::Byte);
   if (it == versionBytes.end()) {
     return Fail("unknown address type: " + std::to_string(addr.Version));
   }
-  return Address{NetworkType(it->Network), it->Type, addr.Payload};
+  return Address{NetworkType(it->Network), it->Type, std::move(addr.Payload)};
 }
 
-Result<Address> NewFromCashAddress(const cashaddress::Address& addr) {
-  const auto it = std::ranges::find(prefixNetworks, std::string_view(addr.Prefix),
-                                    &PrefixNetwork::Prefix);
+Result<Address> NewFromCashAddress(cashaddress::Address addr) {
+  const auto it =
+      std::ranges::find(prefixNetworks, std::string_view(addr.Prefix), &PrefixNetwork::Prefix);
   if (it == prefixNetworks.end()) return Fail("invalid address network");
   if (!isKnownType(addr.Version)) return Fail("invalid address type");
-  return Address{NetworkType(it->Network), addr.Version, addr.Payload};
+  return Address{NetworkType(it->Network), addr.Version, std::move(addr.Payload)};
 }
 
 Result<cashaddress::Address> CashAddress(const Address& addr,
@@ -123,11 +124,12 @@ std::string Hex(const Address& addr) {
   constexpr std::string_view digits = "0123456789ABCDEF";
   const auto first = std::ranges::find_if(addr.Payload, [](std::uint8_t b) { return b != 0; });
   if (first == addr.Payload.end()) return "0x00";
-  std::string out = "0x";
-  out.reserve(2 + 2 * static_cast<std::size_t>(addr.Payload.end() - first));
-  for (auto it = first; it != addr.Payload.end(); ++it) {
-    out.push_back(digits[*it >> 4]);
-    out.push_back(digits[*it & 0x0F]);
+  const std::span<const std::uint8_t> number(first, addr.Payload.end());
+  std::string out(2 + 2 * number.size(), '0');
+  out[1] = 'x';
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    out[2 + 2 * i] = digits[number[i] >> 4];
+    out[3 + 2 * i] = digits[number[i] & 0x0F];
   }
   return out;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "morbex/platform/unicode.hpp"
-
 namespace morbex::baseconv {
 
 namespace {
@@ -33,26 +31,29 @@ static_assert(charset_rev['1'] == -1 && charset_rev['b'] == -1 && charset_rev['i
 }  // namespace
 
 Result<std::string> ToBase32(std::span<const std::uint8_t> input) {
-  std::string out;
-  out.reserve(input.size());
-  for (const std::uint8_t value : input) {
-    if (value >= charset.size()) return Fail("invalid byte in input array");
-    out.push_back(charset[value]);
-  }
+  // One test over all values first keeps the writing loop free of branches.
+  std::uint8_t all = 0;
+  for (const std::uint8_t value : input) all |= value;
+  if (all >= charset.size()) return Fail("invalid byte in input array");
+  std::string out(input.size(), '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) out[i] = charset[input[i]];
   return out;
 }
 
 Result<std::vector<std::uint8_t>> FromBase32(std::string_view input) {
-  std::vector<std::uint8_t> out;
-  out.reserve(input.size());
-  for (std::size_t pos = 0; pos < input.size();) {
-    const platform::CodePoint cp = platform::DecodeUtf8(input, pos);
-    pos += cp.Size;
-    if (cp.Value >= charset_rev.size() || charset_rev[cp.Value] < 0) {
-      return Fail("invalid base32 input string");
-    }
-    out.push_back(static_cast<std::uint8_t>(charset_rev[cp.Value]));
+  // Walking by code point, a byte of 128 or more either begins a code point
+  // of 128 or more or is invalid UTF-8 (U+FFFD): neither is in the alphabet,
+  // so every code point that can pass is one ASCII byte. The invalid
+  // entries (-1) are collected and tested once after the loop.
+  std::vector<std::uint8_t> out(input.size());
+  std::int8_t invalid = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(input[i]);
+    const std::int8_t value = byte < charset_rev.size() ? charset_rev[byte] : std::int8_t{-1};
+    invalid |= value;
+    out[i] = static_cast<std::uint8_t>(value);
   }
+  if (invalid < 0) return Fail("invalid base32 input string");
   return out;
 }
 

@@ -27,14 +27,27 @@ Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
 // would both change it. The mappings turn invalid UTF-8 into U+FFFD, so such
 // a text always counts as mixed.
 bool isMixedCase(std::string_view text) {
+  // Address texts are ASCII, whose only letters with case mappings are A-Z
+  // and a-z: one pass over the bytes, without branches, settles them.
+  bool ascii = true;
+  bool hasLower = false;
+  bool hasUpper = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    ascii &= byte < 0x80;
+    hasLower |= static_cast<unsigned char>(byte - 'a') < 26;
+    hasUpper |= static_cast<unsigned char>(byte - 'A') < 26;
+  }
+  if (ascii) return hasLower && hasUpper;
+
   bool upperChanges = false;
   bool lowerChanges = false;
-  for (std::size_t pos = 0; pos < text.size() && !(upperChanges && lowerChanges);) {
+  for (std::size_t pos = 0; pos < text.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
     pos += cp.Size;
     if (!cp.Valid) return true;
-    upperChanges = upperChanges || platform::SimpleUpper(cp.Value) != cp.Value;
-    lowerChanges = lowerChanges || platform::SimpleLower(cp.Value) != cp.Value;
+    upperChanges |= platform::SimpleUpper(cp.Value) != cp.Value;
+    lowerChanges |= platform::SimpleLower(cp.Value) != cp.Value;
   }
   return upperChanges && lowerChanges;
 }

@@ -13,6 +13,9 @@ namespace {
 // Payload lengths in bits, indexed by the size code of the version byte.
 constexpr std::array<std::size_t, 8> payloadBits = {160, 192, 224, 256, 320, 384, 448, 512};
 
+// The checksum's 40 bits as bytes.
+constexpr std::size_t checksumBytes = internal::checksumGroups * 5 / 8;
+
 std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
   const auto it = std::ranges::find(payloadBits, payloadBytes * 8);
   if (it == payloadBits.end()) return std::nullopt;
@@ -20,19 +23,22 @@ std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
 }
 
 // The version byte (type number in bits 7 to 3, size code in bits 2 to 0)
-// and the payload, regrouped into 5-bit groups with zero padding.
+// and the payload, regrouped into 5-bit groups with zero padding, followed
+// by eight zero groups that stand in for the checksum while it is computed.
+// They come from five zero bytes after the payload: 40 more bits are
+// exactly eight more groups, and the padding they replace was zero too.
 Result<std::vector<std::uint8_t>> packAddress(const Address& addr) {
   const auto code = sizeCode(addr.Payload.size());
   if (!code) return Fail("invalid address size");
-  std::vector<std::uint8_t> raw;
-  raw.reserve(1 + addr.Payload.size());
-  raw.push_back(static_cast<std::uint8_t>((addr.Version << 3) | *code));
-  raw.insert(raw.end(), addr.Payload.begin(), addr.Payload.end());
-  return baseconv::ConvertBits(8, 5, raw, true).Values;
+  std::array<std::uint8_t, 1 + (payloadBits.back() / 8) + checksumBytes> raw{};
+  raw[0] = static_cast<std::uint8_t>((addr.Version << 3) | *code);
+  std::ranges::copy(addr.Payload, raw.begin() + 1);
+  const std::size_t size = 1 + addr.Payload.size() + checksumBytes;
+  return baseconv::ConvertBits(8, 5, std::span(raw).first(size), true).Values;
 }
 
-// Writes the 40-bit checksum as eight groups, most significant first, over
-// the eight zero groups that stood in for it while it was computed.
+// Writes the 40-bit checksum over the eight groups that stood in for it,
+// most significant first.
 void appendChecksum(std::vector<std::uint8_t>& packedaddr, std::uint64_t poly) {
   const std::size_t at = packedaddr.size() - internal::checksumGroups;
   for (std::size_t i = 0; i < internal::checksumGroups; ++i) {
@@ -45,7 +51,6 @@ void appendChecksum(std::vector<std::uint8_t>& packedaddr, std::uint64_t poly) {
 Result<std::string> Encode(const Address& addr) {
   auto groups = packAddress(addr);
   if (!groups) return std::unexpected(std::move(groups.error()));
-  groups->resize(groups->size() + internal::checksumGroups, 0);
   appendChecksum(*groups, internal::calculateChecksum(addr.Prefix, *groups));
 
   auto data = baseconv::ToBase32(*groups);

@@ -34,8 +34,6 @@ Digest Sha256(std::span<const std::uint8_t> data) noexcept {
   return digest;
 }
 
-Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept {
-  return Sha256(Sha256(data));
-}
+Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept { return Sha256(Sha256(data)); }
 
 }  // namespace morbex::platform

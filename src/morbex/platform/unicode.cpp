@@ -31,18 +31,19 @@ constexpr char32_t kSharpS = 0x00DF;
 
 }  // namespace
 
-char32_t SimpleUpper(char32_t cp) noexcept {
+namespace internal {
+
+char32_t simpleUpperBeyondAscii(char32_t cp) noexcept {
   if (cp > kMaxCodePoint || cp == kSharpS) return cp;
   return static_cast<char32_t>(utf8proc().ToUpper(static_cast<utf8proc_int32_t>(cp)));
 }
 
-char32_t SimpleLower(char32_t cp) noexcept {
+char32_t simpleLowerBeyondAscii(char32_t cp) noexcept {
   if (cp > kMaxCodePoint) return cp;
   return static_cast<char32_t>(utf8proc().ToLower(static_cast<utf8proc_int32_t>(cp)));
 }
 
-bool IsPrint(char32_t cp) noexcept {
-  if (cp == U' ') return true;
+bool isPrintBeyondAscii(char32_t cp) noexcept {
   if (cp > kMaxCodePoint) return false;
   switch (utf8proc().Category(static_cast<utf8proc_int32_t>(cp))) {
     case UTF8PROC_CATEGORY_LU:
@@ -66,22 +67,20 @@ bool IsPrint(char32_t cp) noexcept {
     case UTF8PROC_CATEGORY_SM:
     case UTF8PROC_CATEGORY_SC:
     case UTF8PROC_CATEGORY_SK:
-    case UTF8PROC_CATEGORY_SO:
-      return true;
-    default:
-      return false;
+    case UTF8PROC_CATEGORY_SO: return true;
+    default: return false;
   }
 }
+
+}  // namespace internal
 
 }  // namespace morbex::platform
 
 namespace morbex::platform {
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void internal::appendUtf8BeyondAscii(std::string& out, char32_t cp) {
   const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
+  if (cp < 0x800) {
     put(0xC0 | (cp >> 6));
     put(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {

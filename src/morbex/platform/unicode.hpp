@@ -62,22 +62,47 @@ constexpr CodePoint DecodeUtf8(std::string_view text, std::size_t pos) noexcept 
   return {value, size, true};
 }
 
+namespace internal {
+char32_t simpleUpperBeyondAscii(char32_t cp) noexcept;
+char32_t simpleLowerBeyondAscii(char32_t cp) noexcept;
+bool isPrintBeyondAscii(char32_t cp) noexcept;
+}  // namespace internal
+
+// Below U+0080 the Unicode properties are those of ASCII, answered here
+// without a call into utf8proc; the layer's tests check every code point of
+// both paths against UnicodeData.txt.
+
 /// The Unicode simple upper-case mapping (UnicodeData.txt, field 12); a code
 /// point without one maps to itself.
-[[nodiscard]] char32_t SimpleUpper(char32_t cp) noexcept;
+[[nodiscard]] inline char32_t SimpleUpper(char32_t cp) noexcept {
+  if (cp < 0x80) return cp >= U'a' && cp <= U'z' ? cp - (U'a' - U'A') : cp;
+  return internal::simpleUpperBeyondAscii(cp);
+}
 
 /// The Unicode simple lower-case mapping (UnicodeData.txt, field 13).
-[[nodiscard]] char32_t SimpleLower(char32_t cp) noexcept;
+[[nodiscard]] inline char32_t SimpleLower(char32_t cp) noexcept {
+  if (cp < 0x80) return cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp;
+  return internal::simpleLowerBeyondAscii(cp);
+}
 
 /// Printable in quoted text: a letter, mark, number, punctuation or symbol
 /// (general categories L, M, N, P, S), or the ASCII space.
-[[nodiscard]] bool IsPrint(char32_t cp) noexcept;
+[[nodiscard]] inline bool IsPrint(char32_t cp) noexcept {
+  if (cp < 0x80) return cp >= U' ' && cp < 0x7F;
+  return internal::isPrintBeyondAscii(cp);
+}
 
-}  // namespace morbex::platform
-
-namespace morbex::platform {
+namespace internal {
+void appendUtf8BeyondAscii(std::string& out, char32_t cp);
+}  // namespace internal
 
 /// Appends the UTF-8 form of `cp`, a Unicode scalar value.
-void AppendUtf8(std::string& out, char32_t cp);
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else {
+    internal::appendUtf8BeyondAscii(out, cp);
+  }
+}
 
 }  // namespace morbex::platform

@@ -27,8 +27,8 @@ Result<Output> GetAllFormats(const address::Address& addr) {
   if (!ordinary) return std::unexpected(std::move(ordinary.error()));
   auto copay = encode(address::Copay(addr), legacy::Encode);
   if (!copay) return std::unexpected(std::move(copay.error()));
-  return Output{std::move(*ecash), std::move(*bitcoincash), std::move(*ordinary),
-                std::move(*copay), address::Hex(addr)};
+  return Output{std::move(*ecash), std::move(*bitcoincash), std::move(*ordinary), std::move(*copay),
+                address::Hex(addr)};
 }
 
 namespace {

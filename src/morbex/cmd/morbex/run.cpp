@@ -40,7 +40,8 @@ void usage(int errFd, std::string_view program) {
 void appendHex(std::string& out, std::string_view prefix, std::uint32_t value, int digits) {
   constexpr std::string_view hex = "0123456789abcdef";
   out.append(prefix);
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(hex[(value >> shift) & 0xF]);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out.push_back(hex[(value >> shift) & 0xF]);
 }
 
 // The argument as a double-quoted string that always stays on one line:
