@@ -33,7 +33,26 @@ Result<Output> GetAllFormats(const address::Address& addr) {
 
 namespace {
 
-void appendHex4(std::string& out, char32_t cp) {
+// The report is written twice by the same code: once into a counter, to
+// reserve its exact size, then into the text. A report of many thousands of
+// addresses so never holds two buffers at once while it grows.
+struct Counter {
+  std::size_t Size = 0;
+  void append(std::string_view text) { Size += text.size(); }
+  void push_back(char /*c*/) { ++Size; }
+};
+
+// Bytes that stand for themselves inside a JSON string here: printable
+// ASCII but for the quote, the backslash and the three HTML characters.
+constexpr std::array<bool, 256> plainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t b = 0x20; b < 0x7F; ++b) plain[b] = true;
+  for (const char c : {'"', '\\', '<', '>', '&'}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+template <typename Out>
+void appendHex4(Out& out, char32_t cp) {
   constexpr std::string_view digits = "0123456789abcdef";
   out.append("\\u");
   for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(cp >> shift) & 0xF]);
@@ -42,9 +61,16 @@ void appendHex4(std::string& out, char32_t cp) {
 // A JSON string. Besides what JSON requires, "<", ">" and "&" are escaped so
 // that the text is safe inside HTML, and U+2028 and U+2029 so that it is
 // safe inside JavaScript source.
-void appendString(std::string& out, std::string_view text) {
+template <typename Out>
+void appendString(Out& out, std::string_view text) {
   out.push_back('"');
   for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t plain = pos;
+    while (plain < text.size() && plainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    out.append(text.substr(pos, plain - pos));
+    pos = plain;
+    if (pos == text.size()) break;
+
     const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
     const std::string_view bytes = text.substr(pos, cp.Size);
     pos += cp.Size;
@@ -86,7 +112,8 @@ constexpr std::array<Field, 5> fields = {{
     {"hash", &Output::Hash},
 }};
 
-void appendRecord(std::string& out, const Output& record) {
+template <typename Out>
+void appendRecord(Out& out, const Output& record) {
   bool first = true;
   for (const Field& field : fields) {
     const std::string& value = record.*field.Member;
@@ -100,13 +127,12 @@ void appendRecord(std::string& out, const Output& record) {
   out.append(first ? "{}" : "\n  }");
 }
 
-}  // namespace
-
-std::string FormatReport(std::span<const Entry> entries) {
-  if (entries.empty()) return "{}\n";
-  std::string out;
-  // About the size of one member of 20-byte addresses.
-  out.reserve(entries.size() * 360);
+template <typename Out>
+void appendReport(Out& out, std::span<const Entry> entries) {
+  if (entries.empty()) {
+    out.append("{}\n");
+    return;
+  }
   out.append("{");
   for (std::size_t i = 0; i < entries.size(); ++i) {
     out.append(i == 0 ? "\n  " : ",\n  ");
@@ -115,6 +141,16 @@ std::string FormatReport(std::span<const Entry> entries) {
     appendRecord(out, entries[i].Record);
   }
   out.append("\n}\n");
+}
+
+}  // namespace
+
+std::string FormatReport(std::span<const Entry> entries, std::size_t extraCapacity) {
+  Counter counter;
+  appendReport(counter, entries);
+  std::string out;
+  out.reserve(counter.Size + extraCapacity);
+  appendReport(out, entries);
   return out;
 }
 

@@ -41,6 +41,8 @@ struct Entry {
 /// keeps one entry per key), two-space indentation, and a final newline.
 /// No entries give "{}" and the newline. Strings are escaped as JSON, "<",
 /// ">", "&", U+2028 and U+2029 included; invalid UTF-8 becomes \ufffd.
-[[nodiscard]] std::string FormatReport(std::span<const Entry> entries);
+/// The text has room for `extraCapacity` more bytes without growing.
+[[nodiscard]] std::string FormatReport(std::span<const Entry> entries,
+                                       std::size_t extraCapacity = 0);
 
 }  // namespace morbex::common

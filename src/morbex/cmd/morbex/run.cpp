@@ -158,7 +158,8 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   const auto repeated = std::ranges::unique(entries, {}, &common::Entry::Key);
   entries.erase(repeated.begin(), repeated.end());
 
-  std::string report = common::FormatReport(entries);
+  // The report ends with an empty line: one more newline after the JSON.
+  std::string report = common::FormatReport(entries, 1);
   report.push_back('\n');
   if (const int err = writeAll(outFd, report); err != 0) {
     std::string text = "unable to write report: ";
