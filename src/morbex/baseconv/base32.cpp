@@ -36,7 +36,8 @@ Result<std::string> ToBase32(std::span<const std::uint8_t> input) {
   for (const std::uint8_t value : input) all |= value;
   if (all >= charset.size()) return Fail("invalid byte in input array");
   std::string out(input.size(), '\0');
-  for (std::size_t i = 0; i < input.size(); ++i) out[i] = charset[input[i]];
+  char* next = out.data();
+  for (const std::uint8_t value : input) *next++ = charset[value];
   return out;
 }
 

@@ -23,7 +23,33 @@ constexpr std::uint64_t shr(std::uint64_t x, std::uint64_t n) { return n >= 64 ?
   std::uint64_t acc = 0;
   std::uint64_t bits = 0;
   std::uint8_t* next = out.Values.data();
-  for (const std::uint8_t value : input) {
+  std::size_t i = 0;
+  // Between 8-bit bytes and 5-bit groups, every 40 bits (five bytes, eight
+  // groups) end on a boundary of both: such blocks are regrouped through one
+  // 64-bit word, without the accumulator and its loop-carried state.
+  if (frombits == 8 && tobits == 5) {
+    for (; i + 5 <= input.size(); i += 5) {
+      std::uint64_t block = 0;
+      for (std::size_t k = 0; k < 5; ++k) block = block << 8 | input[i + k];
+      for (int shift = 35; shift >= 0; shift -= 5)
+        *next++ = static_cast<std::uint8_t>((block >> shift) & 0x1F);
+    }
+  } else if (frombits == 5 && tobits == 8) {
+    // A value too wide for 5 bits (outside the contract) leaves the rest to
+    // the accumulator, which ORs it in whole, as for any other width.
+    for (; i + 8 <= input.size(); i += 8) {
+      std::uint64_t block = 0;
+      std::uint8_t all = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        block = block << 5 | input[i + k];
+        all |= input[i + k];
+      }
+      if (all > 0x1F) break;
+      for (int shift = 32; shift >= 0; shift -= 8)
+        *next++ = static_cast<std::uint8_t>((block >> shift) & 0xFF);
+    }
+  }
+  for (const std::uint8_t value : input.subspan(i)) {
     acc = (acc << frombits | value) & max_acc;
     bits += frombits;
     while (bits >= tobits) {

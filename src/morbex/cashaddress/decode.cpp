@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 #include <utility>
 
@@ -26,19 +27,23 @@ Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
 // True when mapping the text to upper case and mapping it to lower case
 // would both change it. The mappings turn invalid UTF-8 into U+FFFD, so such
 // a text always counts as mixed.
+// What one byte tells of the case of a text: an ASCII letter of either
+// case, or a byte that begins a code point beyond ASCII (or no valid one).
+enum ByteCase : std::uint8_t { lowerLetter = 1, upperLetter = 2, beyondAscii = 4 };
+constexpr std::array<std::uint8_t, 256> byteCases = [] {
+  std::array<std::uint8_t, 256> cases{};
+  for (std::size_t b = 'a'; b <= 'z'; ++b) cases[b] = lowerLetter;
+  for (std::size_t b = 'A'; b <= 'Z'; ++b) cases[b] = upperLetter;
+  for (std::size_t b = 0x80; b < cases.size(); ++b) cases[b] = beyondAscii;
+  return cases;
+}();
+
 bool isMixedCase(std::string_view text) {
   // Address texts are ASCII, whose only letters with case mappings are A-Z
-  // and a-z: one pass over the bytes, without branches, settles them.
-  bool ascii = true;
-  bool hasLower = false;
-  bool hasUpper = false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    ascii &= byte < 0x80;
-    hasLower |= static_cast<unsigned char>(byte - 'a') < 26;
-    hasUpper |= static_cast<unsigned char>(byte - 'A') < 26;
-  }
-  if (ascii) return hasLower && hasUpper;
+  // and a-z: one pass over the bytes settles them.
+  std::uint8_t seen = 0;
+  for (const char c : text) seen |= byteCases[static_cast<unsigned char>(c)];
+  if ((seen & beyondAscii) == 0) return seen == (lowerLetter | upperLetter);
 
   bool upperChanges = false;
   bool lowerChanges = false;
