@@ -32,9 +32,9 @@ static_assert(charset_rev['1'] == -1 && charset_rev['b'] == -1 && charset_rev['i
 
 Result<std::string> ToBase32(std::span<const std::uint8_t> input) {
   // One test over all values first keeps the writing loop free of branches.
-  std::uint8_t all = 0;
-  for (const std::uint8_t value : input) all |= value;
-  if (all >= charset.size()) return Fail("invalid byte in input array");
+  if (std::ranges::any_of(input, [](std::uint8_t value) { return value >= charset.size(); })) {
+    return Fail("invalid byte in input array");
+  }
   std::string out(input.size(), '\0');
   char* next = out.data();
   for (const std::uint8_t value : input) *next++ = charset[value];
@@ -45,16 +45,16 @@ Result<std::vector<std::uint8_t>> FromBase32(std::string_view input) {
   // Walking by code point, a byte of 128 or more either begins a code point
   // of 128 or more or is invalid UTF-8 (U+FFFD): neither is in the alphabet,
   // so every code point that can pass is one ASCII byte. The invalid
-  // entries (-1) are collected and tested once after the loop.
+  // entries (-1) are noted and tested once after the loop.
   std::vector<std::uint8_t> out(input.size());
-  std::int8_t invalid = 0;
+  bool invalid = false;
   for (std::size_t i = 0; i < input.size(); ++i) {
     const auto byte = static_cast<unsigned char>(input[i]);
     const std::int8_t value = byte < charset_rev.size() ? charset_rev[byte] : std::int8_t{-1};
-    invalid |= value;
+    invalid |= value < 0;
     out[i] = static_cast<std::uint8_t>(value);
   }
-  if (invalid < 0) return Fail("invalid base32 input string");
+  if (invalid) return Fail("invalid base32 input string");
   return out;
 }
 

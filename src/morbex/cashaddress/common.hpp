@@ -22,7 +22,7 @@ inline constexpr std::array<std::uint64_t, 5> generator = {0x98F2BC8E61, 0x79B76
 
 /// The XOR of the generator entries for every combination of the five top
 /// bits, so that one step costs one lookup instead of five tests.
-inline constexpr std::array<std::uint64_t, 32> generatorTable = [] {
+constexpr std::array<std::uint64_t, 32> makeGeneratorTable() {
   std::array<std::uint64_t, 32> table{};
   for (std::size_t top = 0; top < table.size(); ++top) {
     for (std::size_t bit = 0; bit < generator.size(); ++bit) {
@@ -30,9 +30,21 @@ inline constexpr std::array<std::uint64_t, 32> generatorTable = [] {
     }
   }
   return table;
-}();
+}
+inline constexpr std::array<std::uint64_t, 32> generatorTable = makeGeneratorTable();
 static_assert(generatorTable[1] == generator[0] && generatorTable[16] == generator[4]);
 static_assert(generatorTable[3] == (generator[0] ^ generator[1]));
+
+/// The state after two steps over zero values from a state whose only set
+/// bits are its top ten, `top`.
+constexpr std::array<std::uint64_t, 1024> makePairTable() {
+  std::array<std::uint64_t, 1024> table{};
+  for (std::uint64_t top = 0; top < table.size(); ++top) {
+    const std::uint64_t first = generatorTable[top >> 5];
+    table[top] = ((first & 0x07FFFFFFFF) << 5) ^ generatorTable[(top & 0x1F) ^ (first >> 35)];
+  }
+  return table;
+}
 
 /// One step of the checksum polynomial for each value, in order.
 ///
@@ -60,22 +72,13 @@ class PolyMod {
   [[nodiscard]] constexpr std::uint64_t Final() const { return c_ ^ 1; }
 
  private:
-  // The state after two steps over zero values from a state whose only set
-  // bits are the top ten, `top`.
-  static constexpr std::array<std::uint64_t, 1024> pairTable = [] {
-    std::array<std::uint64_t, 1024> table{};
-    for (std::uint64_t top = 0; top < table.size(); ++top) {
-      const std::uint64_t first = generatorTable[top >> 5];
-      table[top] = ((first & 0x07FFFFFFFF) << 5) ^ generatorTable[(top & 0x1F) ^ (first >> 35)];
-    }
-    return table;
-  }();
+  static constexpr std::array<std::uint64_t, 1024> pairTable = makePairTable();
 
   std::uint64_t c_ = 1;
 };
 
 // The two-value step agrees with two single steps.
-static_assert([] {
+constexpr bool pairStepsAgree() {
   const std::array<std::uint8_t, 6> values = {31, 0, 17, 5, 30, 1};
   PolyMod pairs;
   pairs.Update(values);
@@ -85,7 +88,8 @@ static_assert([] {
     for (const std::uint8_t d : values) singles.Update(d);
   }
   return pairs.Final() == singles.Final();
-}());
+}
+static_assert(pairStepsAgree());
 
 /// The CashAddr checksum polynomial of `values`, 5-bit groups.
 [[nodiscard]] inline std::uint64_t polyMod(std::span<const std::uint8_t> values) {
@@ -98,7 +102,7 @@ static_assert([] {
 /// low five bits of each code point (bytes that are not valid UTF-8 count as
 /// U+FFFD), then one 0.
 template <typename Emit>
-void expandPrefix(std::string_view prefix, Emit&& emit) {
+void expandPrefix(std::string_view prefix, const Emit& emit) {
   for (std::size_t pos = 0; pos < prefix.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(prefix, pos);
     pos += cp.Size;

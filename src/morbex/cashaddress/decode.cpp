@@ -1,4 +1,5 @@
 #include <array>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -30,19 +31,22 @@ Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
 // What one byte tells of the case of a text: an ASCII letter of either
 // case, or a byte that begins a code point beyond ASCII (or no valid one).
 enum ByteCase : std::uint8_t { lowerLetter = 1, upperLetter = 2, beyondAscii = 4 };
-constexpr std::array<std::uint8_t, 256> byteCases = [] {
+constexpr std::array<std::uint8_t, 256> makeByteCases() {
   std::array<std::uint8_t, 256> cases{};
   for (std::size_t b = 'a'; b <= 'z'; ++b) cases[b] = lowerLetter;
   for (std::size_t b = 'A'; b <= 'Z'; ++b) cases[b] = upperLetter;
   for (std::size_t b = 0x80; b < cases.size(); ++b) cases[b] = beyondAscii;
   return cases;
-}();
+}
+constexpr auto byteCases = makeByteCases();
 
 bool isMixedCase(std::string_view text) {
   // Address texts are ASCII, whose only letters with case mappings are A-Z
   // and a-z: one pass over the bytes settles them.
-  std::uint8_t seen = 0;
-  for (const char c : text) seen |= byteCases[static_cast<unsigned char>(c)];
+  const std::uint8_t seen =
+      std::accumulate(text.begin(), text.end(), std::uint8_t{0}, [](std::uint8_t acc, char c) {
+        return static_cast<std::uint8_t>(acc | byteCases[static_cast<unsigned char>(c)]);
+      });
   if ((seen & beyondAscii) == 0) return seen == (lowerLetter | upperLetter);
 
   bool upperChanges = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "morbex/platform/dynlib.hpp"
 
@@ -55,9 +56,9 @@ constexpr std::size_t wordsForDigits(std::size_t digits) { return digits * 6 / 3
 // leading zero bytes.
 void appendWords(std::vector<std::uint8_t>& out, std::span<const std::uint32_t> words) {
   bool leading = true;
-  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+  for (const std::uint32_t word : std::ranges::reverse_view(words)) {
     for (int shift = 24; shift >= 0; shift -= 8) {
-      const auto byte = static_cast<std::uint8_t>(*word >> shift);
+      const auto byte = static_cast<std::uint8_t>(word >> shift);
       leading = leading && byte == 0;
       if (!leading) out.push_back(byte);
     }
@@ -177,9 +178,10 @@ std::string encodeLarge(std::span<const std::uint8_t> bytes, std::string out) {
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
   if (text.empty()) return Fail("empty base58 input");
-  std::int8_t invalid = 0;
-  for (const char c : text) invalid |= base58Reverse[static_cast<unsigned char>(c)];
-  if (invalid < 0) return Fail("invalid base58 character");
+  if (std::ranges::any_of(
+          text, [](char c) { return base58Reverse[static_cast<unsigned char>(c)] < 0; })) {
+    return Fail("invalid base58 character");
+  }
 
   // Each leading "1" (digit 0) stands for one leading zero byte; the number
   // itself starts at the first other digit.

@@ -44,12 +44,13 @@ struct Counter {
 
 // Bytes that stand for themselves inside a JSON string here: printable
 // ASCII but for the quote, the backslash and the three HTML characters.
-constexpr std::array<bool, 256> plainBytes = [] {
+constexpr std::array<bool, 256> makePlainBytes() {
   std::array<bool, 256> plain{};
   for (std::size_t b = 0x20; b < 0x7F; ++b) plain[b] = true;
   for (const char c : {'"', '\\', '<', '>', '&'}) plain[static_cast<unsigned char>(c)] = false;
   return plain;
-}();
+}
+constexpr auto plainBytes = makePlainBytes();
 
 template <typename Out>
 void appendHex4(Out& out, char32_t cp) {
