@@ -14,8 +14,10 @@ namespace {
 
 // gmp.h names the functions through macros; these are the symbols.
 struct Gmp {
-  decltype(&__gmpn_set_str) SetStr = Load(&__gmpn_set_str, MORBEX_GMP_SONAME, "__gmpn_set_str");
-  decltype(&__gmpn_get_str) GetStr = Load(&__gmpn_get_str, MORBEX_GMP_SONAME, "__gmpn_get_str");
+  decltype(&__gmpn_set_str) SetStr =
+      Load<decltype(__gmpn_set_str)>(MORBEX_GMP_SONAME, "__gmpn_set_str");
+  decltype(&__gmpn_get_str) GetStr =
+      Load<decltype(__gmpn_get_str)>(MORBEX_GMP_SONAME, "__gmpn_get_str");
 };
 
 const Gmp& gmp() {

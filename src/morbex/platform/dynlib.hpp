@@ -12,10 +12,11 @@ namespace morbex::platform {
 /// failure any caller could handle.
 [[nodiscard]] void* LoadSymbol(const char* soname, const char* symbol) noexcept;
 
-/// LoadSymbol, typed: `Load(&function, soname, name)` gives a pointer of
-/// the type of `function`, whose declaration only supplies the type.
+/// LoadSymbol, typed: `Load<decltype(function)>(soname, name)`. The
+/// library's declaration supplies only the type; naming it in decltype
+/// makes no reference to the symbol, which is not linked.
 template <typename Fn>
-[[nodiscard]] Fn* Load(Fn* /*declaration*/, const char* soname, const char* symbol) noexcept {
+[[nodiscard]] Fn* Load(const char* soname, const char* symbol) noexcept {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym's documented use.
   return reinterpret_cast<Fn*>(LoadSymbol(soname, symbol));
 }

@@ -10,11 +10,11 @@ namespace {
 
 struct Nettle {
   decltype(&nettle_sha256_init) Init =
-      Load(&nettle_sha256_init, MORBEX_NETTLE_SONAME, "nettle_sha256_init");
+      Load<decltype(nettle_sha256_init)>(MORBEX_NETTLE_SONAME, "nettle_sha256_init");
   decltype(&nettle_sha256_update) Update =
-      Load(&nettle_sha256_update, MORBEX_NETTLE_SONAME, "nettle_sha256_update");
+      Load<decltype(nettle_sha256_update)>(MORBEX_NETTLE_SONAME, "nettle_sha256_update");
   decltype(&nettle_sha256_digest) Digest =
-      Load(&nettle_sha256_digest, MORBEX_NETTLE_SONAME, "nettle_sha256_digest");
+      Load<decltype(nettle_sha256_digest)>(MORBEX_NETTLE_SONAME, "nettle_sha256_digest");
 };
 
 const Nettle& nettle() {

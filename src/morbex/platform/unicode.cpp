@@ -10,11 +10,11 @@ namespace {
 
 struct Utf8proc {
   decltype(&utf8proc_toupper) ToUpper =
-      Load(&utf8proc_toupper, MORBEX_UTF8PROC_SONAME, "utf8proc_toupper");
+      Load<decltype(utf8proc_toupper)>(MORBEX_UTF8PROC_SONAME, "utf8proc_toupper");
   decltype(&utf8proc_tolower) ToLower =
-      Load(&utf8proc_tolower, MORBEX_UTF8PROC_SONAME, "utf8proc_tolower");
+      Load<decltype(utf8proc_tolower)>(MORBEX_UTF8PROC_SONAME, "utf8proc_tolower");
   decltype(&utf8proc_category) Category =
-      Load(&utf8proc_category, MORBEX_UTF8PROC_SONAME, "utf8proc_category");
+      Load<decltype(utf8proc_category)>(MORBEX_UTF8PROC_SONAME, "utf8proc_category");
 };
 
 const Utf8proc& utf8proc() {
