@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,6 +48,16 @@ int waitFor(pid_t pid) {
   return -1000;
 }
 
+// The program name most cases pass; the binary is then started by that
+// relative path from its own directory, so that a wrapper that replaces the
+// program name by the path it started (valgrind) leaves it unchanged.
+constexpr std::string_view usualProgram = "./morbex";
+
+// Under valgrind (MORBEX_E2E_VALGRIND set) every run of the binary is
+// checked too, but the program it starts always sees the path as its name:
+// the cases with another name are left out there.
+bool underValgrind() { return std::getenv("MORBEX_E2E_VALGRIND") != nullptr; }
+
 // Starts the binary with `args` as its whole argument vector (the program
 // name first), standard input on /dev/null and standard output and error on
 // the given descriptors; -1 closes that stream. The broken-pipe signal gets
@@ -59,6 +70,11 @@ pid_t start(const Args& args, int outFd, int errFd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string binary = MORBEX_BINARY;
+  const std::string directory = binary.substr(0, binary.rfind('/') + 1);
+  const bool usual = !args.empty() && args[0] == usualProgram &&
+                     binary.substr(directory.size()) == usualProgram.substr(2);
+  if (usual) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   for (const auto& [from, to] : {std::pair{outFd, 1}, std::pair{errFd, 2}}) {
     if (from < 0) {
       posix_spawn_file_actions_addclose(&actions, to);
@@ -78,7 +94,8 @@ pid_t start(const Args& args, int outFd, int errFd) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, MORBEX_BINARY, &actions, &attr, argv.data(), environ);
+  const char* path = usual ? usualProgram.data() : MORBEX_BINARY;
+  const int rc = ::posix_spawn(&pid, path, &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(rc, 0) << "posix_spawn: " << std::strerror(rc);
@@ -429,6 +446,7 @@ std::vector<Case> cases() {
 TEST(Morbex, Runs) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.Name);
+    if (underValgrind() && c.Argv[0] != usualProgram) continue;
     if (c.OneFile) {
       const Outcome got = runShared(c.Argv);
       EXPECT_EQ(got.Out, c.Err + c.Out);
@@ -555,6 +573,7 @@ TEST(Morbex, RunInProcessMatchesBinary) {
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(args.size() > 1 ? args[1] : "(no arguments)");
+    if (underValgrind() && args[0] != usualProgram) continue;
     const Outcome binary = runPiped(args);
     const int outFd = ::memfd_create("morbex-out", MFD_CLOEXEC);
     const int errFd = ::memfd_create("morbex-err", MFD_CLOEXEC);
