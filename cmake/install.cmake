@@ -5,14 +5,6 @@
 #
 #   cmake --install <build> [--prefix <dir>]
 #   cpack -G DEB            (run in the build directory)
-#
-# Dependencies are read from the link libraries of the target `morbex`, so
-# that this file follows how the library links them: PkgConfig::<PREFIX>
-# targets (made by pkg_check_modules) become pkg-config requirements and
-# pkg_check_modules calls in the CMake package; plain library names become
-# -l flags of the pkg-config file. Libraries that the library loads itself
-# at run time are named by MORBEX_RUNTIME_SONAMES (set by src/) and become
-# dependencies of the Debian package.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -45,94 +37,14 @@ if(_morbex_type STREQUAL "SHARED_LIBRARY")
   set_target_properties(morbex-cli PROPERTIES INSTALL_RPATH "\$ORIGIN/${_morbex_bin_to_lib}")
 endif()
 
-# --- Dependencies, derived from the target ----------------------------------
+# --- Dependencies -------------------------------------------------------------
 
-# Items of INTERFACE_LINK_LIBRARIES that are not wrapped in $<LINK_ONLY:...>
-# are public; everything else in LINK_LIBRARIES is private.
-get_target_property(_morbex_links morbex LINK_LIBRARIES)
-get_target_property(_morbex_iface morbex INTERFACE_LINK_LIBRARIES)
-if(NOT _morbex_links)
-  set(_morbex_links "")
-endif()
-if(NOT _morbex_iface)
-  set(_morbex_iface "")
-endif()
-
-set(MORBEX_PC_REQUIRES "")
-set(MORBEX_PC_REQUIRES_PRIVATE "")
-set(MORBEX_PC_LIBS "")
-set(MORBEX_PC_LIBS_PRIVATE "")
-set(MORBEX_CONFIG_DEPENDENCIES "")
-set(_morbex_config_needs_pkgconfig OFF)
-set(_morbex_modules "")
-
-foreach(_lib IN LISTS _morbex_links)
-  if(_lib IN_LIST _morbex_iface)
-    set(_public ON)
-  else()
-    set(_public OFF)
-  endif()
-  # A private dependency of a shared library is not part of its interface.
-  if(NOT _public AND NOT _morbex_type STREQUAL "STATIC_LIBRARY")
-    set(_in_config OFF)
-  else()
-    set(_in_config ON)
-  endif()
-
-  if(_lib MATCHES "^PkgConfig::(.+)$")
-    set(_prefix "${CMAKE_MATCH_1}")
-    set(_module "${${_prefix}_MODULE_NAME}")
-    if(_module STREQUAL "")
-      message(FATAL_ERROR "morbex install: no pkg-config module is known for ${_lib}")
-    endif()
-    list(APPEND _morbex_modules "${_module}")
-    if(_public)
-      list(APPEND MORBEX_PC_REQUIRES "${_module}")
-    else()
-      list(APPEND MORBEX_PC_REQUIRES_PRIVATE "${_module}")
-    endif()
-    if(_in_config)
-      set(_morbex_config_needs_pkgconfig ON)
-      string(APPEND MORBEX_CONFIG_DEPENDENCIES
-        "if(NOT TARGET ${_lib})\n"
-        "  pkg_check_modules(${_prefix} QUIET IMPORTED_TARGET ${_module})\n"
-        "  if(NOT TARGET ${_lib})\n"
-        "    set(morbex_FOUND FALSE)\n"
-        "    set(morbex_NOT_FOUND_MESSAGE \"morbex needs the pkg-config module ${_module}\")\n"
-        "    return()\n"
-        "  endif()\n"
-        "endif()\n")
-    endif()
-  elseif(TARGET "${_lib}")
-    message(FATAL_ERROR "morbex install: cannot export the dependency ${_lib}; "
-                        "teach cmake/install.cmake how its users find it")
-  else()
-    string(REGEX REPLACE "^-l" "" _name "${_lib}")
-    if(_public)
-      list(APPEND MORBEX_PC_LIBS "-l${_name}")
-    else()
-      list(APPEND MORBEX_PC_LIBS_PRIVATE "-l${_name}")
-    endif()
-  endif()
-endforeach()
-
-if(_morbex_config_needs_pkgconfig)
-  string(PREPEND MORBEX_CONFIG_DEPENDENCIES "find_dependency(PkgConfig)\n")
-endif()
-# The optional fields of the pkg-config file, each a line when not empty.
-set(MORBEX_PC_DEPENDENCIES "")
-foreach(_field IN ITEMS Requires Requires.private Libs.private)
-  string(TOUPPER "MORBEX_PC_${_field}" _var)
-  string(REPLACE "." "_" _var "${_var}")
-  if(NOT "${${_var}}" STREQUAL "")
-    list(JOIN ${_var} " " _value)
-    string(APPEND MORBEX_PC_DEPENDENCIES "${_field}: ${_value}\n")
-  endif()
-endforeach()
-list(JOIN MORBEX_PC_LIBS " " MORBEX_PC_LIBS)
-if(NOT MORBEX_PC_LIBS STREQUAL "")
-  string(PREPEND MORBEX_PC_LIBS " ")
-endif()
+# The library links no third-party library: Nettle, GMP and utf8proc are
+# loaded at run time (MORBEX_RUNTIME_SONAMES, set by src/), so users link
+# only the dynamic loader's library, and the Debian package depends on the
+# packages that hold the loaded libraries.
+list(TRANSFORM CMAKE_DL_LIBS PREPEND "-l" OUTPUT_VARIABLE _morbex_dl_flags)
+list(JOIN _morbex_dl_flags " " MORBEX_PC_LIBS_PRIVATE)
 
 # --- The command, the library, the headers -----------------------------------
 
@@ -237,10 +149,9 @@ if(_morbex_type STREQUAL "SHARED_LIBRARY")
     "${CMAKE_INSTALL_FULL_LIBDIR}")
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 endif()
-# Libraries that morbex loads at run time (MORBEX_RUNTIME_SONAMES, set by
-# src/ when it loads them with dlopen) are invisible to dpkg-shlibdeps:
-# depend on the Debian packages that hold them, with the versions of their
-# shlibs files.
+# The libraries loaded at run time are invisible to dpkg-shlibdeps: depend
+# on the Debian packages that hold them, with the versions of their shlibs
+# files.
 set(_morbex_runtime_depends "")
 if(MORBEX_RUNTIME_SONAMES AND MORBEX_DPKG_QUERY)
   foreach(_soname IN LISTS MORBEX_RUNTIME_SONAMES)
@@ -269,19 +180,5 @@ list(JOIN _morbex_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 if(PROJECT_HOMEPAGE_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 endif()
-# Building against the library needs pkg-config and the development files
-# of its dependencies: suggest the Debian packages that hold their .pc files.
-set(_morbex_suggests "pkg-config")
-foreach(_module IN LISTS _morbex_modules)
-  execute_process(COMMAND "${PKG_CONFIG_EXECUTABLE}" --variable=pcfiledir "${_module}"
-    OUTPUT_VARIABLE _pcdir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(MORBEX_DPKG_QUERY AND EXISTS "${_pcdir}/${_module}.pc")
-    execute_process(COMMAND "${MORBEX_DPKG_QUERY}" -S "${_pcdir}/${_module}.pc"
-      OUTPUT_VARIABLE _owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(_owner MATCHES "^([^:, ]+)")
-      list(APPEND _morbex_suggests "${CMAKE_MATCH_1}")
-    endif()
-  endif()
-endforeach()
-list(JOIN _morbex_suggests ", " CPACK_DEBIAN_PACKAGE_SUGGESTS)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pkg-config")
 include(CPack)
