@@ -2,8 +2,11 @@
 // code-point helpers used to state their properties.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +61,21 @@ inline std::string Printable(std::string_view text) {
   }
   return out;
 }
+
+/// `bytes` in hexadecimal, each byte after a space, for failure reports.
+inline std::string HexBytes(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view hex = "0123456789abcdef";
+  std::string out;
+  for (const std::uint8_t b : bytes) {
+    out.push_back(' ');
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 0xF]);
+  }
+  return out;
+}
+
+/// The CashAddr payload sizes in bytes, for stating properties.
+inline constexpr std::array<std::size_t, 8> payloadSizes{20, 24, 28, 32, 40, 48, 56, 64};
 
 /// The value of `result` written by `describe`, or its error message.
 template <typename T, typename Describe>

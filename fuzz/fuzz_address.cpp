@@ -31,16 +31,10 @@ namespace common = morbex::common;
 std::string describe(const address::Address& addr) {
   std::string out = "network \"" + Printable(addr.Network) + "\", type " +
                     std::to_string(addr.Version) + ", payload";
-  for (const std::uint8_t b : addr.Payload) {
-    constexpr std::string_view hex = "0123456789abcdef";
-    out.push_back(' ');
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 0xF]);
-  }
-  return out;
+  return out + morbex::fuzz::HexBytes(addr.Payload);
 }
 
-constexpr std::array<std::size_t, 8> payloadSizes{20, 24, 28, 32, 40, 48, 56, 64};
+using morbex::fuzz::payloadSizes;
 
 }  // namespace
 

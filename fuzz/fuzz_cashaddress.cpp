@@ -34,13 +34,7 @@ namespace platform = morbex::platform;
 std::string describe(const cashaddress::Address& addr) {
   std::string out = "prefix \"" + Printable(addr.Prefix) + "\", type " +
                     std::to_string(addr.Version) + ", payload";
-  for (const std::uint8_t b : addr.Payload) {
-    constexpr std::string_view hex = "0123456789abcdef";
-    out.push_back(' ');
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 0xF]);
-  }
-  return out;
+  return out + morbex::fuzz::HexBytes(addr.Payload);
 }
 
 void checkSame(const morbex::Result<cashaddress::Address>& got, const cashaddress::Address& want,
@@ -70,7 +64,7 @@ bool lowerKeepsChecksum(std::string_view prefix) {
   return true;
 }
 
-constexpr std::array<std::size_t, 8> payloadSizes{20, 24, 28, 32, 40, 48, 56, 64};
+using morbex::fuzz::payloadSizes;
 
 // Upper-casing keeps each code point of `prefix` as the checksum reads it
 // (its low five bits), and Lower after Upper gives `prefix` back.

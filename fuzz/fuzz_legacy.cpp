@@ -21,13 +21,7 @@ namespace legacy = morbex::legacy;
 
 std::string describe(const legacy::Address& addr) {
   std::string out = "version " + std::to_string(addr.Version) + ", payload";
-  for (const std::uint8_t b : addr.Payload) {
-    constexpr std::string_view hex = "0123456789abcdef";
-    out.push_back(' ');
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 0xF]);
-  }
-  return out;
+  return out + morbex::fuzz::HexBytes(addr.Payload);
 }
 
 }  // namespace
