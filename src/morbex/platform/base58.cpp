@@ -40,9 +40,9 @@ static_assert(base58Reverse['0'] == -1 && base58Reverse['O'] == -1 && base58Reve
               base58Reverse['l'] == -1);
 
 // Texts and byte strings up to these sizes, addresses among them, are
-// converted with 32-bit words on the stack: quadratic, but with no calls and
-// no allocation it is several times faster than GMP at these sizes. Longer
-// ones go to GMP, whose conversions are sub-quadratic.
+// converted with 32-bit words on the stack: quadratic, but without calls or
+// allocations it beats GMP at these sizes (an address decodes in about half
+// the time). Longer ones go to GMP, whose conversions are sub-quadratic.
 constexpr std::size_t smallDigits = 176;
 constexpr std::size_t smallBytes = 128;
 
@@ -121,6 +121,9 @@ std::string encodeSmall(std::span<const std::uint8_t> bytes, std::string out) {
              digits.rend());
   return out;
 }
+
+// The limbs are read and written as two 32-bit words each.
+static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == 8, "64-bit limbs without nails");
 
 // Limbs enough for a number of `digits` base-58 digits, plus the extra limb
 // mpn_set_str asks for.
