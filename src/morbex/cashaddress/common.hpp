@@ -15,6 +15,19 @@ namespace morbex::cashaddress::internal {
 /// Number of checksum groups at the end of the data: 40 bits, 5 per group.
 inline constexpr std::size_t checksumGroups = 8;
 
+/// Payload length named by the size code in the low three bits of a
+/// version byte: 20, 24, 28 or 32 bytes, doubled when bit 2 is set.
+constexpr std::size_t payloadSize(std::uint8_t versionByte) {
+  const std::size_t size = (versionByte & 3U) * 4 + 20;
+  return (versionByte & 4U) != 0 ? size * 2 : size;
+}
+static_assert(payloadSize(0) == 20 && payloadSize(1) == 24 && payloadSize(2) == 28 &&
+              payloadSize(3) == 32 && payloadSize(4) == 40 && payloadSize(5) == 48 &&
+              payloadSize(6) == 56 && payloadSize(7) == 64 && payloadSize(0xFF) == 64);
+
+/// The longest payload, size code 7.
+inline constexpr std::size_t maxPayloadSize = payloadSize(7);
+
 /// The generator of the CashAddr BCH code over GF(32): the value XORed into
 /// the checksum for each of the five bits shifted out of its top.
 inline constexpr std::array<std::uint64_t, 5> generator = {0x98F2BC8E61, 0x79B76D99E2, 0xF33E5FB3C4,

@@ -25,9 +25,6 @@ Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
   return {fulladdr.substr(0, colon), fulladdr.substr(colon + 1)};
 }
 
-// True when mapping the text to upper case and mapping it to lower case
-// would both change it. The mappings turn invalid UTF-8 into U+FFFD, so such
-// a text always counts as mixed.
 // What one byte tells of the case of a text: an ASCII letter of either
 // case, or a byte that begins a code point beyond ASCII (or no valid one).
 enum ByteCase : std::uint8_t { lowerLetter = 1, upperLetter = 2, beyondAscii = 4 };
@@ -40,6 +37,9 @@ constexpr std::array<std::uint8_t, 256> makeByteCases() {
 }
 constexpr auto byteCases = makeByteCases();
 
+// True when mapping the text to upper case and mapping it to lower case
+// would both change it. The mappings turn invalid UTF-8 into U+FFFD, so such
+// a text always counts as mixed.
 bool isMixedCase(std::string_view text) {
   // Address texts are ASCII, whose only letters with case mappings are A-Z
   // and a-z: one pass over the bytes settles them.
@@ -72,15 +72,6 @@ std::string toLower(std::string_view text) {
   return out;
 }
 
-// Payload length named by the size code in the low three bits of the
-// version byte: 20, 24, 28 or 32 bytes, doubled when bit 2 is set.
-constexpr std::size_t decodedSize(std::uint8_t versionByte) {
-  const std::size_t size = (versionByte & 3U) * 4 + 20;
-  return (versionByte & 4U) != 0 ? size * 2 : size;
-}
-static_assert(decodedSize(0) == 20 && decodedSize(3) == 32 && decodedSize(4) == 40 &&
-              decodedSize(7) == 64 && decodedSize(0xFF) == 64);
-
 Result<Address> unpackAddress(std::span<const std::uint8_t> packedaddr, std::string prefix) {
   // The flag is false whenever bits are left over, which is the usual case.
   std::vector<std::uint8_t> bytes = baseconv::ConvertBits(5, 8, packedaddr, false).Values;
@@ -88,7 +79,7 @@ Result<Address> unpackAddress(std::span<const std::uint8_t> packedaddr, std::str
   if (extrabits >= 5 || bytes.empty()) return Fail("non-zero padding");
 
   const std::uint8_t versionByte = bytes.front();
-  const std::size_t size = decodedSize(versionByte);
+  const std::size_t size = internal::payloadSize(versionByte);
   const std::size_t present = bytes.size() - 1;
   if (size != present) {
     return Fail("invalid size information (" + std::to_string(size) +

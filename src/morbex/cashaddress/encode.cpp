@@ -10,16 +10,15 @@ namespace morbex::cashaddress {
 
 namespace {
 
-// Payload lengths in bits, indexed by the size code of the version byte.
-constexpr std::array<std::size_t, 8> payloadBits = {160, 192, 224, 256, 320, 384, 448, 512};
-
 // The checksum's 40 bits as bytes.
 constexpr std::size_t checksumBytes = internal::checksumGroups * 5 / 8;
 
+// The size code (0 to 7) that names a payload length, if any does.
 std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
-  const auto it = std::ranges::find(payloadBits, payloadBytes * 8);
-  if (it == payloadBits.end()) return std::nullopt;
-  return static_cast<std::uint8_t>(it - payloadBits.begin());
+  for (std::uint8_t code = 0; code < 8; ++code) {
+    if (internal::payloadSize(code) == payloadBytes) return code;
+  }
+  return std::nullopt;
 }
 
 // The version byte (type number in bits 7 to 3, size code in bits 2 to 0)
@@ -30,7 +29,7 @@ std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
 Result<std::vector<std::uint8_t>> packAddress(const Address& addr) {
   const auto code = sizeCode(addr.Payload.size());
   if (!code) return Fail("invalid address size");
-  std::array<std::uint8_t, 1 + (payloadBits.back() / 8) + checksumBytes> raw{};
+  std::array<std::uint8_t, 1 + internal::maxPayloadSize + checksumBytes> raw{};
   raw[0] = static_cast<std::uint8_t>((addr.Version << 3) | *code);
   std::ranges::copy(addr.Payload, raw.begin() + 1);
   const std::size_t size = 1 + addr.Payload.size() + checksumBytes;
