@@ -31,13 +31,16 @@ static_assert(charset_rev['1'] == -1 && charset_rev['b'] == -1 && charset_rev['i
 }  // namespace
 
 Result<std::string> ToBase32(std::span<const std::uint8_t> input) {
-  // One test over all values first keeps the writing loop free of branches.
-  if (std::ranges::any_of(input, [](std::uint8_t value) { return value >= charset.size(); })) {
-    return Fail("invalid byte in input array");
-  }
+  // The loop has no branch: values are ORed together and tested once at the
+  // end, and the mask only keeps the lookup inside the table meanwhile.
   std::string out(input.size(), '\0');
   char* next = out.data();
-  for (const std::uint8_t value : input) *next++ = charset[value];
+  std::uint8_t all = 0;
+  for (const std::uint8_t value : input) {
+    all |= value;
+    *next++ = charset[value & 0x1F];
+  }
+  if (all >= charset.size()) return Fail("invalid byte in input array");
   return out;
 }
 

@@ -48,61 +48,73 @@ inline constexpr std::array<std::uint64_t, 32> generatorTable = makeGeneratorTab
 static_assert(generatorTable[1] == generator[0] && generatorTable[16] == generator[4]);
 static_assert(generatorTable[3] == (generator[0] ^ generator[1]));
 
-/// The state after two steps over zero values from a state whose only set
-/// bits are its top ten, `top`.
-constexpr std::array<std::uint64_t, 1024> makePairTable() {
-  std::array<std::uint64_t, 1024> table{};
-  for (std::uint64_t top = 0; top < table.size(); ++top) {
-    const std::uint64_t first = generatorTable[top >> 5];
-    table[top] = ((first & 0x07FFFFFFFF) << 5) ^ generatorTable[(top & 0x1F) ^ (first >> 35)];
-  }
-  return table;
+/// One step of the checksum polynomial: the top five bits of the 40-bit
+/// state are shifted out and folded back in through the generator.
+constexpr std::uint64_t polyModStep(std::uint64_t c, std::uint8_t d) {
+  const std::uint64_t c0 = c >> 35;
+  return ((c & 0x07FFFFFFFF) << 5) ^ d ^ generatorTable[c0 & 0x1F];
 }
 
-/// One step of the checksum polynomial for each value, in order.
-///
-/// For two values at a time the bits shifted out of the top of the state
-/// are its top ten, and their whole effect on the next state is one entry
-/// of a 1024-entry table: two steps then cost one lookup, which halves the
-/// chain of dependent operations the checksum is made of. This holds for
-/// 5-bit values, the only ones the format has.
+/// Four values at a time: the step is linear, so four steps shift the state
+/// left by 20 bits and add what its top 20 bits become, which is the XOR of
+/// what its top ten and its next ten bits become alone. Each of those is a
+/// 1024-entry table, and the two lookups do not wait for each other: the
+/// chain of dependent operations the checksum is made of gets four times
+/// shorter. The values themselves only shift within the low 35 bits.
+struct FourStepTables {
+  std::array<std::uint64_t, 1024> Top{};     // bits 39 to 30
+  std::array<std::uint64_t, 1024> Middle{};  // bits 29 to 20
+};
+constexpr FourStepTables makeFourStepTables() {
+  const auto fourZeroSteps = [](std::uint64_t c) {
+    for (int i = 0; i < 4; ++i) c = polyModStep(c, 0);
+    return c;
+  };
+  FourStepTables tables;
+  for (std::uint64_t bits = 0; bits < 1024; ++bits) {
+    tables.Top[bits] = fourZeroSteps(bits << 30);
+    tables.Middle[bits] = fourZeroSteps(bits << 20);
+  }
+  return tables;
+}
+inline constexpr FourStepTables fourStepTables = makeFourStepTables();
+
+/// The running state of the checksum polynomial: 1 before the first value;
+/// the checksum is the state XOR 1 after the last.
 class PolyMod {
  public:
-  constexpr void Update(std::uint8_t d) {
-    const std::uint64_t c0 = c_ >> 35;
-    c_ = ((c_ & 0x07FFFFFFFF) << 5) ^ d;
-    c_ ^= generatorTable[c0 & 0x1F];
-  }
+  constexpr void Update(std::uint8_t d) { c_ = polyModStep(c_, d); }
   constexpr void Update(std::span<const std::uint8_t> values) {
     std::size_t i = 0;
-    for (; i + 1 < values.size(); i += 2) {
-      const std::uint64_t c0 = c_ >> 30;
-      c_ = ((c_ & 0x3FFFFFFF) << 10) ^ (std::uint64_t{values[i]} << 5) ^ values[i + 1];
-      c_ ^= pairTable[c0 & 0x3FF];
+    for (; i + 4 <= values.size(); i += 4) {
+      // The state stays below 2^40, so c_ >> 30 has ten bits.
+      const std::uint64_t top = c_ >> 30;
+      const std::uint64_t middle = (c_ >> 20) & 0x3FF;
+      c_ = ((c_ & 0xFFFFF) << 20) ^ (std::uint64_t{values[i]} << 15) ^
+           (std::uint64_t{values[i + 1]} << 10) ^ (std::uint64_t{values[i + 2]} << 5) ^
+           values[i + 3] ^ fourStepTables.Top[top] ^ fourStepTables.Middle[middle];
     }
-    if (i < values.size()) Update(values[i]);
+    for (; i < values.size(); ++i) Update(values[i]);
   }
   [[nodiscard]] constexpr std::uint64_t Final() const { return c_ ^ 1; }
 
  private:
-  static constexpr std::array<std::uint64_t, 1024> pairTable = makePairTable();
-
   std::uint64_t c_ = 1;
 };
 
-// The two-value step agrees with two single steps.
-constexpr bool pairStepsAgree() {
-  const std::array<std::uint8_t, 6> values = {31, 0, 17, 5, 30, 1};
-  PolyMod pairs;
-  pairs.Update(values);
-  pairs.Update(values);
+// Four values at a time agree with one at a time.
+constexpr bool fourStepsAgree() {
+  const std::array<std::uint8_t, 11> values = {31, 0, 17, 5, 30, 1, 31, 31, 2, 16, 8};
+  PolyMod blocks;
+  blocks.Update(values);
+  blocks.Update(values);
   PolyMod singles;
   for (int round = 0; round < 2; ++round) {
     for (const std::uint8_t d : values) singles.Update(d);
   }
-  return pairs.Final() == singles.Final();
+  return blocks.Final() == singles.Final();
 }
-static_assert(pairStepsAgree());
+static_assert(fourStepsAgree());
 
 /// The CashAddr checksum polynomial of `values`, 5-bit groups.
 [[nodiscard]] inline std::uint64_t polyMod(std::span<const std::uint8_t> values) {
@@ -137,7 +149,18 @@ void expandPrefix(std::string_view prefix, const Emit& emit) {
 [[nodiscard]] inline std::uint64_t calculateChecksum(std::string_view prefix,
                                                      std::span<const std::uint8_t> packedaddr) {
   PolyMod state;
-  expandPrefix(prefix, [&](std::uint8_t v) { state.Update(v); });
+  // The prefix values go through a small buffer so that they, too, are
+  // taken four at a time.
+  std::array<std::uint8_t, 64> buffer{};
+  std::size_t buffered = 0;
+  expandPrefix(prefix, [&](std::uint8_t v) {
+    buffer[buffered++] = v;
+    if (buffered == buffer.size()) {
+      state.Update(buffer);
+      buffered = 0;
+    }
+  });
+  state.Update(std::span(buffer).first(buffered));
   state.Update(packedaddr);
   return state.Final();
 }
