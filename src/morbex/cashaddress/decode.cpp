@@ -65,8 +65,10 @@ bool isMixedCase(std::string_view text) {
 std::string toLower(std::string_view text) {
   // An ASCII text keeps its length: each byte is mapped in place.
   if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
+    std::string out(text.size(), '\0');
+    std::ranges::transform(text, out.begin(), [](char c) {
+      return static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
+    });
     return out;
   }
   std::string out;
