@@ -116,13 +116,6 @@ constexpr bool fourStepsAgree() {
 }
 static_assert(fourStepsAgree());
 
-/// The CashAddr checksum polynomial of `values`, 5-bit groups.
-[[nodiscard]] inline std::uint64_t polyMod(std::span<const std::uint8_t> values) {
-  PolyMod state;
-  state.Update(values);
-  return state.Final();
-}
-
 /// Calls `emit` with the values the prefix contributes to the checksum: the
 /// low five bits of each code point (bytes that are not valid UTF-8 count as
 /// U+FFFD), then one 0.
