@@ -39,12 +39,10 @@ endif()
 
 # --- Dependencies -------------------------------------------------------------
 
-# The library links no third-party library: Nettle, GMP and utf8proc are
-# loaded at run time (MORBEX_RUNTIME_SONAMES, set by src/), so users link
-# only the dynamic loader's library, and the Debian package depends on the
-# packages that hold the loaded libraries.
-list(TRANSFORM CMAKE_DL_LIBS PREPEND "-l" OUTPUT_VARIABLE _morbex_dl_flags)
-list(JOIN _morbex_dl_flags " " MORBEX_PC_LIBS_PRIVATE)
+# A static libmorbex leaves Nettle, GMP and utf8proc to the program that
+# links it: morbex.pc names them in Requires.private, the CMake package
+# finds them with pkg-config again (cmake/morbexConfig.cmake.in).
+set(MORBEX_PC_REQUIRES_PRIVATE "nettle, gmp, libutf8proc")
 
 # --- The command, the library, the headers -----------------------------------
 
@@ -141,42 +139,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-find_program(MORBEX_DPKG_QUERY dpkg-query)
-mark_as_advanced(MORBEX_DPKG_QUERY)
-if(_morbex_type STREQUAL "SHARED_LIBRARY")
-  # dpkg-shlibdeps finds the package's own library in the staging tree.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-    "${CMAKE_INSTALL_FULL_LIBDIR}")
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-endif()
-# The libraries loaded at run time are invisible to dpkg-shlibdeps: depend
-# on the Debian packages that hold them, with the versions of their shlibs
-# files.
-set(_morbex_runtime_depends "")
-if(MORBEX_RUNTIME_SONAMES AND MORBEX_DPKG_QUERY)
-  foreach(_soname IN LISTS MORBEX_RUNTIME_SONAMES)
-    execute_process(COMMAND "${MORBEX_DPKG_QUERY}" -S "*/${_soname}"
-      OUTPUT_VARIABLE _owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT _owner MATCHES "^([^:, ]+)(:[^:, ]+)?: ")
-      message(FATAL_ERROR "morbex install: no Debian package holds ${_soname}")
-    endif()
-    set(_package "${CMAKE_MATCH_1}")
-    set(_depend "${_package}")
-    execute_process(COMMAND "${MORBEX_DPKG_QUERY}" --control-path "${_package}${CMAKE_MATCH_2}" shlibs
-      OUTPUT_VARIABLE _shlibs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(_shlibs AND EXISTS "${_shlibs}" AND _soname MATCHES "^(.+)\\.so\\.(.+)$")
-      file(STRINGS "${_shlibs}" _lines REGEX "^${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
-      if(_lines)
-        list(GET _lines 0 _line)
-        if(_line MATCHES "^[^ ]+ [^ ]+ (.+)$")
-          set(_depend "${CMAKE_MATCH_1}")
-        endif()
-      endif()
-    endif()
-    list(APPEND _morbex_runtime_depends "${_depend}")
-  endforeach()
-endif()
-list(JOIN _morbex_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 if(PROJECT_HOMEPAGE_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 endif()

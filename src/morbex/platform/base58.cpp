@@ -6,24 +6,9 @@
 #include <array>
 #include <ranges>
 
-#include "morbex/platform/dynlib.hpp"
-
 namespace morbex::platform {
 
 namespace {
-
-// gmp.h names the functions through macros; these are the symbols.
-struct Gmp {
-  decltype(&__gmpn_set_str) SetStr =
-      Load<decltype(__gmpn_set_str)>(MORBEX_GMP_SONAME, "__gmpn_set_str");
-  decltype(&__gmpn_get_str) GetStr =
-      Load<decltype(__gmpn_get_str)>(MORBEX_GMP_SONAME, "__gmpn_get_str");
-};
-
-const Gmp& gmp() {
-  static const Gmp library;
-  return library;
-}
 
 // Digit value of each byte, -1 for bytes outside the alphabet.
 constexpr std::array<std::int8_t, 256> makeReverse() {
@@ -158,7 +143,7 @@ void decodeLarge(std::string_view text, std::vector<std::uint8_t>& out) {
   });
   std::vector<mp_limb_t> limbs(limbsForDigits(digits.size()));
   const mp_size_t nlimbs =
-      normalize(limbs, gmp().SetStr(limbs.data(), digits.data(), digits.size(), 58));
+      normalize(limbs, mpn_set_str(limbs.data(), digits.data(), digits.size(), 58));
   std::vector<std::uint32_t> words(static_cast<std::size_t>(nlimbs) * 2);
   for (std::size_t i = 0; i < words.size(); ++i) {
     words[i] = static_cast<std::uint32_t>(limbs[i / 2] >> (32 * (i % 2)));
@@ -171,7 +156,7 @@ std::string encodeLarge(std::span<const std::uint8_t> bytes, std::string out) {
   const mp_size_t nlimbs = normalize(limbs, static_cast<mp_size_t>(limbs.size()));
   std::vector<unsigned char> digits(digitsForLimbs(static_cast<std::size_t>(nlimbs)));
   // mpn_get_str clobbers the limbs for a base that is not a power of two.
-  const std::size_t ndigits = gmp().GetStr(digits.data(), 58, limbs.data(), nlimbs);
+  const std::size_t ndigits = mpn_get_str(digits.data(), 58, limbs.data(), nlimbs);
   const auto end = digits.begin() + static_cast<std::ptrdiff_t>(ndigits);
   const auto lead = std::find_if(digits.begin(), end, [](unsigned char d) { return d != 0; });
   out.reserve(out.size() + static_cast<std::size_t>(end - lead));

@@ -2,25 +2,9 @@
 
 #include <utf8proc.h>
 
-#include "morbex/platform/dynlib.hpp"
-
 namespace morbex::platform {
 
 namespace {
-
-struct Utf8proc {
-  decltype(&utf8proc_toupper) ToUpper =
-      Load<decltype(utf8proc_toupper)>(MORBEX_UTF8PROC_SONAME, "utf8proc_toupper");
-  decltype(&utf8proc_tolower) ToLower =
-      Load<decltype(utf8proc_tolower)>(MORBEX_UTF8PROC_SONAME, "utf8proc_tolower");
-  decltype(&utf8proc_category) Category =
-      Load<decltype(utf8proc_category)>(MORBEX_UTF8PROC_SONAME, "utf8proc_category");
-};
-
-const Utf8proc& utf8proc() {
-  static const Utf8proc library;
-  return library;
-}
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
@@ -35,17 +19,17 @@ namespace internal {
 
 char32_t simpleUpperBeyondAscii(char32_t cp) noexcept {
   if (cp > kMaxCodePoint || cp == kSharpS) return cp;
-  return static_cast<char32_t>(utf8proc().ToUpper(static_cast<utf8proc_int32_t>(cp)));
+  return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp)));
 }
 
 char32_t simpleLowerBeyondAscii(char32_t cp) noexcept {
   if (cp > kMaxCodePoint) return cp;
-  return static_cast<char32_t>(utf8proc().ToLower(static_cast<utf8proc_int32_t>(cp)));
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp)));
 }
 
 bool isPrintBeyondAscii(char32_t cp) noexcept {
   if (cp > kMaxCodePoint) return false;
-  switch (utf8proc().Category(static_cast<utf8proc_int32_t>(cp))) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
     case UTF8PROC_CATEGORY_LU:
     case UTF8PROC_CATEGORY_LL:
     case UTF8PROC_CATEGORY_LT:
