@@ -20,6 +20,7 @@ target_sources(morbex PUBLIC
   FILES
     "${PROJECT_SOURCE_DIR}/src/morbex/morbex.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/error.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/export.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/baseconv/baseconv.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cashaddress/cashaddress.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/legacy/legacy.hpp"

@@ -1,15 +1,74 @@
 // The one failure value shared by every unit of morbex.
 #pragma once
 
+#include <version>
+
+#if !defined(__cpp_lib_expected) || __cpp_lib_expected < 202202L
+#error \
+    "morbex needs C++23 std::expected: g++ 12 or newer (or clang 16 with libstdc++ 12), -std=c++23"
+#endif
+
+#include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
+
+#include "morbex/export.hpp"
 
 namespace morbex {
 
-/// A failure: one fixed, lower-case message without a final full stop.
-/// Operations that can fail return `Result<T>`, never a value and an Error
-/// together; the driver alone prints the message.
+/// What went wrong, one code per message. The numbers are stable: they are
+/// also the C interface's error codes, where 0 means success.
+enum class ErrorCode : std::uint8_t {
+  UnableToDecodeAddress = 1,     // "unable to decode address"
+  UnknownAddressType = 2,        // "unknown address type: N"
+  InvalidAddressNetwork = 3,     // "invalid address network"
+  InvalidAddressType = 4,        // "invalid address type"
+  InvalidAddressSize = 5,        // "invalid address size"
+  NoViablePrefix = 6,            // "no viable prefix found in address"
+  MixedCase = 7,                 // "cashaddress contains mixed upper and lowercase characters"
+  InvalidBase32 = 8,             // "invalid base32 input string"
+  InvalidByte = 9,               // "invalid byte in input array"
+  ChecksumFailed = 10,           // "checksum verification failed"
+  InsufficientPackedData = 11,   // "insufficient packed data to decode"
+  NonZeroPadding = 12,           // "non-zero padding"
+  InvalidSizeInformation = 13,   // "invalid size information (N != M)"
+  InsufficientDecodedData = 14,  // "insufficient decoded data"
+  EmptyBase58Input = 15,         // "empty base58 input"
+  InvalidBase58Character = 16,   // "invalid base58 character"
+};
+
+/// The message of `code`. For the two codes whose messages carry numbers
+/// (UnknownAddressType, InvalidSizeInformation) it is the message without
+/// them: "unknown address type", "invalid size information". An unknown
+/// code gives "unknown error".
+constexpr std::string_view ErrorText(ErrorCode code) noexcept {
+  switch (code) {
+    case ErrorCode::UnableToDecodeAddress: return "unable to decode address";
+    case ErrorCode::UnknownAddressType: return "unknown address type";
+    case ErrorCode::InvalidAddressNetwork: return "invalid address network";
+    case ErrorCode::InvalidAddressType: return "invalid address type";
+    case ErrorCode::InvalidAddressSize: return "invalid address size";
+    case ErrorCode::NoViablePrefix: return "no viable prefix found in address";
+    case ErrorCode::MixedCase: return "cashaddress contains mixed upper and lowercase characters";
+    case ErrorCode::InvalidBase32: return "invalid base32 input string";
+    case ErrorCode::InvalidByte: return "invalid byte in input array";
+    case ErrorCode::ChecksumFailed: return "checksum verification failed";
+    case ErrorCode::InsufficientPackedData: return "insufficient packed data to decode";
+    case ErrorCode::NonZeroPadding: return "non-zero padding";
+    case ErrorCode::InvalidSizeInformation: return "invalid size information";
+    case ErrorCode::InsufficientDecodedData: return "insufficient decoded data";
+    case ErrorCode::EmptyBase58Input: return "empty base58 input";
+    case ErrorCode::InvalidBase58Character: return "invalid base58 character";
+  }
+  return "unknown error";
+}
+
+/// A failure: a code and its message, one fixed, lower-case text without a
+/// final full stop. Operations that can fail return `Result<T>`, never a
+/// value and an Error together; the driver alone prints the message.
 struct Error {
+  ErrorCode Code{};
   std::string Message;
 
   friend bool operator==(const Error&, const Error&) = default;
@@ -18,9 +77,14 @@ struct Error {
 template <typename T>
 using Result = std::expected<T, Error>;
 
-/// Shorthand for `std::unexpected(Error{message})`.
-inline std::unexpected<Error> Fail(std::string message) {
-  return std::unexpected(Error{std::move(message)});
+/// The failure `code` with its fixed message.
+inline std::unexpected<Error> Fail(ErrorCode code) {
+  return std::unexpected(Error{code, std::string(ErrorText(code))});
+}
+
+/// The failure `code` with a message that carries numbers.
+inline std::unexpected<Error> Fail(ErrorCode code, std::string message) {
+  return std::unexpected(Error{code, std::move(message)});
 }
 
 }  // namespace morbex

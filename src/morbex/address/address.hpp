@@ -10,6 +10,7 @@
 
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/error.hpp"
+#include "morbex/export.hpp"
 #include "morbex/legacy/legacy.hpp"
 
 namespace morbex::address {
@@ -42,41 +43,41 @@ struct Address {
 /// succeeds decides, and the Error of the conversion that follows it is
 /// final. Fails with "unable to decode address" when no decoder reads the
 /// text, or with an Error of NewFromLegacy or NewFromCashAddress.
-[[nodiscard]] Result<Address> NewFromString(std::string_view addr);
+[[nodiscard]] MORBEX_API Result<Address> NewFromString(std::string_view addr);
 
 /// Maps the version byte to network and type. Fails with
 /// "unknown address type: N" (N in decimal) for any byte but the six
 /// legacy constants.
-[[nodiscard]] Result<Address> NewFromLegacy(legacy::Address addr);
+[[nodiscard]] MORBEX_API Result<Address> NewFromLegacy(legacy::Address addr);
 
 /// Maps the prefix (one of the six, compared byte for byte) to the network
 /// and the type number to the type. Fails with "invalid address network",
 /// else with "invalid address type" for a type of 2 or more.
-[[nodiscard]] Result<Address> NewFromCashAddress(cashaddress::Address addr);
+[[nodiscard]] MORBEX_API Result<Address> NewFromCashAddress(cashaddress::Address addr);
 
 /// The CashAddr record with the prefix `currency` gives the network. Fails
 /// with "invalid address network" for a network other than the three, else
 /// with "invalid address type" for a type other than P2KH and P2SH.
-[[nodiscard]] Result<cashaddress::Address> CashAddress(const Address& addr,
-                                                       const cashaddress::CurrencyPrefix& currency);
+[[nodiscard]] MORBEX_API Result<cashaddress::Address> CashAddress(
+    const Address& addr, const cashaddress::CurrencyPrefix& currency);
 
 /// CashAddress with the Bitcoin Cash prefixes.
-[[nodiscard]] Result<cashaddress::Address> BitcoinCashAddress(const Address& addr);
+[[nodiscard]] MORBEX_API Result<cashaddress::Address> BitcoinCashAddress(const Address& addr);
 
 /// CashAddress with the eCash prefixes.
-[[nodiscard]] Result<cashaddress::Address> ECashAddress(const Address& addr);
+[[nodiscard]] MORBEX_API Result<cashaddress::Address> ECashAddress(const Address& addr);
 
 /// The legacy record with the ordinary version byte: 111 or 196 on the test
 /// network, 0 or 5 on any other. Fails with "invalid address type".
-[[nodiscard]] Result<legacy::Address> Legacy(const Address& addr);
+[[nodiscard]] MORBEX_API Result<legacy::Address> Legacy(const Address& addr);
 
 /// The legacy record with the Copay version byte: 111 or 196 on the test
 /// network, 28 or 40 on any other. Fails with "invalid address type".
-[[nodiscard]] Result<legacy::Address> Copay(const Address& addr);
+[[nodiscard]] MORBEX_API Result<legacy::Address> Copay(const Address& addr);
 
 /// The payload as one big-endian number: "0x" and an even count of
 /// upper-case hexadecimal digits without leading zero bytes; "0x00" for an
 /// empty or all-zero payload.
-[[nodiscard]] std::string Hex(const Address& addr);
+[[nodiscard]] MORBEX_API std::string Hex(const Address& addr);
 
 }  // namespace morbex::address

@@ -57,7 +57,7 @@ constexpr std::array<LegacyBytes, 2> copayBytes = {{
 bool isKnownType(AddressType type) { return type == P2KH || type == P2SH; }
 
 Result<legacy::Address> toLegacy(const Address& addr, const std::array<LegacyBytes, 2>& bytes) {
-  if (!isKnownType(addr.Version)) return Fail("invalid address type");
+  if (!isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
   const LegacyBytes& pair = bytes[addr.Version];
   return legacy::Address{addr.Network == TestNet ? pair.Test : pair.Main, addr.Payload};
 }
@@ -72,13 +72,14 @@ Result<Address> NewFromString(std::string_view addr) {
   if (auto decoded = cashaddress::Decode(addr, cashaddress::ECash.MainNet)) {
     return NewFromCashAddress(std::move(*decoded));
   }
-  return Fail("unable to decode address");
+  return Fail(ErrorCode::UnableToDecodeAddress);
 }
 
 Result<Address> NewFromLegacy(legacy::Address addr) {
   const auto it = std::ranges::find(versionBytes, addr.Version, &VersionByte::Byte);
   if (it == versionBytes.end()) {
-    return Fail("unknown address type: " + std::to_string(addr.Version));
+    return Fail(ErrorCode::UnknownAddressType,
+                "unknown address type: " + std::to_string(addr.Version));
   }
   return Address{NetworkType(it->Network), it->Type, std::move(addr.Payload)};
 }
@@ -86,8 +87,8 @@ Result<Address> NewFromLegacy(legacy::Address addr) {
 Result<Address> NewFromCashAddress(cashaddress::Address addr) {
   const auto it =
       std::ranges::find(prefixNetworks, std::string_view(addr.Prefix), &PrefixNetwork::Prefix);
-  if (it == prefixNetworks.end()) return Fail("invalid address network");
-  if (!isKnownType(addr.Version)) return Fail("invalid address type");
+  if (it == prefixNetworks.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  if (!isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
   return Address{NetworkType(it->Network), addr.Version, std::move(addr.Payload)};
 }
 
@@ -101,9 +102,9 @@ Result<cashaddress::Address> CashAddress(const Address& addr,
   } else if (addr.Network == RegTest) {
     prefix = currency.RegTest;
   } else {
-    return Fail("invalid address network");
+    return Fail(ErrorCode::InvalidAddressNetwork);
   }
-  if (!isKnownType(addr.Version)) return Fail("invalid address type");
+  if (!isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
   // The address types are the CashAddr type numbers.
   return cashaddress::Address{std::string(prefix), addr.Version, addr.Payload};
 }

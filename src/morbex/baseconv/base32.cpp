@@ -40,7 +40,7 @@ Result<std::string> ToBase32(std::span<const std::uint8_t> input) {
     all |= value;
     *next++ = charset[value & 0x1F];
   }
-  if (all >= charset.size()) return Fail("invalid byte in input array");
+  if (all >= charset.size()) return Fail(ErrorCode::InvalidByte);
   return out;
 }
 
@@ -57,7 +57,7 @@ Result<std::vector<std::uint8_t>> FromBase32(std::string_view input) {
     invalid |= value < 0;
     out[i] = static_cast<std::uint8_t>(value);
   }
-  if (invalid) return Fail("invalid base32 input string");
+  if (invalid) return Fail(ErrorCode::InvalidBase32);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "morbex/error.hpp"
+#include "morbex/export.hpp"
 
 namespace morbex::baseconv {
 
@@ -18,13 +19,13 @@ static_assert(charset.size() == 32);
 
 /// Writes groups (values 0 to 31) as lower-case text, one symbol per group.
 /// Fails with "invalid byte in input array" at the first value of 32 or more.
-[[nodiscard]] Result<std::string> ToBase32(std::span<const std::uint8_t> input);
+[[nodiscard]] MORBEX_API Result<std::string> ToBase32(std::span<const std::uint8_t> input);
 
 /// Reads text into groups, one per code point; both letter cases give the
 /// same value. Fails with "invalid base32 input string" at the first code
 /// point that is not an alphabet symbol (every non-ASCII code point, and
 /// every byte that is not valid UTF-8, included).
-[[nodiscard]] Result<std::vector<std::uint8_t>> FromBase32(std::string_view input);
+[[nodiscard]] MORBEX_API Result<std::vector<std::uint8_t>> FromBase32(std::string_view input);
 
 /// The output of ConvertBits: the values produced and whether the input
 /// regrouped without leftover bits (or with them padded).
@@ -41,7 +42,7 @@ struct Regrouped {
 /// dropped, whatever they hold, and Ok is false. `frombits` above 8 gives no
 /// values and false. Input values must fit in `frombits` bits; `tobits`
 /// must be 1 to 8.
-[[nodiscard]] Regrouped ConvertBits(std::uint8_t frombits, std::uint8_t tobits,
-                                    std::span<const std::uint8_t> input, bool pad);
+[[nodiscard]] MORBEX_API Regrouped ConvertBits(std::uint8_t frombits, std::uint8_t tobits,
+                                               std::span<const std::uint8_t> input, bool pad);
 
 }  // namespace morbex::baseconv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "morbex/error.hpp"
+#include "morbex/export.hpp"
 
 namespace morbex::cashaddress {
 
@@ -46,11 +47,12 @@ inline constexpr CurrencyPrefix ECash{"ecregtest", "ectest", "ecash"};
 /// "non-zero padding" (5 or more leftover bits), or
 /// "invalid size information (N != M)" (N the size the version byte names,
 /// M the payload bytes present).
-[[nodiscard]] Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix);
+[[nodiscard]] MORBEX_API Result<Address> Decode(std::string_view addr,
+                                                std::string_view defaultPrefix);
 
 /// Writes `addr` as text: its prefix as stored, ":", and lower-case data.
 /// Fails with "invalid address size" when the payload length is not one of
 /// the eight sizes.
-[[nodiscard]] Result<std::string> Encode(const Address& addr);
+[[nodiscard]] MORBEX_API Result<std::string> Encode(const Address& addr);
 
 }  // namespace morbex::cashaddress

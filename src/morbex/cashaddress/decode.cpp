@@ -85,14 +85,15 @@ Result<Address> unpackAddress(std::span<const std::uint8_t> packedaddr, std::str
   // The flag is false whenever bits are left over, which is the usual case.
   std::vector<std::uint8_t> bytes = baseconv::ConvertBits(5, 8, packedaddr, false).Values;
   const std::size_t extrabits = (packedaddr.size() * 5) % 8;
-  if (extrabits >= 5 || bytes.empty()) return Fail("non-zero padding");
+  if (extrabits >= 5 || bytes.empty()) return Fail(ErrorCode::NonZeroPadding);
 
   const std::uint8_t versionByte = bytes.front();
   const std::size_t size = internal::payloadSize(versionByte);
   const std::size_t present = bytes.size() - 1;
   if (size != present) {
-    return Fail("invalid size information (" + std::to_string(size) +
-                " != " + std::to_string(present) + ")");
+    return Fail(ErrorCode::InvalidSizeInformation, "invalid size information (" +
+                                                       std::to_string(size) +
+                                                       " != " + std::to_string(present) + ")");
   }
   bytes.erase(bytes.begin());
   return Address{std::move(prefix), static_cast<std::uint8_t>(versionByte >> 3), std::move(bytes)};
@@ -102,15 +103,15 @@ Result<Address> unpackAddress(std::span<const std::uint8_t> packedaddr, std::str
 
 Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
   const Split split = splitAddress(addr, defaultPrefix);
-  if (split.Prefix.empty()) return Fail("no viable prefix found in address");
-  if (isMixedCase(addr)) return Fail("cashaddress contains mixed upper and lowercase characters");
+  if (split.Prefix.empty()) return Fail(ErrorCode::NoViablePrefix);
+  if (isMixedCase(addr)) return Fail(ErrorCode::MixedCase);
 
   auto groups = baseconv::FromBase32(split.Data);
   if (!groups) return std::unexpected(std::move(groups.error()));
   if (internal::calculateChecksum(split.Prefix, *groups) != 0) {
-    return Fail("checksum verification failed");
+    return Fail(ErrorCode::ChecksumFailed);
   }
-  if (groups->size() <= internal::checksumGroups) return Fail("insufficient packed data to decode");
+  if (groups->size() <= internal::checksumGroups) return Fail(ErrorCode::InsufficientPackedData);
 
   const std::span<const std::uint8_t> packed(groups->data(),
                                              groups->size() - internal::checksumGroups);

@@ -28,7 +28,7 @@ std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
 // exactly eight more groups, and the padding they replace was zero too.
 Result<std::vector<std::uint8_t>> packAddress(const Address& addr) {
   const auto code = sizeCode(addr.Payload.size());
-  if (!code) return Fail("invalid address size");
+  if (!code) return Fail(ErrorCode::InvalidAddressSize);
   std::array<std::uint8_t, 1 + internal::maxPayloadSize + checksumBytes> raw{};
   raw[0] = static_cast<std::uint8_t>((addr.Version << 3) | *code);
   std::ranges::copy(addr.Payload, raw.begin() + 1);

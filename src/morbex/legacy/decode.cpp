@@ -9,13 +9,13 @@ namespace morbex::legacy {
 Result<Address> Decode(std::string_view originalAddress) {
   auto raw = platform::DecodeBase58(originalAddress);
   if (!raw) return std::unexpected(std::move(raw.error()));
-  if (raw->size() < 1 + checksumSize) return Fail("insufficient decoded data");
+  if (raw->size() < 1 + checksumSize) return Fail(ErrorCode::InsufficientDecodedData);
 
   const std::span<const std::uint8_t> versionAndRipemd(raw->data(), raw->size() - checksumSize);
   const platform::Digest verifyChecksum = platform::DoubleSha256(versionAndRipemd);
   if (!std::equal(versionAndRipemd.end(), versionAndRipemd.end() + checksumSize,
                   verifyChecksum.begin())) {
-    return Fail("checksum verification failed");
+    return Fail(ErrorCode::ChecksumFailed);
   }
 
   const std::uint8_t version = raw->front();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "morbex/error.hpp"
+#include "morbex/export.hpp"
 
 namespace morbex::legacy {
 
@@ -35,10 +36,10 @@ struct Address {
 /// Fails with the Base58 layer's "empty base58 input" or
 /// "invalid base58 character", then "insufficient decoded data" (fewer
 /// than five bytes), then "checksum verification failed".
-[[nodiscard]] Result<Address> Decode(std::string_view originalAddress);
+[[nodiscard]] MORBEX_API Result<Address> Decode(std::string_view originalAddress);
 
 /// Writes `addr` as Base58Check text. Never fails; the result form matches
 /// the other encoders so that callers test it alike.
-[[nodiscard]] Result<std::string> Encode(const Address& addr);
+[[nodiscard]] MORBEX_API Result<std::string> Encode(const Address& addr);
 
 }  // namespace morbex::legacy

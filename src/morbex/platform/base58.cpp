@@ -167,10 +167,10 @@ std::string encodeLarge(std::span<const std::uint8_t> bytes, std::string out) {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
-  if (text.empty()) return Fail("empty base58 input");
+  if (text.empty()) return Fail(ErrorCode::EmptyBase58Input);
   if (std::ranges::any_of(
           text, [](char c) { return base58Reverse[static_cast<unsigned char>(c)] < 0; })) {
-    return Fail("invalid base58 character");
+    return Fail(ErrorCode::InvalidBase58Character);
   }
 
   // Each leading "1" (digit 0) stands for one leading zero byte; the number

@@ -8,6 +8,7 @@
 
 #include "morbex/address/address.hpp"
 #include "morbex/error.hpp"
+#include "morbex/export.hpp"
 
 namespace morbex::common {
 
@@ -28,7 +29,7 @@ struct Output {
 /// the Copay version byte, and the hexadecimal hash, strictly in that
 /// order. The first Error ends it and is returned unchanged; for addresses
 /// made by NewFromString that is only "invalid address size".
-[[nodiscard]] Result<Output> GetAllFormats(const address::Address& addr);
+[[nodiscard]] MORBEX_API Result<Output> GetAllFormats(const address::Address& addr);
 
 /// One member of the report: the argument as typed and its record.
 struct Entry {
@@ -42,7 +43,7 @@ struct Entry {
 /// No entries give "{}" and the newline. Strings are escaped as JSON, "<",
 /// ">", "&", U+2028 and U+2029 included; invalid UTF-8 becomes \ufffd.
 /// The text has room for `extraCapacity` more bytes without growing.
-[[nodiscard]] std::string FormatReport(std::span<const Entry> entries,
-                                       std::size_t extraCapacity = 0);
+[[nodiscard]] MORBEX_API std::string FormatReport(std::span<const Entry> entries,
+                                                  std::size_t extraCapacity = 0);
 
 }  // namespace morbex::common
