@@ -1,32 +1,21 @@
-# Installation and packaging of morbex: the command, the library with its
-# public headers, a CMake package and a pkg-config file for users of the
-# library, the manual page, the documents, and a Debian package (CPack).
-# Included at the end of the top-level CMakeLists.txt, once the targets exist.
+# Installation of morbex: the command, the library with its public headers,
+# a CMake package and a pkg-config file for users of the library, the manual
+# page and the documents. Included at the end of the top-level
+# CMakeLists.txt when MORBEX_INSTALL is on, once the targets exist.
 #
-#   cmake --install <build> [--prefix <dir>]
-#   cpack -G DEB            (run in the build directory)
+#   cmake --install <build> [--prefix <dir>] [--component <component>]
+#
+# Three components, the parts that Debian packages separately (debian/):
+#   morbex_command      bin/morbex, the manual page, the documents
+#   morbex_runtime      the shared library (libmorbex.so.<soversion>)
+#   morbex_development  headers, static library or libmorbex.so link, the
+#                       CMake package, the pkg-config file
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(MORBEX_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/morbex")
 set(MORBEX_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-
-# Public headers, installed under include/ with their folders. Only these
-# are installed: platform/ and cashaddress/common.hpp are private.
-target_sources(morbex PUBLIC
-  FILE_SET HEADERS
-  BASE_DIRS "${PROJECT_SOURCE_DIR}/src"
-  FILES
-    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/error.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/export.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/baseconv/baseconv.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/cashaddress/cashaddress.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/legacy/legacy.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/address/address.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
 
 get_target_property(_morbex_type morbex TYPE)
 
@@ -48,36 +37,40 @@ set(MORBEX_PC_REQUIRES_PRIVATE "nettle, gmp, libutf8proc")
 # --- The command, the library, the headers -----------------------------------
 
 install(TARGETS morbex-cli
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT morbex_command)
 install(TARGETS morbex EXPORT morbexTargets
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}"
-  FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT morbex_development
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT morbex_runtime
+    NAMELINK_COMPONENT morbex_development
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT morbex_runtime
+  FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT morbex_development)
 
 # --- CMake package: find_package(morbex) gives morbex::morbex ---------------
 
 install(EXPORT morbexTargets
   NAMESPACE morbex::
-  DESTINATION "${MORBEX_CMAKE_DIR}")
+  DESTINATION "${MORBEX_CMAKE_DIR}"
+  COMPONENT morbex_development)
 configure_package_config_file(
   "${PROJECT_SOURCE_DIR}/cmake/morbexConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/morbexConfig.cmake"
   INSTALL_DESTINATION "${MORBEX_CMAKE_DIR}")
-# Before 1.0 a minor release may change the interface.
+# The versions that find_package accepts follow the soname (MORBEX_SOVERSION,
+# top-level CMakeLists.txt): the same minor version while the major is 0.
 write_basic_package_version_file(
   "${PROJECT_BINARY_DIR}/morbexConfigVersion.cmake"
   VERSION "${PROJECT_VERSION}"
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY ${MORBEX_COMPATIBILITY})
 install(FILES
   "${PROJECT_BINARY_DIR}/morbexConfig.cmake"
   "${PROJECT_BINARY_DIR}/morbexConfigVersion.cmake"
-  DESTINATION "${MORBEX_CMAKE_DIR}")
+  DESTINATION "${MORBEX_CMAKE_DIR}"
+  COMPONENT morbex_development)
 
 # --- pkg-config file ---------------------------------------------------------
 
-# The prefix is the one of the install step (cmake --install --prefix, or
-# the packaging prefix of CPack), so the file is written at install time.
+# The prefix is the one of the install step (cmake --install --prefix), so
+# the file is written at install time.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(MORBEX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()
@@ -102,9 +95,10 @@ install(CODE "
   set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
   configure_file(\"${PROJECT_BINARY_DIR}/morbex.pc.in\"
                  \"${PROJECT_BINARY_DIR}/morbex.pc\" @ONLY)
-")
+" COMPONENT morbex_development)
 install(FILES "${PROJECT_BINARY_DIR}/morbex.pc"
-  DESTINATION "${MORBEX_PKGCONFIG_DIR}")
+  DESTINATION "${MORBEX_PKGCONFIG_DIR}"
+  COMPONENT morbex_development)
 
 # --- Manual page and documents -----------------------------------------------
 
@@ -112,36 +106,8 @@ install(FILES "${PROJECT_BINARY_DIR}/morbex.pc"
 configure_file("${PROJECT_SOURCE_DIR}/man/morbex.1"
   "${PROJECT_BINARY_DIR}/man/morbex.1" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/man/morbex.1"
-  DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+  COMPONENT morbex_command)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
-  DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-
-# --- Debian package: cpack -G DEB --------------------------------------------
-
-set(CPACK_PACKAGE_NAME "morbex")
-set(CPACK_PACKAGE_VENDOR "The morbex developers")
-set(CPACK_PACKAGE_CONTACT "The morbex developers <maintainers@users.noreply.example>")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# The long description of the package, in lines of at most 72 columns.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "morbex converts Bitcoin Cash and eCash payment addresses between their"
-  "forms: legacy Base58Check, CashAddr with the Bitcoin Cash or the eCash"
-  "prefix, the Copay form and the hash. It prints one JSON object for all"
-  "its arguments."
-  "."
-  "The package also holds the C++ library with its headers, a CMake"
-  "package and a pkg-config file.")
-set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(PROJECT_HOMEPAGE_URL)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
-endif()
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pkg-config")
-include(CPack)
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+  COMPONENT morbex_command)
