@@ -17,6 +17,22 @@ include(CMakePackageConfigHelpers)
 set(MORBEX_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/morbex")
 set(MORBEX_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
+# Public headers, installed under include/ with their folders. Only these
+# are installed: platform/ and cashaddress/common.hpp are private.
+target_sources(morbex PUBLIC
+  FILE_SET HEADERS
+  BASE_DIRS "${PROJECT_SOURCE_DIR}/src"
+  FILES
+    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/error.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/export.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/baseconv/baseconv.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cashaddress/cashaddress.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/legacy/legacy.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/address/address.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
+
 get_target_property(_morbex_type morbex TYPE)
 
 # A shared library installed outside the linker's search path is found
