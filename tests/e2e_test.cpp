@@ -79,9 +79,9 @@ constexpr int launchReportFd = 3;
 // name first), standard input on /dev/null and standard output and error on
 // the given descriptors; -1 closes that stream. The broken-pipe signal gets
 // its default action whatever this process does with it. With `launch` the
-// launcher starts the binary. `env` replaces the environment.
+// launcher starts the binary. `extraEnv` is added to the environment.
 pid_t start(const Args& args, int outFd, int errFd, const Launch* launch = nullptr,
-            const std::vector<std::string>* env = nullptr) {
+            const std::vector<std::string>& extraEnv = {}) {
   const std::string binary = MORBEX_BINARY;
   const std::string directory = binary.substr(0, binary.rfind('/') + 1);
   const bool usual = !args.empty() && args[0] == usualProgram &&
@@ -97,10 +97,9 @@ pid_t start(const Args& args, int outFd, int errFd, const Launch* launch = nullp
   }
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  if (env != nullptr) {
-    for (const std::string& entry : *env) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-  }
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  for (const std::string& entry : extraEnv) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -129,7 +128,7 @@ pid_t start(const Args& args, int outFd, int errFd, const Launch* launch = nullp
 
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, launch != nullptr ? MORBEX_LAUNCH : path, &actions, &attr,
-                               argv.data(), env != nullptr ? envp.data() : environ);
+                               argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(rc, 0) << "posix_spawn: " << std::strerror(rc);
@@ -190,10 +189,10 @@ struct Outcome {
 };
 
 // Runs the binary with both streams on pipes of their own.
-Outcome runPiped(const Args& args) {
+Outcome runPiped(const Args& args, const std::vector<std::string>& extraEnv = {}) {
   const Pipe out = makePipe();
   const Pipe err = makePipe();
-  const pid_t pid = start(args, out.Write, err.Write);
+  const pid_t pid = start(args, out.Write, err.Write, nullptr, extraEnv);
   ::close(out.Write);
   ::close(err.Write);
   Outcome outcome;
@@ -830,52 +829,47 @@ TEST(Morbex, PeakMemory) {
   }
 }
 
-// An empty file found first on the library path under the name of a
-// library the command uses. Linked statically, the command does not load
-// it and runs as ever; linked dynamically, the dynamic loader ends the
-// start with status 127 and its message naming the library, before any
-// output. Never the abort of a half-done run.
+// An empty file, or a shared library that defines none of the symbols
+// needed, found first on the library path under the name of a library the
+// command uses. Linked statically, the command does not load it and runs
+// as ever. Linked dynamically, the dynamic loader ends the start with
+// status 127 and its message before any output: every symbol is bound at
+// start, so no run stops half-way. Never the abort of a half-done run.
 TEST(Morbex, BrokenSharedLibrary) {
+  struct LibraryCase {
+    std::string Library;
+    bool Empty;  // or the wrong library
+  };
+  const std::vector<LibraryCase> cases = {
+      {"libnettle.so.8", true},  {"libgmp.so.10", true},  {"libutf8proc.so.2", true},
+      {"libnettle.so.8", false}, {"libgmp.so.10", false}, {"libutf8proc.so.2", false},
+  };
+  const Args args = {"./morbex", ecashText, "\u00e9t\u00e9", legacyText, "hello"};
+  const Outcome whole = runPiped(args);
+  // What the dynamic loader loads for the binary: the libraries it lists.
+  const Outcome loaded = runPiped(args, {"LD_TRACE_LOADED_OBJECTS=1"});
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("morbex-libs-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(directory);
-  const Args args = {"./morbex", ecashText, legacyText, "hello"};
-  const Outcome whole = runPiped(args);
-  for (const std::string library : {"libnettle.so.8", "libgmp.so.10", "libutf8proc.so.2"}) {
-    SCOPED_TRACE(library);
+  for (const LibraryCase& c : cases) {
+    SCOPED_TRACE(c.Library + (c.Empty ? ", empty" : ", wrong"));
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
-    std::ofstream(directory / library).close();
-    const std::vector<std::string> env = {"LD_LIBRARY_PATH=" + directory.string()};
-
-    // What the dynamic loader would load: the libraries it lists.
-    std::vector<std::string> trace = env;
-    trace.emplace_back("LD_TRACE_LOADED_OBJECTS=1");
-    const Pipe listed = makePipe();
-    const pid_t lister = start(args, listed.Write, -1, nullptr, &trace);
-    ::close(listed.Write);
-    const auto objects = drain({listed.Read});
-    ::close(listed.Read);
-    ASSERT_GT(lister, 0);
-    waitFor(lister);
-    const bool needed = objects[0].find(library) != std::string::npos;
-
-    const Pipe out = makePipe();
-    const Pipe err = makePipe();
-    const pid_t pid = start(args, out.Write, err.Write, nullptr, &env);
-    ::close(out.Write);
-    ::close(err.Write);
-    const auto texts = drain({out.Read, err.Read});
-    ::close(out.Read);
-    ::close(err.Read);
-    ASSERT_GT(pid, 0);
-    const Outcome got{texts[0], texts[1], waitFor(pid)};
-    if (needed) {
-      EXPECT_EQ(got.Status, 127);
-      EXPECT_EQ(got.Out, "");
-      EXPECT_NE(got.Err.find(library), std::string::npos) << got.Err;
+    if (c.Empty) {
+      std::ofstream(directory / c.Library).close();
     } else {
+      std::filesystem::copy_file(MORBEX_WRONG_LIBRARY, directory / c.Library);
+    }
+    const Outcome got = runPiped(args, {"LD_LIBRARY_PATH=" + directory.string()});
+    if (loaded.Out.find(c.Library) == std::string::npos) {
       EXPECT_EQ(got, whole) << "status " << got.Status << ", stderr " << got.Err;
+      continue;
+    }
+    EXPECT_EQ(got.Status, 127);
+    EXPECT_EQ(got.Out, "");
+    EXPECT_NE(got.Err, "");
+    EXPECT_EQ(got.Err.find("unable to"), std::string::npos) << "the run had begun: " << got.Err;
+    if (c.Empty) {
+      EXPECT_NE(got.Err.find(c.Library), std::string::npos) << got.Err;
     }
   }
   std::filesystem::remove_all(directory);
