@@ -8,16 +8,20 @@ namespace morbex::platform {
 
 namespace {
 
-// The GMP manual leaves the outcome of a longjmp or a C++ exception out of
-// an allocation function undefined, so the handler ends the process from
-// here and nothing unwinds through GMP's frames.
-void (*handler)() noexcept = nullptr;
+// What a failed allocation calls, set once by the program's main before GMP
+// allocates anything. The GMP manual leaves the outcome of a longjmp or a
+// C++ exception out of an allocation function undefined, so the handler
+// ends the process there and nothing unwinds through GMP's frames.
+void (*handler)() noexcept = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 [[noreturn]] void outOfMemory() noexcept {
   handler();
   std::abort();  // only if the handler broke its promise not to return
 }
 
+// GMP's memory functions have the C allocator's form: malloc, realloc and
+// free are what they stand for.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
 void* allocate(std::size_t size) {
   void* block = std::malloc(size);
   if (block == nullptr && size != 0) outOfMemory();
@@ -31,6 +35,7 @@ void* reallocate(void* block, std::size_t /*oldSize*/, std::size_t newSize) {
 }
 
 void release(void* block, std::size_t /*size*/) { std::free(block); }
+// NOLINTEND(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
 
 }  // namespace
 
