@@ -96,9 +96,18 @@ pid_t start(const Args& args, int outFd, int errFd, const Launch* launch = nullp
     for (const std::string& arg : *part) argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
+  // An added variable replaces one of the same name: the dynamic loader
+  // and getenv would not agree on which of two counts.
   std::vector<char*> envp;
-  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
   for (const std::string& entry : extraEnv) envp.push_back(const_cast<char*>(entry.c_str()));
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name(*entry, std::strcspn(*entry, "="));
+    if (std::ranges::none_of(extraEnv, [&](const std::string& added) {
+          return added.starts_with(name) && added.size() > name.size() && added[name.size()] == '=';
+        })) {
+      envp.push_back(*entry);
+    }
+  }
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
