@@ -853,7 +853,8 @@ TEST(Morbex, BrokenSharedLibrary) {
       {"libnettle.so.8", true},  {"libgmp.so.10", true},  {"libutf8proc.so.2", true},
       {"libnettle.so.8", false}, {"libgmp.so.10", false}, {"libutf8proc.so.2", false},
   };
-  const Args args = {"./morbex", ecashText, "\u00e9t\u00e9", legacyText, "hello"};
+  // An error line goes out before the first use of each library.
+  const Args args = {"./morbex", "hello", ecashText, "\u00e9t\u00e9", legacyText};
   const Outcome whole = runPiped(args);
   // What the dynamic loader loads for the binary: the libraries it lists.
   const Outcome loaded = runPiped(args, {"LD_TRACE_LOADED_OBJECTS=1"});
