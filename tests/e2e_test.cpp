@@ -192,6 +192,7 @@ struct Outcome {
   int Status = -1000;
   long MaxRssKiB = -1;  // the peak resident set, from a run through the launcher
 
+  // Two runs that wrote the same bytes and ended alike, whatever their peaks.
   bool operator==(const Outcome& other) const {
     return Out == other.Out && Err == other.Err && Status == other.Status;
   }
