@@ -13,6 +13,7 @@
 
 #include "morbex/error.hpp"
 #include "morbex/platform/unicode.hpp"
+#include "support/support.hpp"
 
 namespace morbex::fuzz {
 
@@ -63,15 +64,15 @@ inline std::string Printable(std::string_view text) {
 }
 
 /// `bytes` in hexadecimal, each byte after a space, for failure reports.
-inline std::string HexBytes(std::span<const std::uint8_t> bytes) {
-  constexpr std::string_view hex = "0123456789abcdef";
-  std::string out;
-  for (const std::uint8_t b : bytes) {
-    out.push_back(' ');
-    out.push_back(hex[b >> 4]);
-    out.push_back(hex[b & 0xF]);
-  }
-  return out;
+inline std::string HexBytes(std::span<const std::uint8_t> bytes) { return test::ToHex(bytes, " "); }
+
+/// A record with a named text (a prefix, a network), a type number and a
+/// payload, for failure reports: `name "text", type 1, payload 0a ff`.
+inline std::string DescribeRecord(std::string_view name, std::string_view text, unsigned type,
+                                  std::span<const std::uint8_t> payload) {
+  std::string out(name);
+  out.append(" \"").append(Printable(text)).append("\", type ").append(std::to_string(type));
+  return out.append(", payload").append(HexBytes(payload));
 }
 
 /// The CashAddr payload sizes in bytes, for stating properties.

@@ -29,9 +29,7 @@ namespace address = morbex::address;
 namespace common = morbex::common;
 
 std::string describe(const address::Address& addr) {
-  std::string out = "network \"" + Printable(addr.Network) + "\", type " +
-                    std::to_string(addr.Version) + ", payload";
-  return out + morbex::fuzz::HexBytes(addr.Payload);
+  return morbex::fuzz::DescribeRecord("network", addr.Network, addr.Version, addr.Payload);
 }
 
 using morbex::fuzz::payloadSizes;

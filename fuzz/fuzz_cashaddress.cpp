@@ -32,9 +32,7 @@ namespace cashaddress = morbex::cashaddress;
 namespace platform = morbex::platform;
 
 std::string describe(const cashaddress::Address& addr) {
-  std::string out = "prefix \"" + Printable(addr.Prefix) + "\", type " +
-                    std::to_string(addr.Version) + ", payload";
-  return out + morbex::fuzz::HexBytes(addr.Payload);
+  return morbex::fuzz::DescribeRecord("prefix", addr.Prefix, addr.Version, addr.Payload);
 }
 
 void checkSame(const morbex::Result<cashaddress::Address>& got, const cashaddress::Address& want,

@@ -1,23 +1,23 @@
 // The whole command in one process. The input, cut at its NUL bytes, is the
 // argument list after the program name "morbex"; standard output and
-// standard error go to two memory files.
+// standard error go to two memory files. The properties hold whatever the
+// option rules are (the end-to-end tables pin those): the target only
+// assumes that the addresses are the arguments from some point on.
 //
-// - The exit status is 0 or 2. A help request (status 0) writes the usage
-//   text alone; an option error (status 2) its message line and the usage
-//   text; neither writes to standard output. Which of the three outcomes
-//   the arguments call for is worked out here from the option rules.
-// - After a run, standard error holds one line per rejected address
-//   argument, in argument order: "unable to decode address %q: %v" or
-//   "unable to convert address %q: %v" with one of the known messages, and
-//   the quoted text reads back as the argument.
-// - Standard output ends in "}\n\n" and is one JSON object whose keys, the
-//   distinct accepted arguments, are sorted by unsigned bytes, each with
-//   exactly the members ecashaddr, bitcoincashaddr, legacy, copay and hash
-//   in that order, laid out with two-space indentation.
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// - The streams are well formed: standard error is whole lines; standard
+//   output is empty or the report, which ends in "}\n\n" and is one JSON
+//   object laid out with two-space indentation, its keys in ascending
+//   order of unsigned bytes, each value the five members ecashaddr,
+//   bitcoincashaddr, legacy, copay and hash in that order.
+// - With a report the status is 0; without one, nothing was converted: the
+//   status is 0 or 2 and standard error ends with the usage text.
+// - Every error line names its argument: "unable to decode address %q: %v"
+//   or "unable to convert address %q: %v", the quoted text reads back as an
+//   argument, and the message is the library's for that argument.
+// - The report agrees with the library: for some point in the arguments,
+//   the error lines are those of the arguments from there on that the
+//   library rejects, in order, and the report members are the distinct ones
+//   it accepts, each with the five forms the library gives.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -25,6 +25,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,70 +35,16 @@
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/platform/unicode.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using morbex::fuzz::Check;
-using morbex::fuzz::Fault;
 using morbex::fuzz::Printable;
 namespace platform = morbex::platform;
 
 constexpr std::string_view program = "morbex";
 constexpr std::string_view usageText = "Usage of morbex:\n  ./morbex address ...\n";
-
-// A memory file that one run writes and the checks read back.
-class Capture {
- public:
-  explicit Capture(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
-    if (fd_ < 0) Fault("memfd_create failed");
-  }
-  int Fd() const { return fd_; }
-  void Clear() const {
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fault("cannot reset memfd");
-  }
-  std::string Read() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fault("cannot stat memfd");
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n =
-          ::pread(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
-      if (n <= 0) Fault("cannot read memfd");
-      done += static_cast<std::size_t>(n);
-    }
-    return text;
-  }
-
- private:
-  int fd_;
-};
-
-// What the option rules call for: a help request, an option error with its
-// message line, or a run over the arguments from `First` on.
-struct Outcome {
-  enum Kind { Help, OptionError, Run } What = Run;
-  std::string Message;
-  std::size_t First = 0;
-};
-
-Outcome parseOptions(const std::vector<std::string_view>& argv) {
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg[0] != '-') return {Outcome::Run, {}, i};
-    if (arg == "--") return {Outcome::Run, {}, i + 1};
-    std::string_view name = arg.substr(arg[1] == '-' ? 2 : 1);
-    if (name[0] == '-' || name[0] == '=') {
-      return {Outcome::OptionError, "bad flag syntax: " + std::string(arg) + "\n", 0};
-    }
-    if (const std::size_t eq = name.find('=', 1); eq != std::string_view::npos) {
-      name = name.substr(0, eq);
-    }
-    if (name == "h" || name == "help") return {Outcome::Help, {}, 0};
-    return {Outcome::OptionError, "flag provided but not defined: -" + std::string(name) + "\n", 0};
-  }
-  return {Outcome::Run, {}, argv.size()};
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -182,58 +129,82 @@ bool isKnownDecodeMessage(std::string_view message) {
   return byte < 256 && std::ranges::find(known, byte) == known.end();
 }
 
-// One rejected argument: its text, the line kind and the message.
-struct Rejected {
-  std::string_view Arg;
-  std::string_view What;  // "decode" or "convert"
+// What the library makes of one argument: the report record, or the kind
+// of error line ("decode" or "convert") and its message.
+struct Verdict {
+  std::optional<morbex::common::Output> Record;
+  std::string_view What;
   std::string Message;
 };
 
-void checkErrorLines(std::string_view err, const std::vector<Rejected>& rejected) {
-  Check(err.empty() || err.back() == '\n', "standard error ends with a newline",
-        [&] { return Printable(err); });
-  std::size_t index = 0;
-  for (std::size_t pos = 0; pos < err.size(); ++index) {
-    const std::size_t end = err.find('\n', pos);
-    const std::string_view line = err.substr(pos, end - pos);
-    pos = end + 1;
-    Check(index < rejected.size(), "one error line per rejected argument, no more",
-          [&] { return Printable(line); });
-    const Rejected& want = rejected[index];
-    const std::string head = "unable to " + std::string(want.What) + " address ";
-    const std::string tail = ": " + want.Message;
-    const auto detail = [&] {
-      return "argument \"" + Printable(want.Arg) + "\", line \"" + Printable(line) + "\"";
-    };
-    Check(
-        line.starts_with(head) && line.ends_with(tail) && line.size() >= head.size() + tail.size(),
-        "an error line has the form and message of its argument", detail);
-    const auto arg = unquote(line.substr(head.size(), line.size() - head.size() - tail.size()));
-    Check(arg.has_value(), "the argument in an error line is quoted as %q", detail);
-    Check(*arg == want.Arg, "the quoted argument reads back as the argument", detail);
+Verdict judge(std::string_view arg) {
+  const auto addr = morbex::address::NewFromString(arg);
+  if (!addr) {
+    Check(isKnownDecodeMessage(addr.error().Message), "a decode error has a known message",
+          addr.error().Message);
+    return {std::nullopt, "decode", addr.error().Message};
   }
-  Check(index == rejected.size(), "one error line per rejected argument, no fewer",
-        [&] { return Printable(err); });
+  auto record = morbex::common::GetAllFormats(*addr);
+  if (!record) {
+    Check(record.error().Message == "invalid address size",
+          "a conversion error has the known message", record.error().Message);
+    return {std::nullopt, "convert", record.error().Message};
+  }
+  return {std::move(*record), {}, {}};
 }
 
-void checkReport(std::string_view out, const std::map<std::string, morbex::common::Output>& want) {
+// One error line taken apart: the kind, the argument read back from its
+// quoted form, and the message.
+struct ErrorLine {
+  std::string_view What;
+  std::string Arg;
+  std::string_view Message;
+};
+
+// Reads one error line; fails unless it has one of the two forms with an
+// argument that is quoted as %q.
+ErrorLine readErrorLine(std::string_view line) {
+  const auto detail = [&] { return Printable(line); };
+  std::string_view what;
+  for (const std::string_view kind : {"decode", "convert"}) {
+    if (line.starts_with("unable to " + std::string(kind) + " address \"")) what = kind;
+  }
+  Check(!what.empty(), "an error line begins \"unable to decode address\" or \"convert\"", detail);
+  const std::size_t open = std::string_view("unable to  address ").size() + what.size();
+  // The quoted argument ends at the first '"' not escaped by a backslash.
+  std::size_t close = open + 1;
+  while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+  Check(close < line.size() && line.substr(close + 1).starts_with(": "),
+        "the quoted argument is followed by \": \" and the message", detail);
+  const auto arg = unquote(line.substr(open, close + 1 - open));
+  Check(arg.has_value(), "the argument in an error line is quoted as %q", detail);
+  return {what, *arg, line.substr(close + 3)};
+}
+
+std::vector<ErrorLine> readErrorLines(std::string_view err) {
+  std::vector<ErrorLine> lines;
+  for (std::size_t pos = 0; pos < err.size();) {
+    const std::size_t end = err.find('\n', pos);
+    lines.push_back(readErrorLine(err.substr(pos, end - pos)));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// The report as its keys and values, in the order written, after checking
+// its form.
+nlohmann::ordered_json readReport(std::string_view out) {
   const auto whole = [&] { return Printable(out); };
   Check(out.ends_with("}\n\n"), "the report ends with \"}\" and two newlines", whole);
   const auto json = nlohmann::ordered_json::parse(out, nullptr, false);
   Check(!json.is_discarded() && json.is_object(), "the report is one JSON object", whole);
-  Check(json.size() == want.size(), "the report has one member per distinct accepted argument",
-        whole);
-
   constexpr std::array<std::string_view, 5> members{"ecashaddr", "bitcoincashaddr", "legacy",
                                                     "copay", "hash"};
   const std::string* previous = nullptr;
-  auto expected = want.begin();
   for (const auto& [key, value] : json.items()) {
     // std::string compares its bytes as unsigned values.
     Check(previous == nullptr || *previous < key, "report keys ascend by unsigned bytes", key);
     previous = &key;
-    Check(key == expected->first, "the report keys are the accepted arguments",
-          [&] { return Printable(key) + " instead of " + Printable(expected->first); });
     Check(value.is_object() && value.size() == members.size(),
           "each report value is an object of five members", key);
     std::size_t i = 0;
@@ -241,22 +212,75 @@ void checkReport(std::string_view out, const std::map<std::string, morbex::commo
       Check(name == members[i++] && text.is_string(), "report members are five texts in order",
             [&] { return key + ": " + name; });
     }
-    const morbex::common::Output& record = expected->second;
-    Check(value["ecashaddr"] == record.ECashAddr &&
-              value["bitcoincashaddr"] == record.BitcoinCashAddr &&
-              value["legacy"] == record.Legacy && value["copay"] == record.Copay &&
-              value["hash"] == record.Hash,
-          "each report value holds the five forms of its argument", key);
-    ++expected;
   }
   Check(out == json.dump(2) + "\n\n", "the report is laid out with two-space indentation", whole);
+  return json;
+}
+
+// Whether the arguments from `first` on, judged by the library, give
+// exactly `lines` and the members of `report`.
+bool agrees(const std::vector<std::string_view>& argv, const std::vector<Verdict>& verdicts,
+            std::size_t first, const std::vector<ErrorLine>& lines,
+            const nlohmann::ordered_json& report) {
+  std::size_t line = 0;
+  std::set<std::string_view> accepted;
+  for (std::size_t i = first; i < argv.size(); ++i) {
+    const Verdict& v = verdicts[i];
+    if (v.Record) {
+      accepted.insert(argv[i]);
+      continue;
+    }
+    if (line == lines.size() || lines[line].Arg != argv[i]) return false;
+    Check(lines[line].What == v.What && lines[line].Message == v.Message,
+          "an error line gives the library's error for its argument",
+          [&] { return Printable(argv[i]) + ": " + v.Message; });
+    ++line;
+  }
+  if (line != lines.size() || accepted.size() != report.size()) return false;
+  return std::ranges::all_of(
+      accepted, [&](std::string_view arg) { return report.contains(std::string(arg)); });
+}
+
+void checkRun(const std::vector<std::string_view>& argv, std::string_view out,
+              std::string_view err) {
+  const nlohmann::ordered_json report = readReport(out);
+  const std::vector<ErrorLine> lines = readErrorLines(err);
+  std::vector<Verdict> verdicts;
+  verdicts.reserve(argv.size());
+  for (const std::string_view arg : argv) verdicts.push_back(judge(arg));
+
+  for (const auto& [key, value] : report.items()) {
+    const auto at = std::ranges::find(argv, std::string_view(key));
+    Check(at != argv.end(), "each report key is an argument", [&] { return Printable(key); });
+    const auto& record = verdicts[static_cast<std::size_t>(at - argv.begin())].Record;
+    Check(record.has_value(), "each report key is an argument the library accepts",
+          [&] { return Printable(key); });
+    Check(value["ecashaddr"] == record->ECashAddr &&
+              value["bitcoincashaddr"] == record->BitcoinCashAddr &&
+              value["legacy"] == record->Legacy && value["copay"] == record->Copay &&
+              value["hash"] == record->Hash,
+          "each report value holds the five forms the library gives its key", key);
+  }
+
+  // Only a point with as many rejected arguments after it as there are
+  // error lines can agree.
+  bool found = false;
+  std::size_t rejectedFrom = 0;
+  for (std::size_t first = argv.size(); first > 0 && !found; --first) {
+    if (first < argv.size() && !verdicts[first].Record) ++rejectedFrom;
+    if (rejectedFrom == lines.size()) found = agrees(argv, verdicts, first, lines, report);
+  }
+  Check(found,
+        "the error lines and the report are those of the arguments from some point on, "
+        "none lost or added",
+        [&] { return Printable(err.substr(0, 300)); });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Capture out("stdout");
-  static const Capture err("stderr");
+  static const morbex::test::MemoryFile out("stdout");
+  static const morbex::test::MemoryFile err("stderr");
 
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> argv{program};
@@ -276,45 +300,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return "status " + std::to_string(status) + ", stderr \"" +
            Printable(std::string_view(stderrText).substr(0, 300)) + "\"";
   };
-  Check(status == 0 || status == 2, "the exit status is 0 or 2", detail);
-
-  const Outcome outcome = parseOptions(argv);
-  switch (outcome.What) {
-    case Outcome::Help:
-      Check(status == 0 && stdoutText.empty() && stderrText == usageText,
-            "a help request writes the usage text alone, with status 0", detail);
-      return 0;
-    case Outcome::OptionError:
-      Check(status == 2 && stdoutText.empty() &&
-                stderrText == outcome.Message + std::string(usageText),
-            "an option error writes its message and the usage text, with status 2",
-            [&] { return detail() + "; want \"" + Printable(outcome.Message) + "\""; });
-      return 0;
-    case Outcome::Run: break;
+  Check(stderrText.empty() || stderrText.ends_with('\n'), "standard error is whole lines", detail);
+  if (stdoutText.empty()) {
+    Check(status == 0 || status == 2, "a start without a report ends with status 0 or 2", detail);
+    Check(stderrText.ends_with(usageText), "a start without a report shows the usage text", detail);
+    return 0;
   }
-  Check(status == 0, "a run ends with status 0", detail);
-
-  std::vector<Rejected> rejected;
-  std::map<std::string, morbex::common::Output> accepted;
-  for (std::size_t i = outcome.First; i < argv.size(); ++i) {
-    const std::string_view arg = argv[i];
-    const auto addr = morbex::address::NewFromString(arg);
-    if (!addr) {
-      Check(isKnownDecodeMessage(addr.error().Message), "a decode error has a known message",
-            addr.error().Message);
-      rejected.push_back({arg, "decode", addr.error().Message});
-      continue;
-    }
-    auto record = morbex::common::GetAllFormats(*addr);
-    if (!record) {
-      Check(record.error().Message == "invalid address size",
-            "a conversion error has the known message", record.error().Message);
-      rejected.push_back({arg, "convert", record.error().Message});
-      continue;
-    }
-    accepted.insert_or_assign(std::string(arg), std::move(*record));
-  }
-  checkErrorLines(stderrText, rejected);
-  checkReport(stdoutText, accepted);
+  Check(status == 0, "a run with a report ends with status 0", detail);
+  checkRun(argv, stdoutText, stderrText);
   return 0;
 }

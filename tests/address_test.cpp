@@ -11,17 +11,13 @@
 #include "morbex/address/address.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using morbex::address::Address;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes counting(std::size_t size, std::uint8_t first) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
-  return bytes;
-}
+using morbex::test::Bytes;
+constexpr auto counting = morbex::test::Counting;
 
 const Bytes hash20 = counting(20, 1);
 const Bytes hash32 = counting(32, 0xA0);

@@ -11,22 +11,22 @@
 
 #include "morbex/baseconv/baseconv.hpp"
 #include "morbex/cashaddress/common.hpp"
+#include "support/support.hpp"
 
 namespace morbex::cashaddress {
 
 // Readable failure output for records.
 void PrintTo(const Address& addr, std::ostream* os) {
   *os << "{\"" << addr.Prefix << "\", " << static_cast<int>(addr.Version) << ", ";
-  static constexpr char digits[] = "0123456789abcdef";
-  for (const std::uint8_t b : addr.Payload) *os << digits[b >> 4] << digits[b & 15];
+  *os << morbex::test::ToHex(addr.Payload);
   *os << " (" << addr.Payload.size() << " bytes)}";
 }
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using internal::calculateChecksum;
 using internal::expandPrefix;
+using morbex::test::Bytes;
 
 constexpr std::string_view kNoPrefix = "no viable prefix found in address";
 constexpr std::string_view kMixedCase = "cashaddress contains mixed upper and lowercase characters";
@@ -43,11 +43,7 @@ constexpr std::string_view kECashText = "ecash:pqqqzqsrqszsvpcgpy9qkrqdpc83qygjz
 constexpr std::string_view kECashData = "pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
 
 // The bytes 0, 1, ..., n - 1.
-Bytes Iota(std::size_t n) {
-  Bytes out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(i);
-  return out;
-}
+Bytes Iota(std::size_t n) { return morbex::test::Counting(n, 0); }
 
 const Address kZeroRecord{"bitcoincash", P2KH, Bytes(20, 0)};
 const Address kECashRecord{"ecash", P2SH, Iota(20)};

@@ -8,19 +8,15 @@
 
 #include "morbex/address/address.hpp"
 #include "morbex/cmd/common/common.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using morbex::address::Address;
 using morbex::common::Entry;
 using morbex::common::Output;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes counting(std::size_t size, std::uint8_t first) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
-  return bytes;
-}
+using morbex::test::Bytes;
+constexpr auto counting = morbex::test::Counting;
 
 // The address of the worked example: main network, public-key hash, the
 // twenty bytes 01 to 14.

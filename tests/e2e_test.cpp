@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +31,8 @@
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "morbex/platform/base58.hpp"
+#include "support/support.hpp"
 
 extern char** environ;
 
@@ -58,22 +64,55 @@ constexpr std::string_view usualProgram = "./morbex";
 // the cases with another name are left out there.
 bool underValgrind() { return std::getenv("MORBEX_E2E_VALGRIND") != nullptr; }
 
+// A run through the launcher (tests/support/launch.c): under an
+// address-space limit (0 for none), with the way it ended and its peak
+// memory written to `ReportFd`.
+struct Launch {
+  int ReportFd = -1;
+  rlim_t Limit = 0;
+};
+
+// The descriptor the launcher writes its report to.
+constexpr int launchReportFd = 3;
+
 // Starts the binary with `args` as its whole argument vector (the program
 // name first), standard input on /dev/null and standard output and error on
 // the given descriptors; -1 closes that stream. The broken-pipe signal gets
-// its default action whatever this process does with it.
-pid_t start(const Args& args, int outFd, int errFd) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+// its default action whatever this process does with it. With `launch` the
+// launcher starts the binary. `extraEnv` is added to the environment.
+pid_t start(const Args& args, int outFd, int errFd, const Launch* launch = nullptr,
+            const std::vector<std::string>& extraEnv = {}) {
   const std::string binary = MORBEX_BINARY;
   const std::string directory = binary.substr(0, binary.rfind('/') + 1);
   const bool usual = !args.empty() && args[0] == usualProgram &&
                      binary.substr(directory.size()) == usualProgram.substr(2);
+  const char* path = usual ? usualProgram.data() : MORBEX_BINARY;
+
+  const Args launcher = launch == nullptr ? Args{}
+                                          : Args{MORBEX_LAUNCH, std::to_string(launchReportFd),
+                                                 std::to_string(launch->Limit), path};
+  std::vector<char*> argv;
+  for (const Args* part : {&launcher, &args}) {
+    for (const std::string& arg : *part) argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  // An added variable replaces one of the same name: the dynamic loader
+  // and getenv would not agree on which of two counts.
+  std::vector<char*> envp;
+  for (const std::string& entry : extraEnv) envp.push_back(const_cast<char*>(entry.c_str()));
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name(*entry, std::strcspn(*entry, "="));
+    if (std::ranges::none_of(extraEnv, [&](const std::string& added) {
+          return added.starts_with(name) && added.size() > name.size() && added[name.size()] == '=';
+        })) {
+      envp.push_back(*entry);
+    }
+  }
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (usual) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   for (const auto& [from, to] : {std::pair{outFd, 1}, std::pair{errFd, 2}}) {
     if (from < 0) {
@@ -81,6 +120,9 @@ pid_t start(const Args& args, int outFd, int errFd) {
     } else {
       posix_spawn_file_actions_adddup2(&actions, from, to);
     }
+  }
+  if (launch != nullptr) {
+    posix_spawn_file_actions_adddup2(&actions, launch->ReportFd, launchReportFd);
   }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -94,8 +136,8 @@ pid_t start(const Args& args, int outFd, int errFd) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = -1;
-  const char* path = usual ? usualProgram.data() : MORBEX_BINARY;
-  const int rc = ::posix_spawn(&pid, path, &actions, &attr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, launch != nullptr ? MORBEX_LAUNCH : path, &actions, &attr,
+                               argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(rc, 0) << "posix_spawn: " << std::strerror(rc);
@@ -115,8 +157,9 @@ Pipe makePipe() {
 
 // Reads every descriptor to its end, whichever has data first, so that a
 // child that fills one pipe never waits for a reader busy with the other.
-// `chunk` bytes at most per read.
-std::vector<std::string> drain(const std::vector<int>& fds, std::size_t chunk = 65536) {
+// `chunk` bytes at most per read, and `pause` between reads: a slow reader.
+std::vector<std::string> drain(const std::vector<int>& fds, std::size_t chunk = 65536,
+                               std::chrono::microseconds pause = {}) {
   std::vector<std::string> texts(fds.size());
   std::vector<pollfd> polls;
   for (const int fd : fds) polls.push_back({fd, POLLIN, 0});
@@ -133,6 +176,7 @@ std::vector<std::string> drain(const std::vector<int>& fds, std::size_t chunk = 
       const ssize_t n = ::read(polls[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
         texts[i].append(buffer.data(), static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(pause);
       } else if (n == 0 || errno != EINTR) {
         polls[i].fd = -1;
         --open;
@@ -146,13 +190,19 @@ struct Outcome {
   std::string Out;
   std::string Err;
   int Status = -1000;
+  long MaxRssKiB = -1;  // the peak resident set, from a run through the launcher
+
+  // Two runs that wrote the same bytes and ended alike, whatever their peaks.
+  bool operator==(const Outcome& other) const {
+    return Out == other.Out && Err == other.Err && Status == other.Status;
+  }
 };
 
 // Runs the binary with both streams on pipes of their own.
-Outcome runPiped(const Args& args) {
+Outcome runPiped(const Args& args, const std::vector<std::string>& extraEnv = {}) {
   const Pipe out = makePipe();
   const Pipe err = makePipe();
-  const pid_t pid = start(args, out.Write, err.Write);
+  const pid_t pid = start(args, out.Write, err.Write, nullptr, extraEnv);
   ::close(out.Write);
   ::close(err.Write);
   Outcome outcome;
@@ -165,29 +215,37 @@ Outcome runPiped(const Args& args) {
   return outcome;
 }
 
-std::string readAll(int fd) {
-  std::string text;
-  std::array<char, 4096> buffer{};
-  ::lseek(fd, 0, SEEK_SET);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 // Runs the binary with both streams on one descriptor of one file; gives
 // the file's contents as `Out`.
 Outcome runShared(const Args& args) {
-  const int fd = ::memfd_create("morbex-output", MFD_CLOEXEC);
-  EXPECT_GE(fd, 0) << std::strerror(errno);
-  const pid_t pid = start(args, fd, fd);
+  const morbex::test::MemoryFile file("morbex-output");
+  const pid_t pid = start(args, file.Fd(), file.Fd());
   Outcome outcome;
   if (pid > 0) outcome.Status = waitFor(pid);
-  outcome.Out = readAll(fd);
-  ::close(fd);
+  outcome.Out = file.Read();
+  return outcome;
+}
+
+// Runs the binary through the launcher, both streams on pipes of their
+// own, under an address-space limit of `limit` bytes (0 for none).
+Outcome runLaunched(const Args& args, rlim_t limit = 0) {
+  const Pipe out = makePipe();
+  const Pipe err = makePipe();
+  const Pipe report = makePipe();
+  const Launch launch{report.Write, limit};
+  const pid_t pid = start(args, out.Write, err.Write, &launch);
+  for (const int fd : {out.Write, err.Write, report.Write}) ::close(fd);
+  const auto texts = drain({out.Read, err.Read, report.Read});
+  for (const int fd : {out.Read, err.Read, report.Read}) ::close(fd);
+  Outcome outcome{texts[0], texts[1]};
+  if (pid <= 0) return outcome;
+  EXPECT_EQ(waitFor(pid), 0) << "the launcher failed: " << texts[1];
+  std::istringstream line(texts[2]);
+  std::string how;
+  int value = 0;
+  line >> how >> value >> outcome.MaxRssKiB;
+  EXPECT_TRUE(line && (how == "exit" || how == "signal")) << "launcher report: " << texts[2];
+  outcome.Status = how == "exit" ? value : -value;
   return outcome;
 }
 
@@ -517,18 +575,39 @@ TEST(Morbex, ReportCannotBeWritten) {
   }
 }
 
+// The argument lists one after the other.
+Args concat(const std::vector<Args>& parts) {
+  Args all;
+  for (const Args& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// `count` (at most 65536) distinct legacy texts of every version byte,
+// each a member of the report.
+Args distinctAddresses(std::uint32_t count) {
+  constexpr std::array<std::uint8_t, 6> versions = {0, 5, 28, 40, 111, 196};
+  Args texts;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::vector<std::uint8_t> payload(20, 0x5A);
+    payload[0] = static_cast<std::uint8_t>(i >> 8);
+    payload[1] = static_cast<std::uint8_t>(i);
+    texts.push_back(morbex::legacy::Encode({versions[i % versions.size()], payload}).value());
+  }
+  return texts;
+}
+
+// `count` arguments that no decoder reads, each one error line.
+Args undecodableArguments(std::uint32_t count) {
+  Args texts;
+  for (std::uint32_t i = 0; i < count; ++i) texts.push_back("hello " + std::to_string(i));
+  return texts;
+}
+
 // Thousands of members: far more than a pipe holds, read in small pieces
 // after the writer has had time to fill the pipe, and equal to the report
 // the library makes of the same texts.
 TEST(Morbex, LargeReportThroughAPipe) {
-  constexpr std::array<std::uint8_t, 6> versions = {0, 5, 28, 40, 111, 196};
-  Args args = {"./morbex"};
-  for (std::uint32_t i = 0; i < 3000; ++i) {
-    std::vector<std::uint8_t> payload(20, 0x5A);
-    payload[0] = static_cast<std::uint8_t>(i >> 8);
-    payload[1] = static_cast<std::uint8_t>(i);
-    args.push_back(morbex::legacy::Encode({versions[i % versions.size()], payload}).value());
-  }
+  const Args args = concat({{"./morbex"}, distinctAddresses(3000)});
 
   std::vector<morbex::common::Entry> entries;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -574,18 +653,237 @@ TEST(Morbex, RunInProcessMatchesBinary) {
     SCOPED_TRACE(args.size() > 1 ? args[1] : "(no arguments)");
     if (underValgrind() && args[0] != usualProgram) continue;
     const Outcome binary = runPiped(args);
-    const int outFd = ::memfd_create("morbex-out", MFD_CLOEXEC);
-    const int errFd = ::memfd_create("morbex-err", MFD_CLOEXEC);
-    ASSERT_GE(outFd, 0);
-    ASSERT_GE(errFd, 0);
+    const morbex::test::MemoryFile out("morbex-out");
+    const morbex::test::MemoryFile err("morbex-err");
     const std::vector<std::string_view> views(args.begin(), args.end());
-    const int status = morbex::cmd::Run(views, outFd, errFd);
-    EXPECT_EQ(readAll(outFd), binary.Out);
-    EXPECT_EQ(readAll(errFd), binary.Err);
+    const int status = morbex::cmd::Run(views, out.Fd(), err.Fd());
+    EXPECT_EQ(out.Read(), binary.Out);
+    EXPECT_EQ(err.Read(), binary.Err);
     EXPECT_EQ(status, binary.Status);
-    ::close(outFd);
-    ::close(errFd);
   }
+}
+
+// A parent that set O_NONBLOCK on its pipe and reads slowly: the pipe is
+// full before the command starts, so its first write finds no room. Every
+// byte still arrives, the same bytes a regular file gets, and the status is
+// that of the run into the file.
+TEST(Morbex, NonBlockingPipeReadSlowly) {
+  enum class OnPipe { Out, Err, Both };
+  struct PipeCase {
+    std::string Name;
+    OnPipe Streams;
+    Args Argv;
+  };
+  const std::vector<PipeCase> cases = {
+      {"standard output", OnPipe::Out, concat({{"./morbex", "hello"}, distinctAddresses(2000)})},
+      {"standard error", OnPipe::Err,
+       concat({{"./morbex", legacyText}, undecodableArguments(5000)})},
+      {"both on one pipe", OnPipe::Both,
+       concat({{"./morbex"}, undecodableArguments(3000), distinctAddresses(2000)})},
+  };
+  for (const PipeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The run into regular files: one file per stream, or one for both.
+    const morbex::test::MemoryFile fileOut("morbex-out");
+    const morbex::test::MemoryFile fileErr("morbex-err");
+    const bool both = c.Streams == OnPipe::Both;
+    const pid_t filePid = start(c.Argv, fileOut.Fd(), both ? fileOut.Fd() : fileErr.Fd());
+    ASSERT_GT(filePid, 0);
+    const int fileStatus = waitFor(filePid);
+    const std::string wantOnPipe = c.Streams == OnPipe::Err ? fileErr.Read() : fileOut.Read();
+    const std::string wantInFile = c.Streams == OnPipe::Err ? fileOut.Read() : fileErr.Read();
+    ASSERT_GT(wantOnPipe.size(), 100000u) << "the stream on the pipe must outgrow it";
+
+    const Pipe pipe = makePipe();
+    ASSERT_EQ(::fcntl(pipe.Write, F_SETFL, ::fcntl(pipe.Write, F_GETFL) | O_NONBLOCK), 0);
+    const std::string filler(4096, '#');
+    std::size_t filled = 0;
+    for (ssize_t n = 0; (n = ::write(pipe.Write, filler.data(), filler.size())) > 0;) {
+      filled += static_cast<std::size_t>(n);
+    }
+    ASSERT_EQ(errno, EAGAIN) << "the pipe is full";
+
+    const morbex::test::MemoryFile other("morbex-other");
+    const int outFd = c.Streams == OnPipe::Err ? other.Fd() : pipe.Write;
+    const int errFd = c.Streams == OnPipe::Out ? other.Fd() : pipe.Write;
+    const pid_t pid = start(c.Argv, outFd, errFd);
+    ::close(pipe.Write);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto texts = drain({pipe.Read}, 4096, std::chrono::microseconds(200));
+    ::close(pipe.Read);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitFor(pid), fileStatus);
+    ASSERT_GE(texts[0].size(), filled);
+    EXPECT_EQ(texts[0].substr(0, filled), std::string(filled, '#'));
+    const std::string got = texts[0].substr(filled);
+    EXPECT_EQ(got.size(), wantOnPipe.size());
+    EXPECT_TRUE(got == wantOnPipe) << "the bytes on the pipe differ from the file's";
+    if (!both) {
+      EXPECT_EQ(other.Read(), wantInFile);
+    }
+  }
+}
+
+// The address-space limit and the peak resident set mean nothing under
+// AddressSanitizer (terabytes of shadow memory reserved) or valgrind.
+bool memoryIsMeasurable() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return !underValgrind();
+#endif
+}
+
+const std::string outOfMemory = "morbex: out of memory\n";
+
+// The smallest address-space limit, to 64 KiB, under which the binary
+// starts with `args` and answers a help request placed before them: what
+// it needs before it converts anything.
+rlim_t startingLimit(const Args& args) {
+  Args help = args;
+  help.insert(help.begin() + 1, "-h");
+  const Outcome helped{"", usage(args[0]), 0};
+  rlim_t fails = 0;
+  rlim_t works = rlim_t{1} << 30;
+  EXPECT_EQ(runLaunched(help, works), helped) << "does not start under 1 GiB";
+  while (works - fails > 65536) {
+    const rlim_t mid = fails + (works - fails) / 2;
+    (runLaunched(help, mid) == helped ? works : fails) = mid;
+  }
+  return works;
+}
+
+// Memory runs out under an address-space limit. Under each of a series of
+// limits from the least the binary needs to start, the run either gives the
+// whole result or ends with status 1, nothing on standard output (no part
+// of the report passed off as whole) and, after the error lines of the
+// arguments read so far, the one out-of-memory line: never a signal. The
+// first limit leaves too little for the work, so it runs out there. The
+// Base58 numbers of a few thousand digits make GMP allocate for itself.
+TEST(Morbex, OutOfMemory) {
+  if (!memoryIsMeasurable()) GTEST_SKIP() << "address-space limits need a plain build";
+  std::mt19937 random(9);
+  std::uniform_int_distribution<std::size_t> digit(1, 57);  // no leading "1"
+  Args numbers;
+  for (int i = 0; i < 3; ++i) {
+    std::string text(120000, ' ');
+    for (char& c : text) c = morbex::platform::base58Alphabet[digit(random)];
+    numbers.push_back(std::move(text));
+  }
+  struct LimitCase {
+    std::string Name;
+    Args Argv;
+    rlim_t Step;  // between one limit and the next
+    int Limits;   // how many
+  };
+  const std::vector<LimitCase> cases = {
+      {"many addresses", concat({{"./morbex"}, distinctAddresses(20000)}), 1 << 20, 6},
+      {"many addresses and error lines",
+       concat({{"./morbex"}, undecodableArguments(2000), distinctAddresses(20000)}), 1 << 20, 6},
+      {"large Base58 numbers", concat({{"./morbex"}, numbers}), 16 << 10, 64},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome whole = runPiped(c.Argv);
+    ASSERT_EQ(whole.Status, 0);
+    const rlim_t floor = startingLimit(c.Argv);
+    int ranOut = 0;
+    for (int k = 0; k < c.Limits; ++k) {
+      const rlim_t limit = floor + static_cast<rlim_t>(k) * c.Step;
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      const Outcome got = runLaunched(c.Argv, limit);
+      if (got == whole) {
+        EXPECT_GT(k, 0) << "the first limit leaves too little for the work";
+        continue;
+      }
+      ++ranOut;
+      EXPECT_EQ(got.Status, 1);
+      EXPECT_EQ(got.Out, "");
+      if (!got.Err.ends_with(outOfMemory)) {
+        ADD_FAILURE() << "no out-of-memory line: " << got.Err.substr(0, 200);
+        continue;
+      }
+      const std::string before = got.Err.substr(0, got.Err.size() - outOfMemory.size());
+      EXPECT_TRUE(whole.Err.starts_with(before) && (before.empty() || before.back() == '\n'))
+          << "the lines before the out-of-memory line are the first error lines";
+    }
+    EXPECT_GT(ranOut, 0);
+  }
+}
+
+// Peak memory follows the bytes of the arguments and of the report, not
+// the count of the arguments: within 3 x (argument bytes + report bytes) +
+// 4 MiB, repeats or not.
+TEST(Morbex, PeakMemory) {
+  if (!memoryIsMeasurable()) GTEST_SKIP() << "the peak resident set needs a plain build";
+  struct PeakCase {
+    std::string Name;
+    Args Argv;
+  };
+  const std::vector<PeakCase> cases = {
+      {"one address 40000 times", concat({{"./morbex"}, Args(40000, legacyText)})},
+      {"one undecodable argument 40000 times", concat({{"./morbex"}, Args(40000, "hello")})},
+      {"40000 distinct addresses", concat({{"./morbex"}, distinctAddresses(40000)})},
+  };
+  for (const PeakCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome got = runLaunched(c.Argv);
+    ASSERT_EQ(got.Status, 0);
+    std::size_t argumentBytes = 0;
+    for (const std::string& arg : c.Argv) argumentBytes += arg.size() + 1;  // with its NUL
+    const std::size_t reportBytes = got.Out.size() + got.Err.size();
+    const std::size_t budget = 3 * (argumentBytes + reportBytes) + (std::size_t{4} << 20);
+    EXPECT_LE(static_cast<std::size_t>(got.MaxRssKiB) * 1024, budget)
+        << "peak " << got.MaxRssKiB << " KiB for " << argumentBytes << " argument bytes and "
+        << reportBytes << " report bytes";
+  }
+}
+
+// An empty file, or a shared library that defines none of the symbols
+// needed, found first on the library path under the name of a library the
+// command uses. Linked statically, the command does not load it and runs
+// as ever. Linked dynamically, the dynamic loader ends the start with
+// status 127 and its message before any output: every symbol is bound at
+// start, so no run stops half-way. Never the abort of a half-done run.
+TEST(Morbex, BrokenSharedLibrary) {
+  struct LibraryCase {
+    std::string Library;
+    bool Empty;  // or the wrong library
+  };
+  const std::vector<LibraryCase> cases = {
+      {"libnettle.so.8", true},  {"libgmp.so.10", true},  {"libutf8proc.so.2", true},
+      {"libnettle.so.8", false}, {"libgmp.so.10", false}, {"libutf8proc.so.2", false},
+  };
+  // An error line goes out before the first use of each library.
+  const Args args = {"./morbex", "hello", ecashText, "\u00e9t\u00e9", legacyText};
+  const Outcome whole = runPiped(args);
+  // What the dynamic loader loads for the binary: the libraries it lists.
+  const Outcome loaded = runPiped(args, {"LD_TRACE_LOADED_OBJECTS=1"});
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("morbex-libs-" + std::to_string(::getpid()));
+  for (const LibraryCase& c : cases) {
+    SCOPED_TRACE(c.Library + (c.Empty ? ", empty" : ", wrong"));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    if (c.Empty) {
+      std::ofstream(directory / c.Library).close();
+    } else {
+      std::filesystem::copy_file(MORBEX_WRONG_LIBRARY, directory / c.Library);
+    }
+    const Outcome got = runPiped(args, {"LD_LIBRARY_PATH=" + directory.string()});
+    if (loaded.Out.find(c.Library) == std::string::npos) {
+      EXPECT_EQ(got, whole) << "status " << got.Status << ", stderr " << got.Err;
+      continue;
+    }
+    EXPECT_EQ(got.Status, 127);
+    EXPECT_EQ(got.Out, "");
+    EXPECT_NE(got.Err, "");
+    EXPECT_EQ(got.Err.find("unable to"), std::string::npos) << "the run had begun: " << got.Err;
+    if (c.Empty) {
+      EXPECT_NE(got.Err.find(c.Library), std::string::npos) << got.Err;
+    }
+  }
+  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -9,19 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "support/support.hpp"
+
 namespace morbex::legacy {
 
 // Readable failure output for records.
 void PrintTo(const Address& addr, std::ostream* os) {
-  static constexpr char digits[] = "0123456789abcdef";
-  *os << "{" << static_cast<int>(addr.Version) << ", ";
-  for (const std::uint8_t b : addr.Payload) *os << digits[b >> 4] << digits[b & 15];
+  *os << "{" << static_cast<int>(addr.Version) << ", " << morbex::test::ToHex(addr.Payload);
   *os << " (" << addr.Payload.size() << " bytes)}";
 }
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using morbex::test::Bytes;
 using namespace std::string_view_literals;
 
 constexpr std::string_view kChecksum = "checksum verification failed";
@@ -30,11 +30,7 @@ constexpr std::string_view kEmpty = "empty base58 input";
 constexpr std::string_view kBadCharacter = "invalid base58 character";
 
 // The bytes 01 02 ... 14.
-Bytes OneToTwenty() {
-  Bytes out(20);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i + 1);
-  return out;
-}
+Bytes OneToTwenty() { return morbex::test::Counting(20, 1); }
 
 Bytes TwoZerosThenFF() {
   Bytes out(20, 0xFF);

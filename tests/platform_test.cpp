@@ -13,23 +13,18 @@
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/sha256.hpp"
 #include "morbex/platform/unicode.hpp"
+#include "support/support.hpp"
 
 namespace morbex::platform {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using morbex::test::Bytes;
 using namespace std::string_view_literals;
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr const char* kUnicodeData = "/usr/share/unicode/UnicodeData.txt";
 
-Bytes FromHex(std::string_view hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  }
-  return out;
-}
+using morbex::test::FromHex;
 
 std::string Hex(char32_t cp) {
   std::ostringstream os;

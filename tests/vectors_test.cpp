@@ -14,11 +14,12 @@
 #include "morbex/address/address.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/platform/base58.hpp"
+#include "support/support.hpp"
 
 namespace morbex {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using morbex::test::Bytes;
 using nlohmann::json;
 
 json Load(std::string_view name) {
@@ -29,13 +30,7 @@ json Load(std::string_view name) {
   return json::parse(in);
 }
 
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using morbex::test::FromHex;
 
 struct CashAddrVector {
   std::string text;

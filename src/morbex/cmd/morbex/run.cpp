@@ -1,8 +1,6 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,26 +8,12 @@
 #include "morbex/address/address.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
+#include "morbex/cmd/morbex/output.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cmd {
 
 namespace {
-
-// Writes all of `text`, continuing after partial writes. Returns 0, or the
-// errno of the write that failed.
-int writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 void usage(int errFd, std::string_view program) {
   std::string text = "Usage of ";
@@ -128,9 +112,7 @@ Parsed parseOptions(std::span<const std::string_view> argv, int errFd) {
   return {argv.size(), std::nullopt};
 }
 
-}  // namespace
-
-int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
+int runCommand(std::span<const std::string_view> argv, int outFd, int errFd) {
   const Parsed parsed = parseOptions(argv, errFd);
   if (parsed.Exit) return *parsed.Exit;
   const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
@@ -168,6 +150,20 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
+  // Whatever allocation fails, the run ends with one line that says so
+  // rather than with std::terminate. The report is written only once it is
+  // whole, so none of it has gone out yet.
+  try {
+    return runCommand(argv, outFd, errFd);
+  } catch (const std::bad_alloc&) {
+    (void)writeAll(errFd, outOfMemoryLine);
+    return 1;
+  }
 }
 
 }  // namespace morbex::cmd
