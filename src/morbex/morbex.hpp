@@ -11,6 +11,9 @@
 #include "morbex/legacy/legacy.hpp"
 
 #include "morbex/address/address.hpp"
+#include "morbex/address/describe.hpp"
+#include "morbex/address/script.hpp"
 
 #include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/common/convert.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
