@@ -29,6 +29,7 @@ target_sources(morbex PUBLIC
     "${PROJECT_SOURCE_DIR}/src/morbex/address/script.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/convert.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.h"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
 
 get_target_property(_morbex_type morbex TYPE)
