@@ -30,39 +30,42 @@ Result<Description> fromLegacy(legacy::Address record) {
   const bool copay = record.Version == legacy::P2KHCopay || record.Version == legacy::P2SHCopay;
   auto addr = NewFromLegacy(std::move(record));
   if (!addr) return std::unexpected(std::move(addr.error()));
-  return Description{copay ? TextForm::Copay : TextForm::Legacy,
-                     std::nullopt,
-                     std::nullopt,
-                     false,
-                     std::move(addr->Network),
-                     addr->Version,
-                     std::move(addr->Payload)};
+  return Result<Description>(std::in_place, copay ? TextForm::Copay : TextForm::Legacy,
+                             std::nullopt, std::nullopt, false, std::move(addr->Network),
+                             addr->Version, std::move(addr->Payload));
 }
 
 // The codec has checked the case (no mixed case) and returned the prefix in
-// lower case; the text keeps the prefix as written. Once the prefix is one
-// of the six, every letter of the text is ASCII, so one upper-case letter
-// makes the whole text upper case.
+// lower case; the text keeps the prefix as written. Its first character is
+// a letter: that of one of the six prefixes, or, without a prefix, the
+// first data symbol, which spells the type (q, p, z or r for 0 to 3). So
+// it alone tells the case of the whole text.
 Result<Description> fromCashAddr(std::string_view text, cashaddress::Address record) {
   const auto known =
       std::ranges::find(knownPrefixes, std::string_view(record.Prefix), &KnownPrefix::Prefix);
   if (known == knownPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 
+  // With a colon in the text the codec took the prefix before it, so the
+  // text begins with the prefix in its own case and a colon.
+  const std::size_t size = record.Prefix.size();
   std::optional<std::string> prefix;
-  if (const auto colon = text.find(':'); colon != std::string_view::npos) {
-    prefix.emplace(text.substr(0, colon));
-  }
-  const bool upper = std::ranges::any_of(text, [](char c) { return c >= 'A' && c <= 'Z'; });
-  return Description{
-      TextForm::CashAddr,          std::move(prefix), known->Currency,          upper,
-      NetworkType(known->Network), record.Version,    std::move(record.Payload)};
+  if (text.size() > size && text[size] == ':') prefix.emplace(text.substr(0, size));
+  const bool upper = text.front() >= 'A' && text.front() <= 'Z';
+  return Result<Description>(std::in_place, TextForm::CashAddr, std::move(prefix), known->Currency,
+                             upper, NetworkType(known->Network), record.Version,
+                             std::move(record.Payload));
 }
 
 }  // namespace
 
 Result<Description> Describe(std::string_view text) {
-  if (auto decoded = legacy::Decode(text)) return fromLegacy(std::move(*decoded));
+  // ":" is no Base58 symbol: a text with a colon fails the legacy decoder,
+  // which need not be tried.
+  const bool colon = text.find(':') != std::string_view::npos;
+  if (!colon) {
+    if (auto decoded = legacy::Decode(text)) return fromLegacy(std::move(*decoded));
+  }
   if (auto decoded = cashaddress::Decode(text, cashaddress::BitcoinCash.MainNet)) {
     return fromCashAddr(text, std::move(*decoded));
   }
@@ -79,7 +82,12 @@ bool IsValid(std::string_view text) {
 }
 
 // A token-aware type number is the plain one with bit 1 set.
-Address ToAddress(Description description) {
+Address ToAddress(const Description& description) {
+  return Address{description.Network, static_cast<AddressType>(description.Type & 1U),
+                 description.Payload};
+}
+
+Address ToAddress(Description&& description) {
   return Address{std::move(description.Network), static_cast<AddressType>(description.Type & 1U),
                  std::move(description.Payload)};
 }

@@ -90,8 +90,9 @@ struct Description {
 
 /// The address of a description, for the conversions of address.hpp: its
 /// network and payload, and its type without the token awareness (2 gives
-/// P2KH, 3 gives P2SH). Takes the description by value, so that a caller
-/// who is done with it can move its payload in. Pure and thread-safe.
-[[nodiscard]] MORBEX_API Address ToAddress(Description description);
+/// P2KH, 3 gives P2SH). The second form takes over the network and payload
+/// of a description the caller is done with. Pure and thread-safe.
+[[nodiscard]] MORBEX_API Address ToAddress(const Description& description);
+[[nodiscard]] MORBEX_API Address ToAddress(Description&& description);
 
 }  // namespace morbex::address
