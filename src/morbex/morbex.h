@@ -31,6 +31,9 @@
 extern "C" {
 #endif
 
+/* A C header: its constants are macros and its records typedefs.
+ * NOLINTBEGIN(cppcoreguidelines-macro-usage, modernize-use-using) */
+
 /* Buffer sizes, final NUL byte included where a text is written. */
 #define MORBEX_TEXT_SIZE 136    /* any text: the longest is the 130-character hash of 64 bytes */
 #define MORBEX_NAME_SIZE 16     /* a prefix or a network name */
@@ -178,6 +181,8 @@ MORBEX_API int morbex_from_locking_bytecode(const unsigned char* bytecode, size_
  * morbex_locking_bytecode. */
 MORBEX_API int morbex_electrum_script_hash(const char* text, size_t length, char* out,
                                            size_t out_size);
+
+/* NOLINTEND(cppcoreguidelines-macro-usage, modernize-use-using) */
 
 #ifdef __cplusplus
 }

@@ -87,6 +87,8 @@ Address ToAddress(const Description& description) {
                  description.Payload};
 }
 
+// The members are moved out one by one; the rest of the record is left.
+// NOLINTNEXTLINE(cppcoreguidelines-rvalue-reference-param-not-moved)
 Address ToAddress(Description&& description) {
   return Address{std::move(description.Network), static_cast<AddressType>(description.Type & 1U),
                  std::move(description.Payload)};

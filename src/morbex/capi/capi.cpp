@@ -3,7 +3,9 @@
 // thrown inside (only std::bad_alloc can be) crosses into C.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +95,12 @@ int writeText(std::string_view text, char* out, std::size_t size) noexcept {
   return ok;
 }
 
+// The same for a buffer of a C record.
+template <std::size_t N>
+int writeText(std::string_view text, char (&out)[N]) noexcept {  // NOLINT(*-avoid-c-arrays)
+  return writeText(text, &out[0], N);
+}
+
 void clearText(char* out, std::size_t size) noexcept {
   if (out != nullptr && size > 0) out[0] = '\0';
 }
@@ -101,7 +109,7 @@ void clearText(char* out, std::size_t size) noexcept {
 // library throws only std::bad_alloc (and std::length_error for sizes no
 // memory holds), so every exception means a resource ran out.
 template <typename Body>
-int guarded(Body&& body) noexcept {
+int guarded(const Body& body) noexcept {
   try {
     return body();
   } catch (...) {
@@ -112,7 +120,7 @@ int guarded(Body&& body) noexcept {
 // `next` of the value of `result`, or its Error (g++ 12's std::expected
 // has no and_then).
 template <typename T, typename Next>
-auto then(Result<T> result, Next&& next) -> decltype(next(*result)) {
+auto then(Result<T> result, const Next& next) -> decltype(next(*result)) {
   if (!result) return std::unexpected(std::move(result.error()));
   return next(*result);
 }
@@ -124,6 +132,12 @@ int writeResult(const Result<std::string>& result, char* out, std::size_t size) 
     return code(result.error());
   }
   return writeText(*result, out, size);
+}
+
+int currencyCode(std::optional<address::Currency> currency) noexcept {
+  if (!currency) return MORBEX_CURRENCY_NONE;
+  return *currency == address::Currency::ECash ? MORBEX_CURRENCY_ECASH
+                                               : MORBEX_CURRENCY_BITCOINCASH;
 }
 
 // The address behind a text for the script functions: its description
@@ -154,26 +168,26 @@ int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats*
   std::memset(out, 0, sizeof *out);
   std::string_view input;
   if (!readText(text, length, input)) {
-    writeText(ErrorText(ErrorCode::InvalidArgument), out->message, sizeof out->message);
+    writeText(ErrorText(ErrorCode::InvalidArgument), out->message);
     return code(ErrorCode::InvalidArgument);
   }
   const int status = guarded([&] {
     auto report = then(address::NewFromString(input), common::GetAllFormats);
     if (!report) {
-      writeText(report.error().Message, out->message, sizeof out->message);
+      writeText(report.error().Message, out->message);
       return code(report.error());
     }
     // Every text of a report fits (see the static_asserts above).
-    writeText(report->ECashAddr, out->ecashaddr, sizeof out->ecashaddr);
-    writeText(report->BitcoinCashAddr, out->bitcoincashaddr, sizeof out->bitcoincashaddr);
-    writeText(report->Legacy, out->legacy, sizeof out->legacy);
-    writeText(report->Copay, out->copay, sizeof out->copay);
-    writeText(report->Hash, out->hash, sizeof out->hash);
+    writeText(report->ECashAddr, out->ecashaddr);
+    writeText(report->BitcoinCashAddr, out->bitcoincashaddr);
+    writeText(report->Legacy, out->legacy);
+    writeText(report->Copay, out->copay);
+    writeText(report->Hash, out->hash);
     return ok;
   });
   if (status == code(ErrorCode::OutOfMemory)) {
     std::memset(out, 0, sizeof *out);
-    writeText(ErrorText(ErrorCode::OutOfMemory), out->message, sizeof out->message);
+    writeText(ErrorText(ErrorCode::OutOfMemory), out->message);
   }
   return status;
 }
@@ -188,17 +202,15 @@ int morbex_describe(const char* text, std::size_t length, morbex_description* ou
     if (!d) return code(d.error());
     if (d->Payload.size() > sizeof out->payload) return code(ErrorCode::BufferTooSmall);
     out->form = static_cast<int>(d->Form);
-    out->currency = !d->Currency                               ? MORBEX_CURRENCY_NONE
-                    : *d->Currency == address::Currency::ECash ? MORBEX_CURRENCY_ECASH
-                                                               : MORBEX_CURRENCY_BITCOINCASH;
+    out->currency = currencyCode(d->Currency);
     out->has_prefix = d->Prefix ? 1 : 0;
     // Only the six known prefixes and the three networks get this far.
-    if (d->Prefix) writeText(*d->Prefix, out->prefix, sizeof out->prefix);
+    if (d->Prefix) writeText(*d->Prefix, out->prefix);
     out->upper_case = d->UpperCase ? 1 : 0;
-    writeText(d->Network, out->network, sizeof out->network);
+    writeText(d->Network, out->network);
     out->type = d->Type;
     out->payload_size = d->Payload.size();
-    std::ranges::copy(d->Payload, out->payload);
+    std::ranges::copy(d->Payload, std::begin(out->payload));
     return ok;
   });
   if (status != ok) std::memset(out, 0, sizeof *out);
