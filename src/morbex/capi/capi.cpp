@@ -194,25 +194,28 @@ int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats*
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {
   if (out == nullptr) return code(ErrorCode::InvalidArgument);
-  std::memset(out, 0, sizeof *out);
   std::string_view input;
-  if (!readText(text, length, input)) return code(ErrorCode::InvalidArgument);
-  const int status = guarded([&] {
-    const auto d = address::Describe(input);
-    if (!d) return code(d.error());
-    if (d->Payload.size() > sizeof out->payload) return code(ErrorCode::BufferTooSmall);
-    out->form = static_cast<int>(d->Form);
-    out->currency = currencyCode(d->Currency);
-    out->has_prefix = d->Prefix ? 1 : 0;
-    // Only the six known prefixes and the three networks get this far.
-    if (d->Prefix) writeText(*d->Prefix, out->prefix);
-    out->upper_case = d->UpperCase ? 1 : 0;
-    writeText(d->Network, out->network);
-    out->type = d->Type;
-    out->payload_size = d->Payload.size();
-    std::ranges::copy(d->Payload, std::begin(out->payload));
-    return ok;
-  });
+  const int status =
+      !readText(text, length, input) ? code(ErrorCode::InvalidArgument) : guarded([&] {
+        const auto d = address::Describe(input);
+        if (!d) return code(d.error());
+        if (d->Payload.size() > sizeof out->payload) return code(ErrorCode::BufferTooSmall);
+        // Every member is written, the unused bytes of the buffers as zeros.
+        out->form = static_cast<int>(d->Form);
+        out->currency = currencyCode(d->Currency);
+        out->has_prefix = d->Prefix ? 1 : 0;
+        std::memset(&out->prefix[0], 0, sizeof out->prefix);
+        std::memset(&out->network[0], 0, sizeof out->network);
+        // Only the six known prefixes and the three networks get this far.
+        if (d->Prefix) writeText(*d->Prefix, out->prefix);
+        out->upper_case = d->UpperCase ? 1 : 0;
+        writeText(d->Network, out->network);
+        out->type = d->Type;
+        out->payload_size = d->Payload.size();
+        const auto end = std::ranges::copy(d->Payload, std::begin(out->payload)).out;
+        std::fill(end, std::end(out->payload), 0);
+        return ok;
+      });
   if (status != ok) std::memset(out, 0, sizeof *out);
   return status;
 }
