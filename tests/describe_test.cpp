@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "morbex/address/address.hpp"
+#include "morbex/address/script.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/legacy/legacy.hpp"
@@ -186,6 +190,41 @@ TEST(Describe, Errors) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().Message, c.Message);
   }
+}
+
+// The CashTokens document's CashAddr vectors, token-aware ones included:
+// under a known prefix every type up to 3 is read with its payload; under
+// another prefix the network is unknown, whatever the type.
+TEST(Describe, PublishedCashAddrVectors) {
+  std::ifstream in(std::string(MORBEX_TEST_DATA) + "/cashaddr.json");
+  ASSERT_TRUE(in.good());
+  int tokenAware = 0;
+  for (const auto& entry : nlohmann::json::parse(in)) {
+    const auto text = entry.at("cashaddr").get<std::string>();
+    const auto type = entry.at("type").get<std::uint8_t>();
+    SCOPED_TRACE(text);
+    const std::string prefix = text.substr(0, text.find(':'));
+    const auto known = std::ranges::find(prefixes, prefix, &PrefixCase::Prefix);
+    const auto got = Describe(text);
+    if (known == prefixes.end()) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().Message, "invalid address network");
+      continue;
+    }
+    if (type > TokenP2SH) continue;  // none under a known prefix
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(got->Type, type);
+    EXPECT_EQ(got->Network, known->Network);
+    // The vectors write payloads in either case.
+    std::string payload = entry.at("payload").get<std::string>();
+    std::ranges::transform(payload, payload.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    EXPECT_EQ(PayloadHex(ToAddress(*got)), payload);
+    tokenAware += IsTokenAware(type) ? 1 : 0;
+  }
+  // Types 2 and 3 under "bitcoincash" (6 and 9), type 2 under "bchtest" and "bchreg".
+  EXPECT_EQ(tokenAware, 17);
 }
 
 TEST(ToAddress, DropsTheTokenAwareness) {
