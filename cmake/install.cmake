@@ -30,7 +30,11 @@ target_sources(morbex PUBLIC
     "${PROJECT_SOURCE_DIR}/src/morbex/cashaddress/cashaddress.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/legacy/legacy.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/address/address.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/address/describe.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/address/script.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/convert.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.h"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
 
 get_target_property(_morbex_type morbex TYPE)

@@ -20,23 +20,31 @@ namespace morbex {
 /// What went wrong, one code per message. The numbers are stable: they are
 /// also the C interface's error codes, where 0 means success.
 enum class ErrorCode : std::uint8_t {
-  UnableToDecodeAddress = 1,     // "unable to decode address"
-  UnknownAddressType = 2,        // "unknown address type: N"
-  InvalidAddressNetwork = 3,     // "invalid address network"
-  InvalidAddressType = 4,        // "invalid address type"
-  InvalidAddressSize = 5,        // "invalid address size"
-  NoViablePrefix = 6,            // "no viable prefix found in address"
-  MixedCase = 7,                 // "cashaddress contains mixed upper and lowercase characters"
-  InvalidBase32 = 8,             // "invalid base32 input string"
-  InvalidByte = 9,               // "invalid byte in input array"
-  ChecksumFailed = 10,           // "checksum verification failed"
-  InsufficientPackedData = 11,   // "insufficient packed data to decode"
-  NonZeroPadding = 12,           // "non-zero padding"
-  InvalidSizeInformation = 13,   // "invalid size information (N != M)"
-  InsufficientDecodedData = 14,  // "insufficient decoded data"
-  EmptyBase58Input = 15,         // "empty base58 input"
-  InvalidBase58Character = 16,   // "invalid base58 character"
+  UnableToDecodeAddress = 1,        // "unable to decode address"
+  UnknownAddressType = 2,           // "unknown address type: N"
+  InvalidAddressNetwork = 3,        // "invalid address network"
+  InvalidAddressType = 4,           // "invalid address type"
+  InvalidAddressSize = 5,           // "invalid address size"
+  NoViablePrefix = 6,               // "no viable prefix found in address"
+  MixedCase = 7,                    // "cashaddress contains mixed upper and lowercase characters"
+  InvalidBase32 = 8,                // "invalid base32 input string"
+  InvalidByte = 9,                  // "invalid byte in input array"
+  ChecksumFailed = 10,              // "checksum verification failed"
+  InsufficientPackedData = 11,      // "insufficient packed data to decode"
+  NonZeroPadding = 12,              // "non-zero padding"
+  InvalidSizeInformation = 13,      // "invalid size information (N != M)"
+  InsufficientDecodedData = 14,     // "insufficient decoded data"
+  EmptyBase58Input = 15,            // "empty base58 input"
+  InvalidBase58Character = 16,      // "invalid base58 character"
+  NoLockingBytecode = 17,           // "no standard locking bytecode for this address"
+  UnsupportedLockingBytecode = 18,  // "unsupported locking bytecode"
+  BufferTooSmall = 19,              // "output buffer too small"
+  OutOfMemory = 20,                 // "out of memory"
+  InvalidArgument = 21,             // "invalid argument"
 };
+
+/// The highest code in use; the codes run without gaps from 1 to it.
+inline constexpr ErrorCode LastErrorCode = ErrorCode::InvalidArgument;
 
 /// The message of `code`. For the two codes whose messages carry numbers
 /// (UnknownAddressType, InvalidSizeInformation) it is the message without
@@ -60,6 +68,11 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
     case ErrorCode::InsufficientDecodedData: return "insufficient decoded data";
     case ErrorCode::EmptyBase58Input: return "empty base58 input";
     case ErrorCode::InvalidBase58Character: return "invalid base58 character";
+    case ErrorCode::NoLockingBytecode: return "no standard locking bytecode for this address";
+    case ErrorCode::UnsupportedLockingBytecode: return "unsupported locking bytecode";
+    case ErrorCode::BufferTooSmall: return "output buffer too small";
+    case ErrorCode::OutOfMemory: return "out of memory";
+    case ErrorCode::InvalidArgument: return "invalid argument";
   }
   return "unknown error";
 }

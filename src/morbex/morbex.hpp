@@ -1,5 +1,6 @@
-// The whole public interface of the morbex library in one include:
+// The whole C++ interface of the morbex library in one include:
 //   #include <morbex/morbex.hpp>
+// (The C interface is <morbex/morbex.h>.)
 // Each unit's header can also be included alone; none of them pulls in the
 // libraries morbex is built on (Nettle, GMP, utf8proc), which stay private.
 #pragma once
@@ -11,6 +12,9 @@
 #include "morbex/legacy/legacy.hpp"
 
 #include "morbex/address/address.hpp"
+#include "morbex/address/describe.hpp"
+#include "morbex/address/script.hpp"
 
 #include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/common/convert.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"

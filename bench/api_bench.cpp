@@ -1,0 +1,230 @@
+// Micro-benchmarks of the calls added for library users (Describe,
+// IsValid, Convert, the scripts, the C interface) beside the calls they
+// are built on, and the goals that compare them. Every goal is a ratio of
+// two timings of the same run: the fastest over the repetitions of the CPU
+// time per call, the repetitions of all benchmarks interleaved at random.
+//
+// Usage: morbex-api-bench [Google Benchmark flags]
+// The defaults are --benchmark_min_time=0.05, --benchmark_repetitions=20
+// and --benchmark_enable_random_interleaving=true; flags given on the command line override them.
+// The exit status is 1 when a goal fails or cannot be computed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "morbex/address/address.hpp"
+#include "morbex/address/describe.hpp"
+#include "morbex/address/script.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/common/convert.hpp"
+#include "morbex/legacy/legacy.hpp"
+#include "morbex/morbex.h"
+
+namespace {
+
+using namespace morbex;
+
+// The inputs: random 20-byte hashes from a generator initialised with 42.
+struct Inputs {
+  std::string Legacy;    // Base58Check, version byte 0
+  std::string CashAddr;  // "bitcoincash:q…"
+  std::string Token;     // "ecash:z…", token-aware
+};
+
+Inputs makeInputs() {
+  std::mt19937_64 gen(42);
+  std::uniform_int_distribution<unsigned> byte(0, 255);
+  const auto hash = [&] {
+    std::vector<std::uint8_t> out(20);
+    for (auto& b : out) b = static_cast<std::uint8_t>(byte(gen));
+    return out;
+  };
+  Inputs in;
+  in.Legacy = *legacy::Encode({legacy::P2KH, hash()});
+  in.CashAddr = *cashaddress::Encode({"bitcoincash", cashaddress::P2KH, hash()});
+  in.Token = *cashaddress::Encode({"ecash", address::TokenP2KH, hash()});
+  return in;
+}
+
+// Registers `name`, timing `call` on `text`; `call` must succeed.
+template <typename Call>
+void add(const std::string& name, const std::string& text, Call call) {
+  benchmark::RegisterBenchmark(name.c_str(), [text, call](benchmark::State& state) {
+    if (!call(text)) {
+      state.SkipWithError("the call fails on its input");
+      return;
+    }
+    for (auto _ : state) {
+      auto result = call(text);
+      benchmark::DoNotOptimize(result);
+    }
+  });
+}
+
+void registerBenchmarks(const Inputs& in) {
+  for (const auto& [kind, text] :
+       {std::pair<std::string, std::string>{"legacy", in.Legacy}, {"cashaddr", in.CashAddr}}) {
+    add("NewFromString/" + kind, text,
+        [](const std::string& t) { return address::NewFromString(t).has_value(); });
+    add("Describe/" + kind, text,
+        [](const std::string& t) { return address::Describe(t).has_value(); });
+    add("IsValid/" + kind, text, [](const std::string& t) { return address::IsValid(t); });
+    add("NewFromString+GetAllFormats/" + kind, text, [](const std::string& t) {
+      const auto addr = address::NewFromString(t);
+      return addr && common::GetAllFormats(*addr).has_value();
+    });
+    add("morbex_get_all_formats/" + kind, text, [](const std::string& t) {
+      morbex_formats out;
+      return morbex_get_all_formats(t.data(), t.size(), &out) == MORBEX_OK;
+    });
+    // The one-call conversion to eCash beside the three calls it saves.
+    add("NewFromString+ECashAddress+Encode/" + kind, text, [](const std::string& t) {
+      const auto addr = address::NewFromString(t);
+      if (!addr) return false;
+      const auto record = address::ECashAddress(*addr);
+      return record && cashaddress::Encode(*record).has_value();
+    });
+    add("Convert/" + kind, text,
+        [](const std::string& t) { return common::Convert(t, common::Form::ECash).has_value(); });
+    add("morbex_convert/" + kind, text, [](const std::string& t) {
+      char out[MORBEX_TEXT_SIZE];
+      return morbex_convert(t.data(), t.size(), MORBEX_FORM_ECASH, out, sizeof out) == MORBEX_OK;
+    });
+    add("morbex_describe/" + kind, text, [](const std::string& t) {
+      morbex_description out;
+      return morbex_describe(t.data(), t.size(), &out) == MORBEX_OK;
+    });
+    add("morbex_is_valid/" + kind, text,
+        [](const std::string& t) { return morbex_is_valid(t.data(), t.size()) == 1; });
+    add("Describe+ElectrumScriptHash/" + kind, text, [](const std::string& t) {
+      const auto d = address::Describe(t);
+      return d && address::ElectrumScriptHash(address::ToAddress(*d)).has_value();
+    });
+    add("morbex_electrum_script_hash/" + kind, text, [](const std::string& t) {
+      char out[MORBEX_TEXT_SIZE];
+      return morbex_electrum_script_hash(t.data(), t.size(), out, sizeof out) == MORBEX_OK;
+    });
+  }
+  add("Describe/token", in.Token,
+      [](const std::string& t) { return address::Describe(t).has_value(); });
+  add("Convert/token_to_bitcoincash", in.Token, [](const std::string& t) {
+    return common::Convert(t, common::Form::BitcoinCash).has_value();
+  });
+}
+
+// Keeps the fastest CPU time per call of every benchmark over its
+// repetitions for the goals, and shows the medians (or the single runs
+// when there is one repetition). The goals compare calls that differ by a
+// few per cent on a machine that other work slows by far more, in bursts;
+// the fastest repetition is the one least disturbed.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        shown.push_back(run);
+        continue;
+      }
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") shown.push_back(run);
+        continue;
+      }
+      const double nsPerCall = run.cpu_accumulated_time /
+                               static_cast<double>(std::max<std::int64_t>(run.iterations, 1)) * 1e9;
+      const auto [it, added] = fastest_.emplace(run.run_name.function_name, nsPerCall);
+      if (!added) it->second = std::min(it->second, nsPerCall);
+      if (run.repetitions <= 1) shown.push_back(run);
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  std::optional<double> Time(const std::string& name) const {
+    const auto it = fastest_.find(name);
+    return it == fastest_.end() ? std::nullopt : std::optional(it->second);
+  }
+
+ private:
+  std::map<std::string, double> fastest_;
+};
+
+// One goal: the time of `measured` over that of `reference` stays within
+// `limit`. Prints the line and returns whether it passed.
+bool goal(const GoalReporter& r, const std::string& measured, const std::string& reference,
+          double limit) {
+  const auto m = r.Time(measured);
+  const auto ref = r.Time(reference);
+  const std::string label = measured + " / " + reference;
+  if (!m || !ref || *ref <= 0) {
+    std::printf("  %-78s n/a  FAIL\n", label.c_str());
+    return false;
+  }
+  const double ratio = *m / *ref;
+  const bool pass = ratio <= limit;
+  std::printf("  %-78s %.3f (%.1f / %.1f ns, goal <= %.2f)  %s\n", label.c_str(), ratio, *m, *ref,
+              limit, pass ? "PASS" : "FAIL");
+  return pass;
+}
+
+// A new call costs no more than what it is built on. Describe and Convert
+// do what NewFromString does and also note the form, prefix, case and
+// currency, a few nanoseconds; and two calls of the same cost differ by up
+// to 6% within one run on a busy machine. The limit allows for both.
+constexpr double noMore = 1.10;
+// The C interface adds at most 10% to the call it wraps.
+constexpr double cOverhead = 1.10;
+
+bool printGoals(const GoalReporter& r) {
+  std::printf("\nGoals (fastest CPU time per call, ratios within this run):\n");
+  bool ok = true;
+  for (const std::string kind : {"legacy", "cashaddr"}) {
+    const auto k = "/" + kind;
+    ok &= goal(r, "Describe" + k, "NewFromString" + k, noMore);
+    ok &= goal(r, "IsValid" + k, "Describe" + k, noMore);
+    ok &= goal(r, "Convert" + k, "NewFromString+ECashAddress+Encode" + k, noMore);
+    ok &= goal(r, "morbex_get_all_formats" + k, "NewFromString+GetAllFormats" + k, cOverhead);
+    ok &= goal(r, "morbex_convert" + k, "Convert" + k, cOverhead);
+    ok &= goal(r, "morbex_describe" + k, "Describe" + k, cOverhead);
+    ok &= goal(r, "morbex_is_valid" + k, "IsValid" + k, cOverhead);
+    ok &= goal(r, "morbex_electrum_script_hash" + k, "Describe+ElectrumScriptHash" + k, cOverhead);
+  }
+  std::printf("Overall: %s\n", ok ? "PASS" : "FAIL");
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Defaults first, so that the same flags given by the caller win.
+  std::string minTime = "--benchmark_min_time=0.05";
+  std::string repetitions = "--benchmark_repetitions=20";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], minTime.data(), repetitions.data(), interleave.data()};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+  registerBenchmarks(makeInputs());
+  const auto options = static_cast<benchmark::ConsoleReporter::OutputOptions>(
+      benchmark::ConsoleReporter::OO_Tabular |
+      (::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : 0));
+  GoalReporter reporter(options);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  return printGoals(reporter) ? 0 : 1;
+}

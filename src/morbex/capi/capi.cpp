@@ -1,0 +1,306 @@
+// The C interface: each function wraps one C++ call, copies its result into
+// the caller's buffers and turns its Error into the error code. Nothing
+// thrown inside (only std::bad_alloc can be) crosses into C.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "morbex/address/describe.hpp"
+#include "morbex/address/script.hpp"
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/common/convert.hpp"
+#include "morbex/morbex.h"
+
+namespace morbex {
+
+namespace {
+
+// The C numbers are the C++ ones.
+static_assert(MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS == int(ErrorCode::UnableToDecodeAddress));
+static_assert(MORBEX_ERROR_UNKNOWN_ADDRESS_TYPE == int(ErrorCode::UnknownAddressType));
+static_assert(MORBEX_ERROR_INVALID_ADDRESS_NETWORK == int(ErrorCode::InvalidAddressNetwork));
+static_assert(MORBEX_ERROR_INVALID_ADDRESS_TYPE == int(ErrorCode::InvalidAddressType));
+static_assert(MORBEX_ERROR_INVALID_ADDRESS_SIZE == int(ErrorCode::InvalidAddressSize));
+static_assert(MORBEX_ERROR_NO_VIABLE_PREFIX == int(ErrorCode::NoViablePrefix));
+static_assert(MORBEX_ERROR_MIXED_CASE == int(ErrorCode::MixedCase));
+static_assert(MORBEX_ERROR_INVALID_BASE32 == int(ErrorCode::InvalidBase32));
+static_assert(MORBEX_ERROR_INVALID_BYTE == int(ErrorCode::InvalidByte));
+static_assert(MORBEX_ERROR_CHECKSUM_FAILED == int(ErrorCode::ChecksumFailed));
+static_assert(MORBEX_ERROR_INSUFFICIENT_PACKED_DATA == int(ErrorCode::InsufficientPackedData));
+static_assert(MORBEX_ERROR_NON_ZERO_PADDING == int(ErrorCode::NonZeroPadding));
+static_assert(MORBEX_ERROR_INVALID_SIZE_INFORMATION == int(ErrorCode::InvalidSizeInformation));
+static_assert(MORBEX_ERROR_INSUFFICIENT_DECODED_DATA == int(ErrorCode::InsufficientDecodedData));
+static_assert(MORBEX_ERROR_EMPTY_BASE58_INPUT == int(ErrorCode::EmptyBase58Input));
+static_assert(MORBEX_ERROR_INVALID_BASE58_CHARACTER == int(ErrorCode::InvalidBase58Character));
+static_assert(MORBEX_ERROR_NO_LOCKING_BYTECODE == int(ErrorCode::NoLockingBytecode));
+static_assert(MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE ==
+              int(ErrorCode::UnsupportedLockingBytecode));
+static_assert(MORBEX_ERROR_BUFFER_TOO_SMALL == int(ErrorCode::BufferTooSmall));
+static_assert(MORBEX_ERROR_OUT_OF_MEMORY == int(ErrorCode::OutOfMemory));
+static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(ErrorCode::InvalidArgument));
+static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(LastErrorCode));
+
+static_assert(MORBEX_FORM_ECASH == int(common::Form::ECash));
+static_assert(MORBEX_FORM_BITCOINCASH == int(common::Form::BitcoinCash));
+static_assert(MORBEX_FORM_LEGACY == int(common::Form::Legacy));
+static_assert(MORBEX_FORM_COPAY == int(common::Form::Copay));
+static_assert(MORBEX_FORM_HASH == int(common::Form::Hash));
+static_assert(MORBEX_FORM_ECASH_TOKENS == int(common::Form::ECashTokens));
+static_assert(MORBEX_FORM_BITCOINCASH_TOKENS == int(common::Form::BitcoinCashTokens));
+static_assert(MORBEX_FORM_BITCOINCASH_TOKENS == int(common::LastForm));
+
+static_assert(MORBEX_TEXT_CASHADDR == int(address::TextForm::CashAddr));
+static_assert(MORBEX_TEXT_LEGACY == int(address::TextForm::Legacy));
+static_assert(MORBEX_TEXT_COPAY == int(address::TextForm::Copay));
+static_assert(MORBEX_TYPE_TOKEN_P2KH == address::TokenP2KH);
+static_assert(MORBEX_TYPE_TOKEN_P2SH == address::TokenP2SH);
+
+// The longest texts: the hash of a 64-byte payload ("0x", 128 digits), the
+// CashAddr text of one ("ecregtest:", 112 symbols), its Base58Check text
+// (69 bytes need at most 95 digits, 58^95 > 256^69), the longest message.
+static_assert(MORBEX_TEXT_SIZE > 2 + 2 * 64);
+static_assert(MORBEX_TEXT_SIZE > 10 + 112);
+static_assert(MORBEX_TEXT_SIZE > 95);
+static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
+static_assert(MORBEX_NAME_SIZE > std::string_view("ecregtest").size());
+static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
+
+constexpr int ok = MORBEX_OK;
+
+constexpr int code(ErrorCode c) noexcept { return static_cast<int>(c); }
+int code(const Error& e) noexcept { return code(e.Code); }
+
+// The text of a (pointer, length) pair; NULL is only the empty text.
+bool readText(const char* text, std::size_t length, std::string_view& out) noexcept {
+  if (text == nullptr && length != 0) return false;
+  out = text == nullptr ? std::string_view() : std::string_view(text, length);
+  return true;
+}
+
+// Writes `text` and a NUL byte into `out`, or the empty text when it does
+// not fit.
+int writeText(std::string_view text, char* out, std::size_t size) noexcept {
+  if (text.size() >= size) {
+    if (size > 0) out[0] = '\0';
+    return code(ErrorCode::BufferTooSmall);
+  }
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return ok;
+}
+
+// The same for a buffer of a C record.
+template <std::size_t N>
+int writeText(std::string_view text, char (&out)[N]) noexcept {  // NOLINT(*-avoid-c-arrays)
+  return writeText(text, &out[0], N);
+}
+
+void clearText(char* out, std::size_t size) noexcept {
+  if (out != nullptr && size > 0) out[0] = '\0';
+}
+
+// Runs `body` and turns whatever it throws into an error code. The
+// library throws only std::bad_alloc (and std::length_error for sizes no
+// memory holds), so every exception means a resource ran out.
+template <typename Body>
+int guarded(const Body& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return code(ErrorCode::OutOfMemory);
+  }
+}
+
+// `next` of the value of `result`, or its Error (g++ 12's std::expected
+// has no and_then).
+template <typename T, typename Next>
+auto then(Result<T> result, const Next& next) -> decltype(next(*result)) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return next(*result);
+}
+
+// A C++ text result into a C buffer.
+int writeResult(const Result<std::string>& result, char* out, std::size_t size) noexcept {
+  if (!result) {
+    clearText(out, size);
+    return code(result.error());
+  }
+  return writeText(*result, out, size);
+}
+
+int currencyCode(std::optional<address::Currency> currency) noexcept {
+  if (!currency) return MORBEX_CURRENCY_NONE;
+  return *currency == address::Currency::ECash ? MORBEX_CURRENCY_ECASH
+                                               : MORBEX_CURRENCY_BITCOINCASH;
+}
+
+// The address behind a text for the script functions: its description
+// without the token awareness, which the bytecode does not show.
+Result<address::Address> addressOf(std::string_view text) {
+  auto description = address::Describe(text);
+  if (!description) return std::unexpected(std::move(description.error()));
+  return address::ToAddress(std::move(*description));
+}
+
+}  // namespace
+
+}  // namespace morbex
+
+using namespace morbex;
+
+extern "C" {
+
+const char* morbex_error_text(int c) {
+  if (c == ok) return "success";
+  if (c < 1 || c > code(LastErrorCode)) return "unknown error";
+  // Every ErrorText is a string literal, so its bytes end with a NUL.
+  return ErrorText(static_cast<ErrorCode>(c)).data();
+}
+
+int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats* out) {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  std::memset(out, 0, sizeof *out);
+  std::string_view input;
+  if (!readText(text, length, input)) {
+    writeText(ErrorText(ErrorCode::InvalidArgument), out->message);
+    return code(ErrorCode::InvalidArgument);
+  }
+  const int status = guarded([&] {
+    auto report = then(address::NewFromString(input), common::GetAllFormats);
+    if (!report) {
+      writeText(report.error().Message, out->message);
+      return code(report.error());
+    }
+    // Every text of a report fits (see the static_asserts above).
+    writeText(report->ECashAddr, out->ecashaddr);
+    writeText(report->BitcoinCashAddr, out->bitcoincashaddr);
+    writeText(report->Legacy, out->legacy);
+    writeText(report->Copay, out->copay);
+    writeText(report->Hash, out->hash);
+    return ok;
+  });
+  if (status == code(ErrorCode::OutOfMemory)) {
+    std::memset(out, 0, sizeof *out);
+    writeText(ErrorText(ErrorCode::OutOfMemory), out->message);
+  }
+  return status;
+}
+
+int morbex_describe(const char* text, std::size_t length, morbex_description* out) {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  std::string_view input;
+  const int status =
+      !readText(text, length, input) ? code(ErrorCode::InvalidArgument) : guarded([&] {
+        const auto d = address::Describe(input);
+        if (!d) return code(d.error());
+        if (d->Payload.size() > sizeof out->payload) return code(ErrorCode::BufferTooSmall);
+        // Every member is written, the unused bytes of the buffers as zeros.
+        out->form = static_cast<int>(d->Form);
+        out->currency = currencyCode(d->Currency);
+        out->has_prefix = d->Prefix ? 1 : 0;
+        std::memset(&out->prefix[0], 0, sizeof out->prefix);
+        std::memset(&out->network[0], 0, sizeof out->network);
+        // Only the six known prefixes and the three networks get this far.
+        if (d->Prefix) writeText(*d->Prefix, out->prefix);
+        out->upper_case = d->UpperCase ? 1 : 0;
+        writeText(d->Network, out->network);
+        out->type = d->Type;
+        out->payload_size = d->Payload.size();
+        const auto end = std::ranges::copy(d->Payload, std::begin(out->payload)).out;
+        std::fill(end, std::end(out->payload), 0);
+        return ok;
+      });
+  if (status != ok) std::memset(out, 0, sizeof *out);
+  return status;
+}
+
+int morbex_is_valid(const char* text, std::size_t length) {
+  std::string_view input;
+  if (!readText(text, length, input)) return 0;
+  return guarded([&] { return address::IsValid(input) ? 1 : 0; }) == 1 ? 1 : 0;
+}
+
+int morbex_convert(const char* text, std::size_t length, int form, char* out,
+                   std::size_t out_size) {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  std::string_view input;
+  if (!readText(text, length, input) || form < 0 || form > int(common::LastForm)) {
+    return code(ErrorCode::InvalidArgument);
+  }
+  return guarded([&] {
+    return writeResult(common::Convert(input, static_cast<common::Form>(form)), out, out_size);
+  });
+}
+
+int morbex_payload_hex(const char* text, std::size_t length, char* out, std::size_t out_size) {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  std::string_view input;
+  if (!readText(text, length, input)) {
+    return code(ErrorCode::InvalidArgument);
+  }
+  return guarded([&] {
+    return writeResult(then(addressOf(input),
+                            [](const address::Address& a) -> Result<std::string> {
+                              return address::PayloadHex(a);
+                            }),
+                       out, out_size);
+  });
+}
+
+int morbex_locking_bytecode(const char* text, std::size_t length, unsigned char* out,
+                            std::size_t out_size, std::size_t* out_length) {
+  if (out_length != nullptr) *out_length = 0;
+  std::string_view input;
+  if (out == nullptr || out_length == nullptr || !readText(text, length, input)) {
+    return code(ErrorCode::InvalidArgument);
+  }
+  return guarded([&] {
+    const auto bytecode = then(addressOf(input), address::LockingBytecode);
+    if (!bytecode) return code(bytecode.error());
+    if (bytecode->size() > out_size) return code(ErrorCode::BufferTooSmall);
+    std::ranges::copy(*bytecode, out);
+    *out_length = bytecode->size();
+    return ok;
+  });
+}
+
+int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t length,
+                                 const char* network, int form, char* out, std::size_t out_size) {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  if ((bytecode == nullptr && length != 0) || network == nullptr || form < 0 ||
+      form > int(common::LastForm)) {
+    return code(ErrorCode::InvalidArgument);
+  }
+  return guarded([&] {
+    const std::span<const std::uint8_t> bytes(bytecode, bytecode == nullptr ? 0 : length);
+    const auto text =
+        then(address::FromLockingBytecode(bytes, network), [&](const address::Address& a) {
+          return common::ConvertAddress(a, static_cast<common::Form>(form));
+        });
+    return writeResult(text, out, out_size);
+  });
+}
+
+int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
+                                std::size_t out_size) {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  std::string_view input;
+  if (!readText(text, length, input)) {
+    return code(ErrorCode::InvalidArgument);
+  }
+  return guarded([&] {
+    return writeResult(then(addressOf(input), address::ElectrumScriptHash), out, out_size);
+  });
+}
+
+}  // extern "C"

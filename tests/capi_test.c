@@ -1,0 +1,286 @@
+/* The C interface, compiled as C: every function on known answers, its
+ * errors, short buffers, NULL arguments, and calls from several threads. */
+#include <morbex/morbex.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+
+static int failures = 0;
+
+#define CHECK(cond, what)                                                  \
+  do {                                                                     \
+    if (!(cond)) {                                                         \
+      fprintf(stderr, "%s:%d: %s: %s\n", __FILE__, __LINE__, what, #cond); \
+      ++failures;                                                          \
+    }                                                                      \
+  } while (0)
+
+static int equal(const char* got, const char* want) { return strcmp(got, want) == 0; }
+
+static const char ecash[] = "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se";
+static const char token[] = "bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe";
+
+static void test_error_text(void) {
+  int code;
+  CHECK(equal(morbex_error_text(MORBEX_OK), "success"), "code 0");
+  CHECK(equal(morbex_error_text(MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS), "unable to decode address"),
+        "code 1");
+  CHECK(equal(morbex_error_text(MORBEX_ERROR_BUFFER_TOO_SMALL), "output buffer too small"),
+        "code 19");
+  CHECK(equal(morbex_error_text(-1), "unknown error"), "code -1");
+  CHECK(equal(morbex_error_text(MORBEX_ERROR_INVALID_ARGUMENT + 1), "unknown error"), "last + 1");
+  for (code = 1; code <= MORBEX_ERROR_INVALID_ARGUMENT; ++code) {
+    int other;
+    CHECK(!equal(morbex_error_text(code), "unknown error"), "every code has a text");
+    for (other = 1; other < code; ++other) {
+      CHECK(!equal(morbex_error_text(code), morbex_error_text(other)), "texts differ");
+    }
+  }
+}
+
+static void test_get_all_formats(void) {
+  static const struct {
+    const char* text;
+    int code;
+    const char* ecashaddr;
+    const char* legacy;
+    const char* hash;
+    const char* message;
+  } cases[] = {
+      {ecash, MORBEX_OK, ecash, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu",
+       "0x0102030405060708090A0B0C0D0E0F1011121314", ""},
+      {"16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", MORBEX_OK, ecash, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu",
+       "0x0102030405060708090A0B0C0D0E0F1011121314", ""},
+      {"hello", MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "", "", "", "unable to decode address"},
+      {"LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", MORBEX_ERROR_UNKNOWN_ADDRESS_TYPE, "", "", "",
+       "unknown address type: 48"},
+      {"1Wh4bh", MORBEX_ERROR_INVALID_ADDRESS_SIZE, "", "", "", "invalid address size"},
+      /* The command refuses token-aware texts; so does its report here. */
+      {token, MORBEX_ERROR_INVALID_ADDRESS_TYPE, "", "", "", "invalid address type"},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    morbex_formats out;
+    const int code = morbex_get_all_formats(cases[i].text, strlen(cases[i].text), &out);
+    CHECK(code == cases[i].code, cases[i].text);
+    CHECK(equal(out.ecashaddr, cases[i].ecashaddr), cases[i].text);
+    CHECK(equal(out.legacy, cases[i].legacy), cases[i].text);
+    CHECK(equal(out.hash, cases[i].hash), cases[i].text);
+    CHECK(equal(out.message, cases[i].message), cases[i].text);
+  }
+  {
+    morbex_formats out;
+    CHECK(morbex_get_all_formats(ecash, strlen(ecash), &out) == MORBEX_OK, "report");
+    CHECK(equal(out.bitcoincashaddr, "bitcoincash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw"),
+          "bitcoincashaddr");
+    CHECK(equal(out.copay, "CGZDf1mSGWt9caawx3AUXHmPiVsDE2MkEU"), "copay");
+  }
+  /* The length counts, not a NUL byte: the text without its last symbol. */
+  {
+    morbex_formats out;
+    CHECK(morbex_get_all_formats(ecash, strlen(ecash) - 1, &out) ==
+              MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS,
+          "length");
+    CHECK(morbex_get_all_formats(NULL, 0, &out) == MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "empty");
+    CHECK(morbex_get_all_formats(NULL, 3, &out) == MORBEX_ERROR_INVALID_ARGUMENT, "NULL text");
+    CHECK(morbex_get_all_formats(ecash, strlen(ecash), NULL) == MORBEX_ERROR_INVALID_ARGUMENT,
+          "NULL out");
+  }
+}
+
+static void test_convert(void) {
+  static const struct {
+    const char* text;
+    int form;
+    int code;
+    const char* want;
+  } cases[] = {
+      {ecash, MORBEX_FORM_BITCOINCASH, MORBEX_OK,
+       "bitcoincash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw"},
+      {ecash, MORBEX_FORM_LEGACY, MORBEX_OK, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu"},
+      {ecash, MORBEX_FORM_HASH, MORBEX_OK, "0x0102030405060708090A0B0C0D0E0F1011121314"},
+      {token, MORBEX_FORM_BITCOINCASH, MORBEX_OK,
+       "bitcoincash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2"},
+      {"bitcoincash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2", MORBEX_FORM_BITCOINCASH_TOKENS,
+       MORBEX_OK, token},
+      {"hello", MORBEX_FORM_ECASH, MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, ""},
+      {"1Wh4bh", MORBEX_FORM_LEGACY, MORBEX_ERROR_INVALID_ADDRESS_SIZE, ""},
+      {ecash, 7, MORBEX_ERROR_INVALID_ARGUMENT, ""},
+      {ecash, -1, MORBEX_ERROR_INVALID_ARGUMENT, ""},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[MORBEX_TEXT_SIZE] = "x";
+    const int code =
+        morbex_convert(cases[i].text, strlen(cases[i].text), cases[i].form, out, sizeof out);
+    CHECK(code == cases[i].code, cases[i].text);
+    CHECK(equal(out, cases[i].want), cases[i].text);
+  }
+  {
+    /* 42 characters and the NUL byte need 43 bytes. */
+    char out[64];
+    const char* want = "bitcoincash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw";
+    const size_t size = strlen(want) + 1;
+    CHECK(morbex_convert(ecash, strlen(ecash), MORBEX_FORM_BITCOINCASH, out, size) == MORBEX_OK,
+          "exact size");
+    CHECK(equal(out, want), "exact size");
+    CHECK(morbex_convert(ecash, strlen(ecash), MORBEX_FORM_BITCOINCASH, out, size - 1) ==
+              MORBEX_ERROR_BUFFER_TOO_SMALL,
+          "one byte short");
+    CHECK(out[0] == '\0', "one byte short leaves the empty text");
+    CHECK(morbex_convert(ecash, strlen(ecash), MORBEX_FORM_BITCOINCASH, out, 0) ==
+              MORBEX_ERROR_BUFFER_TOO_SMALL,
+          "no room");
+    CHECK(morbex_convert(ecash, strlen(ecash), MORBEX_FORM_ECASH, NULL, 10) ==
+              MORBEX_ERROR_INVALID_ARGUMENT,
+          "NULL out");
+  }
+}
+
+static void test_describe(void) {
+  static const unsigned char payload[20] = {0xf5, 0xbf, 0x48, 0xb3, 0x97, 0xda, 0xe7,
+                                            0x0b, 0xe8, 0x2b, 0x3c, 0xca, 0x47, 0x93,
+                                            0xf8, 0xeb, 0x2b, 0x6c, 0xda, 0xc9};
+  morbex_description d;
+  CHECK(morbex_describe(token, strlen(token), &d) == MORBEX_OK, "token-aware");
+  CHECK(d.form == MORBEX_TEXT_CASHADDR, "form");
+  CHECK(d.currency == MORBEX_CURRENCY_BITCOINCASH, "currency");
+  CHECK(d.has_prefix == 1 && equal(d.prefix, "bitcoincash"), "prefix");
+  CHECK(d.upper_case == 0, "case");
+  CHECK(equal(d.network, "bitcoincash"), "network");
+  CHECK(d.type == MORBEX_TYPE_TOKEN_P2KH, "type");
+  CHECK(d.payload_size == 20 && memcmp(d.payload, payload, 20) == 0, "payload");
+
+  CHECK(morbex_describe("ECTEST:PR6M7J9NJLDWWZLG9V7V53UNLR4JKMX6EYH6KRZZK3", 49, &d) == MORBEX_OK,
+        "upper case");
+  CHECK(d.upper_case == 1 && equal(d.prefix, "ECTEST") && equal(d.network, "bchtest") &&
+            d.currency == MORBEX_CURRENCY_ECASH && d.type == MORBEX_TYPE_P2SH,
+        "upper case fields");
+  CHECK(morbex_describe("H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w", 34, &d) == MORBEX_OK, "copay");
+  CHECK(d.form == MORBEX_TEXT_COPAY && d.currency == MORBEX_CURRENCY_NONE && d.has_prefix == 0 &&
+            d.type == MORBEX_TYPE_P2SH && d.payload_size == 20,
+        "copay fields");
+  CHECK(morbex_describe("qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se", 42, &d) == MORBEX_OK,
+        "no prefix");
+  CHECK(d.has_prefix == 0 && d.prefix[0] == '\0' && d.currency == MORBEX_CURRENCY_ECASH,
+        "no prefix fields");
+  CHECK(morbex_describe("hello", 5, &d) == MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "hello");
+  CHECK(d.payload_size == 0 && d.network[0] == '\0', "zeroed on failure");
+  CHECK(morbex_describe(token, strlen(token), NULL) == MORBEX_ERROR_INVALID_ARGUMENT, "NULL");
+}
+
+static void test_is_valid(void) {
+  CHECK(morbex_is_valid(ecash, strlen(ecash)) == 1, "valid");
+  CHECK(morbex_is_valid("1Wh4bh", 6) == 0, "empty payload");
+  CHECK(morbex_is_valid(token, strlen(token)) == 0, "token-aware");
+  CHECK(morbex_is_valid(NULL, 4) == 0, "NULL");
+}
+
+static void test_scripts(void) {
+  static const unsigned char p2kh[25] = {0x76, 0xa9, 0x14, 0x62, 0xe9, 0x07, 0xb1, 0x5c, 0xbf,
+                                         0x27, 0xd5, 0x42, 0x53, 0x99, 0xeb, 0xf6, 0xf0, 0xfb,
+                                         0x50, 0xeb, 0xb8, 0x8f, 0x18, 0x88, 0xac};
+  const char* genesis = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
+  unsigned char bytecode[MORBEX_BYTECODE_SIZE];
+  size_t length = 99;
+  char text[MORBEX_TEXT_SIZE];
+
+  CHECK(morbex_locking_bytecode(genesis, strlen(genesis), bytecode, sizeof bytecode, &length) ==
+            MORBEX_OK,
+        "bytecode");
+  CHECK(length == sizeof p2kh && memcmp(bytecode, p2kh, length) == 0, "bytecode bytes");
+  CHECK(morbex_locking_bytecode(genesis, strlen(genesis), bytecode, 24, &length) ==
+                MORBEX_ERROR_BUFFER_TOO_SMALL &&
+            length == 0,
+        "bytecode buffer");
+  CHECK(morbex_locking_bytecode("1Wh4bh", 6, bytecode, sizeof bytecode, &length) ==
+            MORBEX_ERROR_NO_LOCKING_BYTECODE,
+        "no bytecode");
+  CHECK(morbex_locking_bytecode(genesis, strlen(genesis), bytecode, sizeof bytecode, NULL) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL length");
+
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, "bitcoincash", MORBEX_FORM_LEGACY, text,
+                                     sizeof text) == MORBEX_OK,
+        "from bytecode");
+  CHECK(equal(text, genesis), "from bytecode text");
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, "bchtest", MORBEX_FORM_ECASH_TOKENS, text,
+                                     sizeof text) == MORBEX_OK &&
+            strncmp(text, "ectest:z", 8) == 0,
+        "from bytecode, token-aware");
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh - 1, "bitcoincash", MORBEX_FORM_LEGACY, text,
+                                     sizeof text) == MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE,
+        "short bytecode");
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, "ecash", MORBEX_FORM_LEGACY, text,
+                                     sizeof text) == MORBEX_ERROR_INVALID_ADDRESS_NETWORK,
+        "network");
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, NULL, MORBEX_FORM_LEGACY, text,
+                                     sizeof text) == MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL network");
+
+  CHECK(morbex_electrum_script_hash(genesis, strlen(genesis), text, sizeof text) == MORBEX_OK,
+        "script hash");
+  CHECK(equal(text, "8b01df4e368ea28f8dc0423bcf7a4923e3a12d307c875e47a0cfbf90b5c39161"),
+        "script hash text");
+  CHECK(morbex_electrum_script_hash(genesis, strlen(genesis), text, 64) ==
+            MORBEX_ERROR_BUFFER_TOO_SMALL,
+        "script hash buffer");
+  CHECK(morbex_payload_hex(genesis, strlen(genesis), text, sizeof text) == MORBEX_OK &&
+            equal(text, "62e907b15cbf27d5425399ebf6f0fb50ebb88f18"),
+        "payload hex");
+}
+
+/* Several threads convert at once and each gets its own answer. */
+struct job {
+  const char* text;
+  const char* want;
+  int ok;
+};
+
+static void* run_job(void* arg) {
+  struct job* job = arg;
+  int i;
+  job->ok = 1;
+  for (i = 0; i < 2000; ++i) {
+    char out[MORBEX_TEXT_SIZE];
+    if (morbex_convert(job->text, strlen(job->text), MORBEX_FORM_LEGACY, out, sizeof out) !=
+            MORBEX_OK ||
+        !equal(out, job->want)) {
+      job->ok = 0;
+    }
+  }
+  return NULL;
+}
+
+static void test_threads(void) {
+  struct job jobs[4] = {
+      {ecash, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", 0},
+      {"bitcoincash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2",
+       "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp", 0},
+      {token, "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp", 0},
+      {"H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w", "31nM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", 0},
+  };
+  pthread_t threads[4];
+  int i;
+  for (i = 0; i < 4; ++i) CHECK(pthread_create(&threads[i], NULL, run_job, &jobs[i]) == 0, "start");
+  for (i = 0; i < 4; ++i) {
+    CHECK(pthread_join(threads[i], NULL) == 0, "join");
+    CHECK(jobs[i].ok, jobs[i].text);
+  }
+}
+
+int main(void) {
+  test_error_text();
+  test_get_all_formats();
+  test_convert();
+  test_describe();
+  test_is_valid();
+  test_scripts();
+  test_threads();
+  if (failures != 0) {
+    fprintf(stderr, "%d failures\n", failures);
+    return 1;
+  }
+  puts("all passed");
+  return 0;
+}

@@ -1,0 +1,270 @@
+// Describe and IsValid: every text form, network and type, the token-aware
+// CashAddr types, agreement with NewFromString, and what the command
+// converts.
+#include "morbex/address/describe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morbex/address/address.hpp"
+#include "morbex/address/script.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/legacy/legacy.hpp"
+
+namespace morbex::address {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes counting(std::size_t size, std::uint8_t first) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+  return bytes;
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string cashText(std::string_view prefix, std::uint8_t type, const Bytes& payload) {
+  return cashaddress::Encode({std::string(prefix), type, payload}).value();
+}
+
+std::string legacyText(std::uint8_t version, const Bytes& payload) {
+  return legacy::Encode({version, payload}).value();
+}
+
+// The six prefixes with the currency and the network each names.
+struct PrefixCase {
+  std::string_view Prefix;
+  address::Currency Currency;
+  std::string_view Network;
+};
+constexpr std::array<PrefixCase, 6> prefixes = {{
+    {"bitcoincash", Currency::BitcoinCash, MainNet},
+    {"bchtest", Currency::BitcoinCash, TestNet},
+    {"bchreg", Currency::BitcoinCash, RegTest},
+    {"ecash", Currency::ECash, MainNet},
+    {"ectest", Currency::ECash, TestNet},
+    {"ecregtest", Currency::ECash, RegTest},
+}};
+
+struct DescribeCase {
+  std::string Text;
+  Description Want;
+};
+
+// Every prefix and CashAddr type 0 to 3, written in lower case, in upper
+// case, and (for the main network, whose prefixes are the defaults)
+// without a prefix; and every legacy version byte. The payload sizes vary
+// with the case so that more than one size code is read.
+std::vector<DescribeCase> everyFormNetworkAndType() {
+  std::vector<DescribeCase> cases;
+  const std::array<Bytes, 2> payloads = {counting(20, 1), counting(32, 0xE0)};
+  for (const PrefixCase& p : prefixes) {
+    for (std::uint8_t type = 0; type <= TokenP2SH; ++type) {
+      const Bytes& payload = payloads[type % 2];
+      const std::string text = cashText(p.Prefix, type, payload);
+      const Description lower{TextForm::CashAddr,
+                              std::string(p.Prefix),
+                              p.Currency,
+                              false,
+                              std::string(p.Network),
+                              type,
+                              payload};
+      cases.push_back({text, lower});
+      Description upper = lower;
+      upper.Prefix = upperCase(std::string(p.Prefix));
+      upper.UpperCase = true;
+      cases.push_back({upperCase(text), upper});
+      if (p.Network == MainNet) {
+        Description bare = lower;
+        bare.Prefix.reset();
+        cases.push_back({text.substr(text.find(':') + 1), bare});
+      }
+    }
+  }
+  struct LegacyCase {
+    std::uint8_t Version;
+    TextForm Form;
+    std::string_view Network;
+    std::uint8_t Type;
+  };
+  constexpr std::array<LegacyCase, 6> versions = {{
+      {legacy::P2KH, TextForm::Legacy, MainNet, P2KH},
+      {legacy::P2SH, TextForm::Legacy, MainNet, P2SH},
+      {legacy::P2KHCopay, TextForm::Copay, MainNet, P2KH},
+      {legacy::P2SHCopay, TextForm::Copay, MainNet, P2SH},
+      {legacy::P2KHTestnet, TextForm::Legacy, TestNet, P2KH},
+      {legacy::P2SHTestnet, TextForm::Legacy, TestNet, P2SH},
+  }};
+  for (const LegacyCase& v : versions) {
+    const Bytes& payload = payloads[v.Type];
+    cases.push_back(
+        {legacyText(v.Version, payload),
+         {v.Form, std::nullopt, std::nullopt, false, std::string(v.Network), v.Type, payload}});
+  }
+  return cases;
+}
+
+TEST(Describe, EveryFormNetworkAndType) {
+  const auto cases = everyFormNetworkAndType();
+  ASSERT_EQ(cases.size(), 6U * 4 * 2 + 2 * 4 + 6);
+  for (const DescribeCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const auto got = Describe(c.Text);
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(*got, c.Want);
+  }
+}
+
+// NewFromString reads the plain types to the same address, and refuses the
+// token-aware ones as before.
+TEST(Describe, AgreesWithNewFromString) {
+  for (const DescribeCase& c : everyFormNetworkAndType()) {
+    SCOPED_TRACE(c.Text);
+    const auto addr = NewFromString(c.Text);
+    if (IsTokenAware(c.Want.Type)) {
+      ASSERT_FALSE(addr.has_value());
+      EXPECT_EQ(addr.error().Message, "invalid address type");
+      continue;
+    }
+    ASSERT_TRUE(addr.has_value()) << addr.error().Message;
+    EXPECT_EQ(*addr, ToAddress(c.Want));
+  }
+}
+
+TEST(Describe, KnownTexts) {
+  const std::vector<DescribeCase> cases = {
+      {"ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se",
+       {TextForm::CashAddr, "ecash", Currency::ECash, false, "bitcoincash", P2KH, counting(20, 1)}},
+      {"16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu",
+       {TextForm::Legacy, std::nullopt, std::nullopt, false, "bitcoincash", P2KH, counting(20, 1)}},
+      {"H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w",
+       {TextForm::Copay, std::nullopt, std::nullopt, false, "bitcoincash", P2SH, counting(20, 1)}},
+      // Read, as by NewFromString, though the command cannot convert it.
+      {"1Wh4bh", {TextForm::Legacy, std::nullopt, std::nullopt, false, "bitcoincash", P2KH, {}}},
+  };
+  for (const DescribeCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const auto got = Describe(c.Text);
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(*got, c.Want);
+  }
+}
+
+TEST(Describe, Errors) {
+  const Bytes hash = counting(20, 1);
+  const struct {
+    std::string Name;
+    std::string Text;
+    std::string Message;
+  } cases[] = {
+      {"no address", "hello", "unable to decode address"},
+      {"empty", "", "unable to decode address"},
+      {"mixed case", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4sE",
+       "unable to decode address"},
+      {"legacy version 48", legacyText(48, hash), "unknown address type: 48"},
+      {"unknown prefix", cashText("pref", 1, hash), "invalid address network"},
+      {"unknown prefix, token-aware", cashText("pref", 2, hash), "invalid address network"},
+      {"type 4", cashText("bitcoincash", 4, hash), "invalid address type"},
+      {"type 15", cashText("ectest", 15, hash), "invalid address type"},
+      {"type 31", cashText("ecash", 31, hash), "invalid address type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + ": " + c.Text);
+    const auto got = Describe(c.Text);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().Message, c.Message);
+  }
+}
+
+// The CashTokens document's CashAddr vectors, token-aware ones included:
+// under a known prefix every type up to 3 is read with its payload; under
+// another prefix the network is unknown, whatever the type.
+TEST(Describe, PublishedCashAddrVectors) {
+  std::ifstream in(std::string(MORBEX_TEST_DATA) + "/cashaddr.json");
+  ASSERT_TRUE(in.good());
+  int tokenAware = 0;
+  for (const auto& entry : nlohmann::json::parse(in)) {
+    const auto text = entry.at("cashaddr").get<std::string>();
+    const auto type = entry.at("type").get<std::uint8_t>();
+    SCOPED_TRACE(text);
+    const std::string prefix = text.substr(0, text.find(':'));
+    const auto known = std::ranges::find(prefixes, prefix, &PrefixCase::Prefix);
+    const auto got = Describe(text);
+    if (known == prefixes.end()) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().Message, "invalid address network");
+      continue;
+    }
+    if (type > TokenP2SH) continue;  // none under a known prefix
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(got->Type, type);
+    EXPECT_EQ(got->Network, known->Network);
+    // The vectors write payloads in either case.
+    std::string payload = entry.at("payload").get<std::string>();
+    std::ranges::transform(payload, payload.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    EXPECT_EQ(PayloadHex(ToAddress(*got)), payload);
+    tokenAware += IsTokenAware(type) ? 1 : 0;
+  }
+  // Types 2 and 3 under "bitcoincash" (6 and 9), type 2 under "bchtest" and "bchreg".
+  EXPECT_EQ(tokenAware, 17);
+}
+
+TEST(ToAddress, DropsTheTokenAwareness) {
+  const Bytes hash = counting(20, 1);
+  for (std::uint8_t type = 0; type <= TokenP2SH; ++type) {
+    SCOPED_TRACE(type);
+    const Description d{
+        TextForm::CashAddr, std::nullopt, Currency::ECash, false, "bchtest", type, hash};
+    EXPECT_EQ(ToAddress(d), (Address{"bchtest", static_cast<AddressType>(type % 2), hash}));
+  }
+}
+
+// IsValid says whether the command prints a report for the text.
+TEST(IsValid, ExactlyWhatTheCommandConverts) {
+  const Bytes hash = counting(20, 1);
+  const struct {
+    std::string Name;
+    std::string Text;
+    bool Valid;
+  } cases[] = {
+      {"CashAddr", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se", true},
+      {"upper case", "ECASH:QQQSYQCYQ5RQWZQFPG9SCRGWPUGPZYSNZSJ7D7W4SE", true},
+      {"no prefix", "qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se", true},
+      {"legacy", "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", true},
+      {"64-byte payload", cashText("bchreg", 1, counting(64, 0)), true},
+      {"legacy, 64-byte payload", legacyText(legacy::P2SHTestnet, counting(64, 0)), true},
+      {"empty payload", "1Wh4bh", false},
+      {"legacy, 21-byte payload", legacyText(legacy::P2KH, counting(21, 0)), false},
+      {"token-aware", cashText("bitcoincash", TokenP2KH, hash), false},
+      {"mixed case", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4sE", false},
+      {"legacy version 48", legacyText(48, hash), false},
+      {"no address", "hello", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + ": " + c.Text);
+    EXPECT_EQ(IsValid(c.Text), c.Valid);
+    const auto addr = NewFromString(c.Text);
+    EXPECT_EQ(addr.has_value() && common::GetAllFormats(*addr).has_value(), c.Valid);
+  }
+}
+
+}  // namespace
+}  // namespace morbex::address

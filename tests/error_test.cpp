@@ -1,0 +1,129 @@
+// Error codes and messages: one message per code and one code per message,
+// and each operation's failure carries the code of its message.
+#include "morbex/error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "morbex/address/address.hpp"
+#include "morbex/address/describe.hpp"
+#include "morbex/address/script.hpp"
+#include "morbex/baseconv/baseconv.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/common/convert.hpp"
+#include "morbex/legacy/legacy.hpp"
+
+namespace morbex {
+namespace {
+
+constexpr int lastCode = static_cast<int>(LastErrorCode);
+
+TEST(ErrorText, OneFixedLowerCaseTextPerCode) {
+  std::set<std::string_view> texts;
+  for (int c = 1; c <= lastCode; ++c) {
+    SCOPED_TRACE(c);
+    const std::string_view text = ErrorText(static_cast<ErrorCode>(c));
+    EXPECT_NE(text, "unknown error");
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '.');
+    for (const char ch : text) EXPECT_FALSE(ch >= 'A' && ch <= 'Z') << text;
+    EXPECT_TRUE(texts.insert(text).second) << "two codes share " << text;
+  }
+  EXPECT_EQ(ErrorText(static_cast<ErrorCode>(0)), "unknown error");
+  EXPECT_EQ(ErrorText(static_cast<ErrorCode>(lastCode + 1)), "unknown error");
+}
+
+std::string cashText(std::string prefix, std::uint8_t type, std::vector<std::uint8_t> payload) {
+  return cashaddress::Encode({std::move(prefix), type, std::move(payload)}).value();
+}
+
+// The failure of one call; empty when it succeeded.
+template <typename T>
+Error failure(const Result<T>& result) {
+  return result ? Error{} : result.error();
+}
+
+// A failure of each code, from the operation that first gives it.
+struct Case {
+  std::string Name;
+  Error Got;
+  ErrorCode Code;
+  std::string Message;
+};
+std::vector<Case> everyFailure() {
+  const std::vector<std::uint8_t> hash(20, 1);
+  const std::string valid = "bitcoincash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw";
+  return {
+      {"no decoder", failure(address::NewFromString("hello")), ErrorCode::UnableToDecodeAddress,
+       "unable to decode address"},
+      {"version 48", failure(address::NewFromString(legacy::Encode({48, hash}).value())),
+       ErrorCode::UnknownAddressType, "unknown address type: 48"},
+      {"prefix", failure(address::NewFromString(cashText("pref", 0, hash))),
+       ErrorCode::InvalidAddressNetwork, "invalid address network"},
+      {"type 2", failure(address::NewFromString(cashText("ecash", 2, hash))),
+       ErrorCode::InvalidAddressType, "invalid address type"},
+      {"size", failure(common::Convert("1Wh4bh", common::Form::Legacy)),
+       ErrorCode::InvalidAddressSize, "invalid address size"},
+      {"no prefix", failure(cashaddress::Decode(":qq", "")), ErrorCode::NoViablePrefix,
+       "no viable prefix found in address"},
+      {"mixed case", failure(cashaddress::Decode("bitcoincash:Qq", "")), ErrorCode::MixedCase,
+       "cashaddress contains mixed upper and lowercase characters"},
+      {"base32", failure(cashaddress::Decode("bitcoincash:b", "")), ErrorCode::InvalidBase32,
+       "invalid base32 input string"},
+      {"byte", failure(baseconv::ToBase32(std::vector<std::uint8_t>{32})), ErrorCode::InvalidByte,
+       "invalid byte in input array"},
+      {"checksum", failure(cashaddress::Decode(valid.substr(0, valid.size() - 1) + "q", "")),
+       ErrorCode::ChecksumFailed, "checksum verification failed"},
+      // Eight checksum symbols over no data, one group, two zero groups.
+      {"packed data", failure(cashaddress::Decode("bitcoincash:a5a8yrhz", "")),
+       ErrorCode::InsufficientPackedData, "insufficient packed data to decode"},
+      {"padding", failure(cashaddress::Decode("bitcoincash:q0n354ecu", "")),
+       ErrorCode::NonZeroPadding, "non-zero padding"},
+      {"size information", failure(cashaddress::Decode("bitcoincash:qqyq78nf2w", "")),
+       ErrorCode::InvalidSizeInformation, "invalid size information (20 != 0)"},
+      {"decoded data", failure(legacy::Decode("1111")), ErrorCode::InsufficientDecodedData,
+       "insufficient decoded data"},
+      {"empty base58", failure(legacy::Decode("")), ErrorCode::EmptyBase58Input,
+       "empty base58 input"},
+      {"base58 character", failure(legacy::Decode("10")), ErrorCode::InvalidBase58Character,
+       "invalid base58 character"},
+      {"bytecode of a size", failure(address::LockingBytecode({"bitcoincash", 0, {}})),
+       ErrorCode::NoLockingBytecode, "no standard locking bytecode for this address"},
+      {"bytecode pattern",
+       failure(address::FromLockingBytecode(std::vector<std::uint8_t>{0x51}, "bitcoincash")),
+       ErrorCode::UnsupportedLockingBytecode, "unsupported locking bytecode"},
+      {"form", failure(common::Convert(valid, static_cast<common::Form>(200))),
+       ErrorCode::InvalidArgument, "invalid argument"},
+  };
+}
+
+TEST(ErrorCode, EachFailureCarriesTheCodeOfItsMessage) {
+  for (const Case& c : everyFailure()) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Got.Code, c.Code);
+    EXPECT_EQ(c.Got.Message, c.Message);
+    EXPECT_TRUE(c.Got.Message.starts_with(ErrorText(c.Code))) << c.Got.Message;
+  }
+}
+
+// Messages and codes determine each other over all the failures above.
+TEST(ErrorCode, OneToOneWithMessages) {
+  std::map<std::string, ErrorCode> codeOf;
+  std::map<ErrorCode, std::string> messageOf;
+  for (const Case& c : everyFailure()) {
+    const auto [m, newMessage] = codeOf.emplace(c.Got.Message, c.Got.Code);
+    EXPECT_EQ(m->second, c.Got.Code) << c.Got.Message;
+    if (c.Code == ErrorCode::UnknownAddressType) continue;  // its message holds a number
+    const auto [k, newCode] = messageOf.emplace(c.Got.Code, c.Got.Message);
+    EXPECT_EQ(k->second, c.Got.Message) << static_cast<int>(c.Got.Code);
+  }
+}
+
+}  // namespace
+}  // namespace morbex
