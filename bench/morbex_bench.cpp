@@ -118,11 +118,11 @@ void DoubleSha256(benchmark::State& state) {
 void LegacyDecodeLong(benchmark::State& state) {
   Generator gen(generatorStart);
   const auto symbols = static_cast<std::size_t>(state.range(0));
-  std::uniform_int_distribution<std::size_t> first(1, platform::base58Alphabet.size() - 1);
-  std::uniform_int_distribution<std::size_t> any(0, platform::base58Alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> first(1, platform::Base58Alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> any(0, platform::Base58Alphabet.size() - 1);
   std::string text(symbols, '1');
-  text[0] = platform::base58Alphabet[first(gen)];
-  for (std::size_t i = 1; i < symbols; ++i) text[i] = platform::base58Alphabet[any(gen)];
+  text[0] = platform::Base58Alphabet[first(gen)];
+  for (std::size_t i = 1; i < symbols; ++i) text[i] = platform::Base58Alphabet[any(gen)];
   for (auto _ : state) {
     auto addr = legacy::Decode(text);
     benchmark::DoNotOptimize(addr);
