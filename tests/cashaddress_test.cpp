@@ -26,7 +26,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using internal::calculateChecksum;
-using internal::expandPrefix;
 
 constexpr std::string_view kNoPrefix = "no viable prefix found in address";
 constexpr std::string_view kMixedCase = "cashaddress contains mixed upper and lowercase characters";
@@ -337,7 +336,10 @@ TEST(CashAddressDecode, EveryGroupCountOfZeros) {
   }
 }
 
-TEST(CashAddressChecksum, ExpandPrefixKeepsTheLowFiveBitsOfEachCodePoint) {
+// The prefix counts through the low five bits of each code point and a 0
+// after them: the checksum over a prefix and some groups equals the
+// polynomial over those values followed by the groups.
+TEST(CashAddressChecksum, PrefixCountsTheLowFiveBitsOfEachCodePoint) {
   struct Case {
     std::string_view prefix;
     Bytes want;
@@ -358,7 +360,12 @@ TEST(CashAddressChecksum, ExpandPrefixKeepsTheLowFiveBitsOfEachCodePoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "prefix \"" << c.prefix << "\"");
-    EXPECT_EQ(expandPrefix(c.prefix), c.want);
+    for (const Bytes& groups : {Bytes{}, GroupsOf("qpzry9x8gf2tvdw0s3jn54khce6mua7l")}) {
+      internal::PolyMod want;
+      for (const std::uint8_t v : c.want) want.Update(v);
+      want.Update(groups);
+      EXPECT_EQ(calculateChecksum(c.prefix, groups), want.Final());
+    }
   }
 }
 

@@ -53,4 +53,7 @@ inline constexpr CurrencyPrefix ECash{"ecregtest", "ectest", "ecash"};
 /// the eight sizes.
 [[nodiscard]] Result<std::string> Encode(const Address& addr);
 
+/// Encode, appending the text to `out`; on an Error nothing is appended.
+[[nodiscard]] Result<void> EncodeTo(std::string& out, const Address& addr);
+
 }  // namespace morbex::cashaddress

@@ -1,13 +1,15 @@
-// The CashAddr checksum, shared by the decoder and the encoder. Private to
-// the cashaddress unit.
+// The CashAddr checksum, shared by the decoder and the encoder, and their
+// forms over inline storage. Private to the library.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
-#include <vector>
 
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/error.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cashaddress::internal {
@@ -120,7 +122,7 @@ static_assert(fourStepsAgree());
 /// low five bits of each code point (bytes that are not valid UTF-8 count as
 /// U+FFFD), then one 0.
 template <typename Emit>
-void expandPrefix(std::string_view prefix, const Emit& emit) {
+constexpr void expandPrefix(std::string_view prefix, const Emit& emit) {
   for (std::size_t pos = 0; pos < prefix.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(prefix, pos);
     pos += cp.Size;
@@ -129,18 +131,8 @@ void expandPrefix(std::string_view prefix, const Emit& emit) {
   emit(std::uint8_t{0});
 }
 
-/// The values of expandPrefix as a byte string.
-[[nodiscard]] inline std::vector<std::uint8_t> expandPrefix(std::string_view prefix) {
-  std::vector<std::uint8_t> out;
-  out.reserve(prefix.size() + 1);
-  expandPrefix(prefix, [&](std::uint8_t v) { out.push_back(v); });
-  return out;
-}
-
-/// polyMod of the expanded prefix followed by `packedaddr`: 0 when the
-/// checksum groups are included and verify.
-[[nodiscard]] inline std::uint64_t calculateChecksum(std::string_view prefix,
-                                                     std::span<const std::uint8_t> packedaddr) {
+/// The checksum state after the expanded prefix.
+constexpr PolyMod expandedPrefixState(std::string_view prefix) {
   PolyMod state;
   // The prefix values go through a small buffer so that they, too, are
   // taken four at a time.
@@ -154,8 +146,74 @@ void expandPrefix(std::string_view prefix, const Emit& emit) {
     }
   });
   state.Update(std::span(buffer).first(buffered));
+  return state;
+}
+
+/// A prefix whose part of the checksum state is computed at compile time.
+struct KnownPrefix {
+  std::string_view Prefix;
+  PolyMod State;
+};
+
+constexpr KnownPrefix knownPrefix(std::string_view prefix) {
+  return {prefix, expandedPrefixState(prefix)};
+}
+
+/// The six prefixes of the two currencies, and their upper-case forms,
+/// which expand alike (only the low five bits of a code point count).
+inline constexpr std::array<KnownPrefix, 12> knownPrefixes = {{
+    knownPrefix(BitcoinCash.MainNet),
+    knownPrefix(ECash.MainNet),
+    knownPrefix(BitcoinCash.TestNet),
+    knownPrefix(ECash.TestNet),
+    knownPrefix(BitcoinCash.RegTest),
+    knownPrefix(ECash.RegTest),
+    knownPrefix("BITCOINCASH"),
+    knownPrefix("ECASH"),
+    knownPrefix("BCHTEST"),
+    knownPrefix("ECTEST"),
+    knownPrefix("BCHREG"),
+    knownPrefix("ECREGTEST"),
+}};
+static_assert(knownPrefixes[0].State.Final() == knownPrefixes[6].State.Final() &&
+              knownPrefixes[5].State.Final() == knownPrefixes[11].State.Final());
+
+/// The checksum state after `prefix`: from the table for a known prefix.
+[[nodiscard]] inline PolyMod prefixState(std::string_view prefix) {
+  for (const KnownPrefix& known : knownPrefixes) {
+    if (known.Prefix == prefix) return known.State;
+  }
+  return expandedPrefixState(prefix);
+}
+
+/// polyMod of the expanded prefix followed by `packedaddr`: 0 when the
+/// checksum groups are included and verify.
+[[nodiscard]] inline std::uint64_t calculateChecksum(std::string_view prefix,
+                                                     std::span<const std::uint8_t> packedaddr) {
+  PolyMod state = prefixState(prefix);
   state.Update(packedaddr);
   return state.Final();
 }
+
+/// A decoded address with its payload held inline: what Decode gives,
+/// without a byte string of its own.
+struct Decoded {
+  std::string Prefix;  // lower case
+  std::uint8_t Version = 0;
+  std::uint8_t Size = 0;
+  std::array<std::uint8_t, maxPayloadSize> Payload{};
+
+  [[nodiscard]] std::span<const std::uint8_t> PayloadBytes() const {
+    return std::span(Payload).first(Size);
+  }
+};
+
+/// Decode, into inline storage; the same results and Errors.
+[[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
+
+/// Appends the text of the address {prefix, version, payload}, `state` being
+/// prefixState(prefix). Fails with "invalid address size" (nothing appended).
+[[nodiscard]] Result<void> encodeTo(std::string& out, std::string_view prefix, const PolyMod& state,
+                                    std::uint8_t version, std::span<const std::uint8_t> payload);
 
 }  // namespace morbex::cashaddress::internal
