@@ -1,14 +1,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "morbex/address/address.hpp"
-#include "morbex/cmd/common/common.hpp"
+#include "morbex/address/internal.hpp"
+#include "morbex/cmd/common/internal.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/platform/unicode.hpp"
 
@@ -128,6 +130,69 @@ Parsed parseOptions(std::span<const std::string_view> argv, int errFd) {
   return {argv.size(), std::nullopt};
 }
 
+// One accepted argument: the key and where its five forms lie in the arena.
+struct Member {
+  std::string_view Key;
+  std::size_t Offset = 0;
+  common::internal::FormSizes Sizes{};
+};
+
+std::size_t formsSize(const Member& m) {
+  std::size_t size = 0;
+  for (const std::uint8_t s : m.Sizes) size += s;
+  return size;
+}
+
+std::array<std::string_view, common::internal::formCount> forms(std::string_view arena,
+                                                                const Member& m) {
+  std::array<std::string_view, common::internal::formCount> out;
+  std::size_t at = m.Offset;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = arena.substr(at, m.Sizes[i]);
+    at += m.Sizes[i];
+  }
+  return out;
+}
+
+// The keys accepted so far: open addressing over indices of the members,
+// the table kept at most half full. A slot holds the index plus one, or 0.
+struct KeySet {
+  std::vector<std::uint32_t> Slots;
+  std::size_t Count = 0;
+};
+
+// The slot that holds `key`, or the empty slot where it would go.
+std::size_t findSlot(const KeySet& set, std::span<const Member> members, std::string_view key,
+                     std::size_t hash) {
+  const std::size_t mask = set.Slots.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t entry = set.Slots[slot];
+    if (entry == 0 || members[entry - 1].Key == key) return slot;
+  }
+}
+
+bool contains(const KeySet& set, std::span<const Member> members, std::string_view key,
+              std::size_t hash) {
+  return set.Count > 0 && set.Slots[findSlot(set, members, key, hash)] != 0;
+}
+
+// Adds members[index], whose key is not in the set yet.
+void insert(KeySet& set, std::span<const Member> members, std::size_t index, std::size_t hash) {
+  if (2 * (set.Count + 1) > set.Slots.size()) {
+    KeySet grown{std::vector<std::uint32_t>(std::max<std::size_t>(64, 2 * set.Slots.size())), 0};
+    for (const std::uint32_t entry : set.Slots) {
+      if (entry == 0) continue;
+      const std::string_view key = members[entry - 1].Key;
+      grown.Slots[findSlot(grown, members, key, std::hash<std::string_view>{}(key))] = entry;
+      ++grown.Count;
+    }
+    set = std::move(grown);
+  }
+  set.Slots[findSlot(set, members, members[index].Key, hash)] =
+      static_cast<std::uint32_t>(index + 1);
+  ++set.Count;
+}
+
 }  // namespace
 
 int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
@@ -135,31 +200,58 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   if (parsed.Exit) return *parsed.Exit;
   const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
 
-  std::vector<common::Entry> entries;
-  entries.reserve(addresses.size());
+  // Each accepted argument's five forms go to the end of one arena, written
+  // once; the members keep where they lie. Room for the longest forms of
+  // every argument is reserved up front, so the arena never moves; the
+  // pages that are not written are never touched.
+  std::string arena;
+  arena.reserve(addresses.size() * common::internal::maxFormsSize);
+  std::vector<Member> members;
+  members.reserve(addresses.size());
+  KeySet accepted;
+  address::internal::Storage storage;
   for (const std::string_view arg : addresses) {
-    const auto addr = address::NewFromString(arg);
+    // An argument accepted before would give an equal record; one that
+    // failed fails again and gives its error line again.
+    const std::size_t hash = std::hash<std::string_view>{}(arg);
+    if (contains(accepted, members, arg, hash)) continue;
+    const auto addr = address::internal::newFromString(storage, arg);
     if (!addr) {
       errorLine(errFd, "decode", arg, addr.error());
       continue;
     }
-    auto record = common::GetAllFormats(*addr);
-    if (!record) {
-      errorLine(errFd, "convert", arg, record.error());
+    Member member{arg, arena.size(), {}};
+    if (auto formatted = common::internal::appendFormats(arena, member.Sizes, *addr); !formatted) {
+      errorLine(errFd, "convert", arg, formatted.error());
       continue;
     }
-    entries.push_back({arg, std::move(*record)});
+    members.push_back(member);
+    insert(accepted, members, members.size() - 1, hash);
   }
 
   // One member per distinct argument, in ascending order of the key bytes
-  // (std::string_view compares them as unsigned). A repeated argument gives
-  // an equal record each time, so whichever is kept is the same.
-  std::ranges::sort(entries, {}, &common::Entry::Key);
-  const auto repeated = std::ranges::unique(entries, {}, &common::Entry::Key);
-  entries.erase(repeated.begin(), repeated.end());
+  // (std::string_view compares them as unsigned).
+  std::ranges::sort(members, {}, &Member::Key);
 
+  // The report, with room for its longest possible text (no pass over it
+  // beforehand): the forms are copied, the keys escaped where they need it.
+  std::size_t room = 8;
+  for (const Member& m : members) {
+    room += 4 + common::internal::memberBound(m.Key.size(), formsSize(m), false);
+  }
+  std::string report;
+  report.reserve(room);
+  if (members.empty()) {
+    report.append("{}\n");
+  } else {
+    report.append("{");
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      report.append(i == 0 ? "\n  " : ",\n  ");
+      common::internal::appendMember(report, members[i].Key, forms(arena, members[i]), false);
+    }
+    report.append("\n}\n");
+  }
   // The report ends with an empty line: one more newline after the JSON.
-  std::string report = common::FormatReport(entries, 1);
   report.push_back('\n');
   if (const int err = writeAll(outFd, report); err != 0) {
     std::string text = "unable to write report: ";
