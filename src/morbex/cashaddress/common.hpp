@@ -201,7 +201,7 @@ struct Decoded {
   std::string Prefix;  // lower case
   std::uint8_t Version = 0;
   std::uint8_t Size = 0;
-  std::array<std::uint8_t, maxPayloadSize> Payload{};
+  std::array<std::uint8_t, maxPayloadSize> Payload;  // the first Size are set
 
   [[nodiscard]] std::span<const std::uint8_t> PayloadBytes() const {
     return std::span(Payload).first(Size);

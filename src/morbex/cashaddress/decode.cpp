@@ -104,7 +104,7 @@ Result<void> unpackAddress(std::span<const std::uint8_t> packedaddr, internal::D
     return Fail("invalid size information (" + std::to_string(size) +
                 " != " + std::to_string(present) + ")");
   }
-  std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw{};
+  std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw;  // 1 + size bytes are written
   (void)baseconv::internal::regroupInto(raw.data(), 5, 8, packedaddr, false);
   std::copy_n(raw.begin() + 1, size, out.Payload.begin());
   out.Size = static_cast<std::uint8_t>(size);
@@ -121,7 +121,7 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
   if (split.Prefix.empty()) return Fail("no viable prefix found in address");
   if (isMixedCase(addr)) return Fail("cashaddress contains mixed upper and lowercase characters");
 
-  std::array<std::uint8_t, inlineGroups> inlineStorage{};
+  std::array<std::uint8_t, inlineGroups> inlineStorage;  // the first groups.size() are set
   std::vector<std::uint8_t> heapStorage;
   std::span<std::uint8_t> groups(inlineStorage.data(), split.Data.size());
   if (split.Data.size() > inlineStorage.size()) {

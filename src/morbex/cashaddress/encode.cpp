@@ -28,7 +28,7 @@ static_assert(maxGroups == 112);
 
 // The packed groups of an address, followed by its checksum groups.
 struct Packed {
-  std::array<std::uint8_t, maxGroups> Groups{};
+  std::array<std::uint8_t, maxGroups> Groups;  // the first Size are set
   std::size_t Size = 0;
 };
 
@@ -40,9 +40,9 @@ struct Packed {
 Result<Packed> packAddress(std::uint8_t version, std::span<const std::uint8_t> payload) {
   const auto code = sizeCode(payload.size());
   if (!code) return Fail("invalid address size");
-  std::array<std::uint8_t, 1 + internal::maxPayloadSize + checksumBytes> raw{};
+  std::array<std::uint8_t, 1 + internal::maxPayloadSize + checksumBytes> raw;
   raw[0] = static_cast<std::uint8_t>((version << 3) | *code);
-  std::ranges::copy(payload, raw.begin() + 1);
+  std::fill_n(std::ranges::copy(payload, raw.begin() + 1).out, checksumBytes, 0);
   const auto bytes = std::span(raw).first(1 + payload.size() + checksumBytes);
   Packed packed;
   packed.Size = baseconv::internal::regroupedSize(bytes.size(), 8, 5, true);

@@ -72,11 +72,11 @@ constexpr QuotRem divideByWordBase(std::uint64_t high, std::uint64_t low) {
   std::uint64_t q1 = static_cast<std::uint64_t>(q >> 64) + 1;
   const auto q0 = static_cast<std::uint64_t>(q);
   std::uint64_t r = u0 - q1 * normDivisor;
-  if (r > q0) {
-    --q1;
-    r += normDivisor;
-  }
-  if (r >= normDivisor) {
+  // Taken about half the time: masks instead of a branch.
+  const std::uint64_t over = 0 - static_cast<std::uint64_t>(r > q0);
+  q1 += over;
+  r += normDivisor & over;
+  if (r >= normDivisor) [[unlikely]] {
     ++q1;
     r -= normDivisor;
   }
@@ -122,7 +122,8 @@ void appendWords(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> 
 // `digits` (values 0 to 57, the first non-zero) as big-endian bytes.
 void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
   // Each step of ten digits adds less than 64 bits: at most one word.
-  std::array<std::uint64_t, (smallDigits + digitsPerWord - 1) / digitsPerWord> words{};
+  // Only the words below nwords are ever read: no need to clear the rest.
+  std::array<std::uint64_t, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
   std::size_t nwords = 0;
   // The first step takes the odd digits, so that every later one takes ten.
   std::size_t count = digits.size() % digitsPerWord;
@@ -147,11 +148,21 @@ void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
 
 // Appends the digits of big-endian `bytes`, the first non-zero.
 void encodeSmall(std::span<const std::uint8_t> bytes, std::string& out) {
-  std::array<std::uint64_t, (smallBytes + 7) / 8> words{};
-  std::size_t nwords = (bytes.size() + 7) / 8;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::size_t fromEnd = bytes.size() - 1 - i;
-    words[fromEnd / 8] |= std::uint64_t{bytes[i]} << (8 * (fromEnd % 8));
+  // The number as little-endian words: whole words loaded eight bytes at a
+  // time from the end, the odd leading bytes making the top word.
+  std::array<std::uint64_t, (smallBytes + 7) / 8> words;  // the first nwords are set
+  const std::size_t whole = bytes.size() / 8;
+  const std::size_t odd = bytes.size() % 8;
+  for (std::size_t k = 0; k < whole; ++k) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + bytes.size() - 8 * (k + 1), sizeof word);
+    words[k] = std::endian::native == std::endian::little ? std::byteswap(word) : word;
+  }
+  std::size_t nwords = whole;
+  if (odd != 0) {
+    std::uint64_t top = 0;
+    for (std::size_t i = 0; i < odd; ++i) top = top << 8 | bytes[i];
+    words[nwords++] = top;
   }
   // Room for whole steps of ten digits (log58(256) < 1.38 digits a byte),
   // filled from the end: each division of the words by 58^10 gives the next

@@ -1,6 +1,7 @@
 #include "morbex/cmd/common/common.hpp"
 
 #include <array>
+#include <cstring>
 
 #include "morbex/address/internal.hpp"
 #include "morbex/cashaddress/common.hpp"
@@ -76,7 +77,19 @@ constexpr std::array<bool, 256> makePlainBytes() {
 }
 constexpr auto plainBytes = makePlainBytes();
 
-void appendHex4(std::string& out, char32_t cp) {
+// Where the JSON text goes: a std::string that grows, or raw memory with
+// room enough (the command's report, sized beforehand).
+struct RawOut {
+  char* Next;
+  void append(std::string_view text) {
+    std::memcpy(Next, text.data(), text.size());
+    Next += text.size();
+  }
+  void push_back(char c) { *Next++ = c; }
+};
+
+template <typename Out>
+void appendHex4(Out& out, char32_t cp) {
   constexpr std::string_view digits = "0123456789abcdef";
   out.append("\\u");
   for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(cp >> shift) & 0xF]);
@@ -86,7 +99,8 @@ void appendHex4(std::string& out, char32_t cp) {
 // that the text is safe inside HTML, and U+2028 and U+2029 so that it is
 // safe inside JavaScript source. Runs of plain bytes, usually the whole
 // text, are copied at once.
-void appendString(std::string& out, std::string_view text) {
+template <typename Out>
+void appendString(Out& out, std::string_view text) {
   out.push_back('"');
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t plain = pos;
@@ -128,21 +142,10 @@ void appendString(std::string& out, std::string_view text) {
 constexpr std::array<std::string_view, internal::formCount> fieldKeys = {
     "\"ecashaddr\": ", "\"bitcoincashaddr\": ", "\"legacy\": ", "\"copay\": ", "\"hash\": "};
 
-}  // namespace
-
-namespace internal {
-
-Result<void> appendFormats(std::string& out, FormSizes& sizes,
-                           const address::internal::Decoded& addr) {
-  const std::size_t at = out.size();
-  BufferSink sink{out, sizes};
-  auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload);
-  if (!done) out.resize(at);
-  return done;
-}
-
-void appendMember(std::string& out, std::string_view key,
-                  const std::array<std::string_view, formCount>& forms, bool escapeForms) {
+// The member of the report object that appendMember describes.
+template <typename Out>
+void putMember(Out& out, std::string_view key,
+               const std::array<std::string_view, internal::formCount>& forms, bool escapeForms) {
   appendString(out, key);
   out.append(": ");
   bool first = true;
@@ -160,6 +163,31 @@ void appendMember(std::string& out, std::string_view key,
     }
   }
   out.append(first ? "{}" : "\n  }");
+}
+
+}  // namespace
+
+namespace internal {
+
+Result<void> appendFormats(std::string& out, FormSizes& sizes,
+                           const address::internal::Decoded& addr) {
+  const std::size_t at = out.size();
+  BufferSink sink{out, sizes};
+  auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload);
+  if (!done) out.resize(at);
+  return done;
+}
+
+void appendMember(std::string& out, std::string_view key,
+                  const std::array<std::string_view, formCount>& forms, bool escapeForms) {
+  putMember(out, key, forms, escapeForms);
+}
+
+char* writeMember(char* out, std::string_view key,
+                  const std::array<std::string_view, formCount>& forms) {
+  RawOut raw{out};
+  putMember(raw, key, forms, false);
+  return raw.Next;
 }
 
 }  // namespace internal

@@ -41,6 +41,11 @@ inline constexpr std::size_t maxFormsSize = (9 + 1 + 112) + (11 + 1 + 112) + 2 *
 void appendMember(std::string& out, std::string_view key,
                   const std::array<std::string_view, formCount>& forms, bool escapeForms);
 
+/// appendMember with the forms not escaped, written at `out`, which has
+/// room for memberBound bytes; gives the end of what it wrote.
+[[nodiscard]] char* writeMember(char* out, std::string_view key,
+                                const std::array<std::string_view, formCount>& forms);
+
 /// An upper bound of what appendMember appends for a key of `keySize` bytes
 /// and forms of `formsSize` bytes in all, escaped or not.
 constexpr std::size_t memberBound(std::size_t keySize, std::size_t formsSize, bool escapeForms) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -131,11 +132,32 @@ Parsed parseOptions(std::span<const std::string_view> argv, int errFd) {
 }
 
 // One accepted argument: the key and where its five forms lie in the arena.
+// The key's first sixteen bytes, big-endian and zero-padded, settle most
+// comparisons of the sort without a look at the key itself.
 struct Member {
+  std::array<std::uint64_t, 2> Head{};
   std::string_view Key;
   std::size_t Offset = 0;
   common::internal::FormSizes Sizes{};
 };
+
+std::array<std::uint64_t, 2> headOf(std::string_view key) {
+  std::array<std::uint64_t, 2> head{};
+  std::memcpy(head.data(), key.data(), std::min(key.size(), sizeof head));
+  for (std::uint64_t& word : head) {
+    if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+  }
+  return head;
+}
+
+// Ascending order of the keys' unsigned bytes, a key before its extensions.
+// Equal heads leave the bytes after them, or a key that ends within them
+// and only seems padded with zeros, to the whole comparison.
+bool keyLess(const Member& a, const Member& b) {
+  if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
+  if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
+  return a.Key < b.Key;
+}
 
 std::size_t formsSize(const Member& m) {
   std::size_t size = 0;
@@ -155,41 +177,74 @@ std::array<std::string_view, common::internal::formCount> forms(std::string_view
 }
 
 // The keys accepted so far: open addressing over indices of the members,
-// the table kept at most half full. A slot holds the index plus one, or 0.
+// the table kept at most half full. A slot holds the index plus one (0 for
+// an empty slot) and the top bits of the key's hash, so that a probe looks
+// at a member's key only when those agree.
+struct Slot {
+  std::uint32_t Entry = 0;
+  std::uint32_t Check = 0;
+};
 struct KeySet {
-  std::vector<std::uint32_t> Slots;
+  std::vector<Slot> Slots;
   std::size_t Count = 0;
 };
+
+std::uint32_t checkOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+// A hash of the key, eight bytes a step: a multiply and a fold each, which
+// spreads every input bit over the top bits that pick the check and, after
+// the final fold, over the low bits that pick the slot.
+std::size_t hashOf(std::string_view key) {
+  constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15;  // 2^64 / golden ratio
+  std::uint64_t h = key.size() * multiplier;
+  std::size_t pos = 0;
+  for (; pos + 8 <= key.size(); pos += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + pos, sizeof word);
+    h = (h ^ word) * multiplier;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, key.data() + pos, key.size() - pos);
+  h = (h ^ tail) * multiplier;
+  return h ^ (h >> 29);
+}
 
 // The slot that holds `key`, or the empty slot where it would go.
 std::size_t findSlot(const KeySet& set, std::span<const Member> members, std::string_view key,
                      std::size_t hash) {
   const std::size_t mask = set.Slots.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t entry = set.Slots[slot];
-    if (entry == 0 || members[entry - 1].Key == key) return slot;
+  const std::uint32_t check = checkOf(hash);
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot slot = set.Slots[at];
+    if (slot.Entry == 0 || (slot.Check == check && members[slot.Entry - 1].Key == key)) return at;
   }
 }
 
 bool contains(const KeySet& set, std::span<const Member> members, std::string_view key,
               std::size_t hash) {
-  return set.Count > 0 && set.Slots[findSlot(set, members, key, hash)] != 0;
+  return set.Count > 0 && set.Slots[findSlot(set, members, key, hash)].Entry != 0;
 }
 
 // Adds members[index], whose key is not in the set yet.
 void insert(KeySet& set, std::span<const Member> members, std::size_t index, std::size_t hash) {
   if (2 * (set.Count + 1) > set.Slots.size()) {
-    KeySet grown{std::vector<std::uint32_t>(std::max<std::size_t>(64, 2 * set.Slots.size())), 0};
-    for (const std::uint32_t entry : set.Slots) {
-      if (entry == 0) continue;
-      const std::string_view key = members[entry - 1].Key;
-      grown.Slots[findSlot(grown, members, key, std::hash<std::string_view>{}(key))] = entry;
+    KeySet grown{std::vector<Slot>(std::max<std::size_t>(64, 2 * set.Slots.size())), 0};
+    const std::size_t mask = grown.Slots.size() - 1;
+    for (const Slot slot : set.Slots) {
+      if (slot.Entry == 0) continue;
+      // Keys in the set are distinct: the first empty slot is theirs. The
+      // hash is recomputed from the key, the slot keeping only its top.
+      const std::size_t h = hashOf(members[slot.Entry - 1].Key);
+      std::size_t at = h & mask;
+      while (grown.Slots[at].Entry != 0) at = (at + 1) & mask;
+      grown.Slots[at] = slot;
       ++grown.Count;
     }
     set = std::move(grown);
   }
-  set.Slots[findSlot(set, members, members[index].Key, hash)] =
-      static_cast<std::uint32_t>(index + 1);
+  set.Slots[findSlot(set, members, members[index].Key, hash)] = {
+      static_cast<std::uint32_t>(index + 1), checkOf(hash)};
   ++set.Count;
 }
 
@@ -213,14 +268,14 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   for (const std::string_view arg : addresses) {
     // An argument accepted before would give an equal record; one that
     // failed fails again and gives its error line again.
-    const std::size_t hash = std::hash<std::string_view>{}(arg);
+    const std::size_t hash = hashOf(arg);
     if (contains(accepted, members, arg, hash)) continue;
     const auto addr = address::internal::newFromString(storage, arg);
     if (!addr) {
       errorLine(errFd, "decode", arg, addr.error());
       continue;
     }
-    Member member{arg, arena.size(), {}};
+    Member member{headOf(arg), arg, arena.size(), {}};
     if (auto formatted = common::internal::appendFormats(arena, member.Sizes, *addr); !formatted) {
       errorLine(errFd, "convert", arg, formatted.error());
       continue;
@@ -231,7 +286,7 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
 
   // One member per distinct argument, in ascending order of the key bytes
   // (std::string_view compares them as unsigned).
-  std::ranges::sort(members, {}, &Member::Key);
+  std::ranges::sort(members, keyLess);
 
   // The report, with room for its longest possible text (no pass over it
   // beforehand): the forms are copied, the keys escaped where they need it.
@@ -239,20 +294,39 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   for (const Member& m : members) {
     room += 4 + common::internal::memberBound(m.Key.size(), formsSize(m), false);
   }
+  // Written through a pointer: resize_and_overwrite neither clears the room
+  // nor checks it at every piece, and the pages beyond the end stay
+  // untouched. The report ends with an empty line: one more newline after
+  // the JSON.
   std::string report;
-  report.reserve(room);
-  if (members.empty()) {
-    report.append("{}\n");
-  } else {
-    report.append("{");
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      report.append(i == 0 ? "\n  " : ",\n  ");
-      common::internal::appendMember(report, members[i].Key, forms(arena, members[i]), false);
+  report.resize_and_overwrite(room, [&](char* const begin, std::size_t) {
+    char* next = begin;
+    const auto put = [&next](std::string_view text) {
+      std::memcpy(next, text.data(), text.size());
+      next += text.size();
+    };
+    if (members.empty()) {
+      put("{}\n\n");
+      return static_cast<std::size_t>(next - begin);
     }
-    report.append("\n}\n");
-  }
-  // The report ends with an empty line: one more newline after the JSON.
-  report.push_back('\n');
+    put("{");
+    // The members are read in key order, all over the arena and the
+    // arguments: the ones a few steps ahead are fetched meanwhile.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i + ahead < members.size()) {
+        const Member& later = members[i + ahead];
+        __builtin_prefetch(later.Key.data());
+        for (std::size_t line = 0; line < formsSize(later); line += 64) {
+          __builtin_prefetch(arena.data() + later.Offset + line);
+        }
+      }
+      put(i == 0 ? "\n  " : ",\n  ");
+      next = common::internal::writeMember(next, members[i].Key, forms(arena, members[i]));
+    }
+    put("\n}\n\n");
+    return static_cast<std::size_t>(next - begin);
+  });
   if (const int err = writeAll(outFd, report); err != 0) {
     std::string text = "unable to write report: ";
     text.append(std::strerror(err)).append("\n");
