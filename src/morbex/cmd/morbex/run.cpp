@@ -137,6 +137,7 @@ Parsed parseOptions(std::span<const std::string_view> argv, int errFd) {
 struct Member {
   std::array<std::uint64_t, 2> Head{};
   std::string_view Key;
+  std::size_t Hash = 0;  // of the key, kept for growing the set of keys
   std::size_t Offset = 0;
   common::internal::FormSizes Sizes{};
 };
@@ -226,25 +227,23 @@ bool contains(const KeySet& set, std::span<const Member> members, std::string_vi
   return set.Count > 0 && set.Slots[findSlot(set, members, key, hash)].Entry != 0;
 }
 
-// Adds members[index], whose key is not in the set yet.
-void insert(KeySet& set, std::span<const Member> members, std::size_t index, std::size_t hash) {
-  if (2 * (set.Count + 1) > set.Slots.size()) {
-    KeySet grown{std::vector<Slot>(std::max<std::size_t>(64, 2 * set.Slots.size())), 0};
-    const std::size_t mask = grown.Slots.size() - 1;
-    for (const Slot slot : set.Slots) {
-      if (slot.Entry == 0) continue;
-      // Keys in the set are distinct: the first empty slot is theirs. The
-      // hash is recomputed from the key, the slot keeping only its top.
-      const std::size_t h = hashOf(members[slot.Entry - 1].Key);
-      std::size_t at = h & mask;
-      while (grown.Slots[at].Entry != 0) at = (at + 1) & mask;
-      grown.Slots[at] = slot;
-      ++grown.Count;
+// Adds the last member, whose key is not in the set yet.
+void insert(KeySet& set, std::span<const Member> members) {
+  if (2 * members.size() > set.Slots.size()) {
+    // The keys in the set are distinct: each takes the first empty slot.
+    set.Slots.assign(std::max<std::size_t>(64, 2 * set.Slots.size()), Slot{});
+    set.Count = 0;
+    const std::size_t mask = set.Slots.size() - 1;
+    for (std::size_t i = 0; i + 1 < members.size(); ++i) {
+      std::size_t at = members[i].Hash & mask;
+      while (set.Slots[at].Entry != 0) at = (at + 1) & mask;
+      set.Slots[at] = {static_cast<std::uint32_t>(i + 1), checkOf(members[i].Hash)};
+      ++set.Count;
     }
-    set = std::move(grown);
   }
-  set.Slots[findSlot(set, members, members[index].Key, hash)] = {
-      static_cast<std::uint32_t>(index + 1), checkOf(hash)};
+  const Member& last = members.back();
+  set.Slots[findSlot(set, members, last.Key, last.Hash)] = {
+      static_cast<std::uint32_t>(members.size()), checkOf(last.Hash)};
   ++set.Count;
 }
 
@@ -275,13 +274,13 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
       errorLine(errFd, "decode", arg, addr.error());
       continue;
     }
-    Member member{headOf(arg), arg, arena.size(), {}};
+    Member member{headOf(arg), arg, hash, arena.size(), {}};
     if (auto formatted = common::internal::appendFormats(arena, member.Sizes, *addr); !formatted) {
       errorLine(errFd, "convert", arg, formatted.error());
       continue;
     }
     members.push_back(member);
-    insert(accepted, members, members.size() - 1, hash);
+    insert(accepted, members);
   }
 
   // One member per distinct argument, in ascending order of the key bytes
