@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "morbex/address/internal.hpp"
 #include "morbex/cashaddress/common.hpp"
@@ -20,13 +21,19 @@ namespace {
 template <typename Sink>
 Result<void> formsTo(Sink& sink, std::string_view network, address::AddressType type,
                      std::span<const std::uint8_t> payload) {
+  // The two CashAddr texts share their data: it is packed once, after the
+  // first conversion and before the first text, where Encode would test it.
+  std::optional<cashaddress::internal::Packed> packed;
   for (const cashaddress::CurrencyPrefix* currency :
        {&cashaddress::ECash, &cashaddress::BitcoinCash}) {
     const auto prefix = address::internal::cashPrefix(network, type, *currency);
     if (!prefix) return std::unexpected(prefix.error());
-    auto encoded = cashaddress::internal::encodeTo(
-        sink.next(), *prefix, cashaddress::internal::prefixState(*prefix), type, payload);
-    if (!encoded) return encoded;
+    if (!packed) {
+      auto made = cashaddress::internal::pack(type, payload);
+      if (!made) return std::unexpected(std::move(made.error()));
+      packed = *made;
+    }
+    cashaddress::internal::encodePackedTo(sink.next(), *prefix, *packed);
     sink.done();
   }
   for (const bool copay : {false, true}) {
