@@ -131,17 +131,6 @@ Parsed parseOptions(std::span<const std::string_view> argv, int errFd) {
   return {argv.size(), std::nullopt};
 }
 
-// One accepted argument: the key and where its five forms lie in the arena.
-// The key's first sixteen bytes, big-endian and zero-padded, settle most
-// comparisons of the sort without a look at the key itself.
-struct Member {
-  std::array<std::uint64_t, 2> Head{};
-  std::string_view Key;
-  std::size_t Hash = 0;  // of the key, kept for growing the set of keys
-  std::size_t Offset = 0;
-  common::internal::FormSizes Sizes{};
-};
-
 std::array<std::uint64_t, 2> headOf(std::string_view key) {
   std::array<std::uint64_t, 2> head{};
   std::memcpy(head.data(), key.data(), std::min(key.size(), sizeof head));
@@ -151,13 +140,40 @@ std::array<std::uint64_t, 2> headOf(std::string_view key) {
   return head;
 }
 
+// One accepted argument: the key and where its five forms lie in the arena.
+// The key's first sixteen bytes, big-endian and zero-padded, settle most
+// comparisons of the sort without a look at the key itself.
+// Forty bytes, for the report's sake: the offset takes 40 bits.
+struct Member {
+  std::array<std::uint64_t, 2> Head{};
+  const char* KeyData = nullptr;
+  std::uint32_t KeySize = 0;
+  std::uint32_t OffsetLow = 0;
+  std::uint8_t OffsetHigh = 0;
+  common::internal::FormSizes Sizes{};
+
+  [[nodiscard]] std::string_view Key() const { return {KeyData, KeySize}; }
+  [[nodiscard]] std::size_t Offset() const { return std::size_t{OffsetHigh} << 32 | OffsetLow; }
+};
+static_assert(sizeof(Member) == 40);
+
+Member makeMember(std::string_view key, std::size_t offset) {
+  Member m;
+  m.Head = headOf(key);
+  m.KeyData = key.data();
+  m.KeySize = static_cast<std::uint32_t>(key.size());
+  m.OffsetLow = static_cast<std::uint32_t>(offset);
+  m.OffsetHigh = static_cast<std::uint8_t>(offset >> 32);
+  return m;
+}
+
 // Ascending order of the keys' unsigned bytes, a key before its extensions.
 // Equal heads leave the bytes after them, or a key that ends within them
 // and only seems padded with zeros, to the whole comparison.
 bool keyLess(const Member& a, const Member& b) {
   if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
   if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
-  return a.Key < b.Key;
+  return a.Key() < b.Key();
 }
 
 std::size_t formsSize(const Member& m) {
@@ -169,7 +185,7 @@ std::size_t formsSize(const Member& m) {
 std::array<std::string_view, common::internal::formCount> forms(std::string_view arena,
                                                                 const Member& m) {
   std::array<std::string_view, common::internal::formCount> out;
-  std::size_t at = m.Offset;
+  std::size_t at = m.Offset();
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i] = arena.substr(at, m.Sizes[i]);
     at += m.Sizes[i];
@@ -178,16 +194,13 @@ std::array<std::string_view, common::internal::formCount> forms(std::string_view
 }
 
 // The keys accepted so far: open addressing over indices of the members,
-// the table kept at most half full. A slot holds the index plus one (0 for
-// an empty slot) and the top bits of the key's hash, so that a probe looks
-// at a member's key only when those agree.
+// with room for every argument at most half full, so that it never grows. A
+// slot holds the index plus one (0 for an empty slot) and the top bits of
+// the key's hash, so that a probe looks at a member's key only when those
+// agree.
 struct Slot {
   std::uint32_t Entry = 0;
   std::uint32_t Check = 0;
-};
-struct KeySet {
-  std::vector<Slot> Slots;
-  std::size_t Count = 0;
 };
 
 std::uint32_t checkOf(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
@@ -211,40 +224,21 @@ std::size_t hashOf(std::string_view key) {
   return h ^ (h >> 29);
 }
 
+std::vector<Slot> makeKeySet(std::size_t arguments) {
+  return std::vector<Slot>(std::bit_ceil(std::max<std::size_t>(64, 2 * arguments)));
+}
+
 // The slot that holds `key`, or the empty slot where it would go.
-std::size_t findSlot(const KeySet& set, std::span<const Member> members, std::string_view key,
-                     std::size_t hash) {
-  const std::size_t mask = set.Slots.size() - 1;
+std::size_t findSlot(std::span<const Slot> slots, std::span<const Member> members,
+                     std::string_view key, std::size_t hash) {
+  const std::size_t mask = slots.size() - 1;
   const std::uint32_t check = checkOf(hash);
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot slot = set.Slots[at];
-    if (slot.Entry == 0 || (slot.Check == check && members[slot.Entry - 1].Key == key)) return at;
-  }
-}
-
-bool contains(const KeySet& set, std::span<const Member> members, std::string_view key,
-              std::size_t hash) {
-  return set.Count > 0 && set.Slots[findSlot(set, members, key, hash)].Entry != 0;
-}
-
-// Adds the last member, whose key is not in the set yet.
-void insert(KeySet& set, std::span<const Member> members) {
-  if (2 * members.size() > set.Slots.size()) {
-    // The keys in the set are distinct: each takes the first empty slot.
-    set.Slots.assign(std::max<std::size_t>(64, 2 * set.Slots.size()), Slot{});
-    set.Count = 0;
-    const std::size_t mask = set.Slots.size() - 1;
-    for (std::size_t i = 0; i + 1 < members.size(); ++i) {
-      std::size_t at = members[i].Hash & mask;
-      while (set.Slots[at].Entry != 0) at = (at + 1) & mask;
-      set.Slots[at] = {static_cast<std::uint32_t>(i + 1), checkOf(members[i].Hash)};
-      ++set.Count;
+    const Slot slot = slots[at];
+    if (slot.Entry == 0 || (slot.Check == check && members[slot.Entry - 1].Key() == key)) {
+      return at;
     }
   }
-  const Member& last = members.back();
-  set.Slots[findSlot(set, members, last.Key, last.Hash)] = {
-      static_cast<std::uint32_t>(members.size()), checkOf(last.Hash)};
-  ++set.Count;
 }
 
 }  // namespace
@@ -262,26 +256,30 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   arena.reserve(addresses.size() * common::internal::maxFormsSize);
   std::vector<Member> members;
   members.reserve(addresses.size());
-  KeySet accepted;
+  std::vector<Slot> accepted = makeKeySet(addresses.size());
   address::internal::Storage storage;
   for (const std::string_view arg : addresses) {
     // An argument accepted before would give an equal record; one that
     // failed fails again and gives its error line again.
     const std::size_t hash = hashOf(arg);
-    if (contains(accepted, members, arg, hash)) continue;
+    const std::size_t slot = findSlot(accepted, members, arg, hash);
+    if (accepted[slot].Entry != 0) continue;
     const auto addr = address::internal::newFromString(storage, arg);
     if (!addr) {
       errorLine(errFd, "decode", arg, addr.error());
       continue;
     }
-    Member member{headOf(arg), arg, hash, arena.size(), {}};
+    Member member = makeMember(arg, arena.size());
     if (auto formatted = common::internal::appendFormats(arena, member.Sizes, *addr); !formatted) {
       errorLine(errFd, "convert", arg, formatted.error());
       continue;
     }
     members.push_back(member);
-    insert(accepted, members);
+    accepted[slot] = {static_cast<std::uint32_t>(members.size()), checkOf(hash)};
   }
+
+  // The set has done its work; its memory goes before the report's comes.
+  std::vector<Slot>().swap(accepted);
 
   // One member per distinct argument, in ascending order of the key bytes
   // (std::string_view compares them as unsigned).
@@ -291,7 +289,7 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   // beforehand): the forms are copied, the keys escaped where they need it.
   std::size_t room = 8;
   for (const Member& m : members) {
-    room += 4 + common::internal::memberBound(m.Key.size(), formsSize(m), false);
+    room += 4 + common::internal::memberBound(m.KeySize, formsSize(m), false);
   }
   // Written through a pointer: resize_and_overwrite neither clears the room
   // nor checks it at every piece, and the pages beyond the end stay
@@ -315,13 +313,13 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (i + ahead < members.size()) {
         const Member& later = members[i + ahead];
-        __builtin_prefetch(later.Key.data());
+        __builtin_prefetch(later.KeyData);
         for (std::size_t line = 0; line < formsSize(later); line += 64) {
-          __builtin_prefetch(arena.data() + later.Offset + line);
+          __builtin_prefetch(arena.data() + later.Offset() + line);
         }
       }
       put(i == 0 ? "\n  " : ",\n  ");
-      next = common::internal::writeMember(next, members[i].Key, forms(arena, members[i]));
+      next = common::internal::writeMember(next, members[i].Key(), forms(arena, members[i]));
     }
     put("\n}\n\n");
     return static_cast<std::size_t>(next - begin);
