@@ -251,7 +251,10 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("FormatReport", FormatReport)
       ->Arg(20000)
       ->Unit(benchmark::kMillisecond);
+  // A run of 1,000 addresses takes about a millisecond: longer measuring
+  // keeps the per-address comparison of goal (f) out of the noise.
   benchmark::RegisterBenchmark("CmdRun", CmdRun)
+      ->MinTime(0.5)
       ->Arg(1000)
       ->Arg(20000)
       ->Arg(40000)

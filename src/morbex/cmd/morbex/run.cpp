@@ -258,10 +258,19 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   members.reserve(addresses.size());
   std::vector<Slot> accepted = makeKeySet(addresses.size());
   address::internal::Storage storage;
-  for (const std::string_view arg : addresses) {
+  // The slots of the set are read at random: the next argument's hash is
+  // taken one step ahead and its slot fetched meanwhile.
+  const std::size_t slotMask = accepted.size() - 1;
+  std::size_t nextHash = addresses.empty() ? 0 : hashOf(addresses[0]);
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const std::string_view arg = addresses[i];
+    const std::size_t hash = nextHash;
+    if (i + 1 < addresses.size()) {
+      nextHash = hashOf(addresses[i + 1]);
+      __builtin_prefetch(&accepted[nextHash & slotMask]);
+    }
     // An argument accepted before would give an equal record; one that
     // failed fails again and gives its error line again.
-    const std::size_t hash = hashOf(arg);
     const std::size_t slot = findSlot(accepted, members, arg, hash);
     if (accepted[slot].Entry != 0) continue;
     const auto addr = address::internal::newFromString(storage, arg);
