@@ -50,6 +50,43 @@ static_assert(wordBase == 430804206899405824ULL && wordBase > UINT64_MAX / 58);
 constexpr std::uint64_t halfWordBase = powersOf58[digitsPerWord / 2];
 static_assert(halfWordBase < (1ULL << 32));
 
+// Two digits at a time: the symbols of each number below 58^2.
+constexpr std::uint32_t pairBase = 58 * 58;
+constexpr std::array<std::array<char, 2>, pairBase> makeDigitPairs() {
+  std::array<std::array<char, 2>, pairBase> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = {Base58Alphabet[i / 58], Base58Alphabet[i % 58]};
+  }
+  return pairs;
+}
+constexpr auto digitPairs = makeDigitPairs();
+static_assert(digitPairs[0][0] == '1' && digitPairs[59][0] == '2' && digitPairs[59][1] == '2' &&
+              digitPairs[pairBase - 1][1] == 'z');
+
+// Writes the five digits of `value` (below 58^5) at `out`: the divisions
+// come two deep instead of five.
+void writeFiveDigits(char* out, std::uint32_t value) {
+  const std::uint32_t high = value / pairBase;  // three digits
+  const std::uint32_t low = value % pairBase;   // two digits
+  out[0] = Base58Alphabet[high / pairBase];
+  std::memcpy(out + 1, digitPairs[high % pairBase].data(), 2);
+  std::memcpy(out + 3, digitPairs[low].data(), 2);
+}
+
+// The value of ten digits (values 0 to 57) read most significant first:
+// pairs of digits side by side, then the pairs, four multiplications deep.
+std::uint64_t readTenDigits(const char* digits) {
+  std::array<std::uint64_t, digitsPerWord / 2> pairs{};
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    pairs[k] =
+        static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k])]) * 58 +
+        static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k + 1])]);
+  }
+  std::uint64_t value = 0;
+  for (const std::uint64_t pair : pairs) value = value * pairBase + pair;
+  return value;
+}
+
 // Division of a two-word number by 58^10 through a multiplication by its
 // reciprocal, computed once here (Möller and Granlund, "Improved division
 // by invariant integers", 2011, algorithm 4): the encoder divides one word
@@ -130,9 +167,13 @@ void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
   if (count == 0) count = digitsPerWord;
   for (std::size_t pos = 0; pos < digits.size(); pos += count, count = digitsPerWord) {
     std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      carry = carry * 58 + static_cast<std::uint64_t>(
-                               base58Reverse[static_cast<unsigned char>(digits[pos + i])]);
+    if (count == digitsPerWord) {
+      carry = readTenDigits(digits.data() + pos);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        carry = carry * 58 + static_cast<std::uint64_t>(
+                                 base58Reverse[static_cast<unsigned char>(digits[pos + i])]);
+      }
     }
     // words = words * 58^count + the step's value.
     const std::uint64_t multiplier = powersOf58[count];
@@ -181,15 +222,9 @@ void encodeSmall(std::span<const std::uint8_t> bytes, std::string& out) {
     }
     while (nwords > 0 && words[nwords - 1] == 0) --nwords;
     // Two halves of five digits in 32-bit arithmetic, side by side.
-    auto low = static_cast<std::uint32_t>(rem % halfWordBase);
-    auto high = static_cast<std::uint32_t>(rem / halfWordBase);
     next -= digitsPerWord;
-    for (std::size_t k = digitsPerWord / 2; k-- > 0;) {
-      next[k + digitsPerWord / 2] = Base58Alphabet[low % 58];
-      next[k] = Base58Alphabet[high % 58];
-      low /= 58;
-      high /= 58;
-    }
+    writeFiveDigits(next, static_cast<std::uint32_t>(rem / halfWordBase));
+    writeFiveDigits(next + digitsPerWord / 2, static_cast<std::uint32_t>(rem % halfWordBase));
   }
   // The last step's leading zero digits go; the number is not zero.
   const char* first = next;

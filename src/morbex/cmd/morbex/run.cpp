@@ -133,7 +133,7 @@ Parsed parseOptions(std::span<const std::string_view> argv, int errFd) {
 
 std::array<std::uint64_t, 2> headOf(std::string_view key) {
   std::array<std::uint64_t, 2> head{};
-  std::memcpy(head.data(), key.data(), std::min(key.size(), sizeof head));
+  if (!key.empty()) std::memcpy(head.data(), key.data(), std::min(key.size(), sizeof head));
   for (std::uint64_t& word : head) {
     if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
   }
@@ -219,7 +219,7 @@ std::size_t hashOf(std::string_view key) {
     h ^= h >> 32;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, key.data() + pos, key.size() - pos);
+  if (pos < key.size()) std::memcpy(&tail, key.data() + pos, key.size() - pos);
   h = (h ^ tail) * multiplier;
   return h ^ (h >> 29);
 }
