@@ -4,7 +4,8 @@
 // timing used is the median over the repetitions of the CPU time per call.
 //
 // Usage: morbex-bench [Google Benchmark flags]
-// The defaults are --benchmark_min_time=0.1 and --benchmark_repetitions=5;
+// The defaults are --benchmark_min_time=0.05, --benchmark_repetitions=9 and
+// --benchmark_enable_random_interleaving=true;
 // flags given on the command line override them. The exit status is 1 when
 // a goal fails or cannot be computed.
 #include <benchmark/benchmark.h>
@@ -389,9 +390,13 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   // Defaults first, so that the same flags given by the caller win.
-  std::string minTime = "--benchmark_min_time=0.1";
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::vector<char*> args{argv[0], minTime.data(), repetitions.data()};
+  // The repetitions of all benchmarks are run in a random order, so that
+  // a machine that gets busier or quieter meanwhile weighs on both sides of
+  // a goal alike.
+  std::string minTime = "--benchmark_min_time=0.05";
+  std::string repetitions = "--benchmark_repetitions=9";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], minTime.data(), repetitions.data(), interleaving.data()};
   args.insert(args.end(), argv + 1, argv + argc);
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
