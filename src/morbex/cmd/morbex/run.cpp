@@ -5,7 +5,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,8 +141,9 @@ std::array<std::uint64_t, 2> headOf(std::string_view key) {
 
 // One accepted argument: the key and where its five forms lie in the arena.
 // The key's first sixteen bytes, big-endian and zero-padded, settle most
-// comparisons of the sort without a look at the key itself.
-// Forty bytes, for the report's sake: the offset takes 40 bits.
+// comparisons of the sort without a look at the key itself. Forty bytes in
+// all, since there is one per argument: the offset takes 40 bits (an arena
+// of up to 1 TiB), the key's size 32.
 struct Member {
   std::array<std::uint64_t, 2> Head{};
   const char* KeyData = nullptr;
