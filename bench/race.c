@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     double sum = 0;
     for (int r = 0; r < rounds; ++r) sum += programs[p].times[r];
     qsort(programs[p].times, (size_t)rounds, sizeof(double), compare);
-    const double median = rounds % 2 ? programs[p].times[rounds / 2]
-                                     : (programs[p].times[rounds / 2 - 1] +
-                                        programs[p].times[rounds / 2]) / 2;
+    const double median =
+        rounds % 2 ? programs[p].times[rounds / 2]
+                   : (programs[p].times[rounds / 2 - 1] + programs[p].times[rounds / 2]) / 2;
     printf("%.1f %.1f %.1f\n", median, sum / rounds, programs[p].times[0]);
   }
   return 0;
