@@ -90,15 +90,12 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
   if (auto decoded = legacy::internal::decode(storage.Raw, addr)) {
     return withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
   }
-  for (const std::string_view defaultPrefix :
-       {cashaddress::BitcoinCash.MainNet, cashaddress::ECash.MainNet}) {
-    if (auto decoded = cashaddress::internal::decode(addr, defaultPrefix)) {
-      storage.Cash = std::move(*decoded);
-      return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
-                         storage.Cash.PayloadBytes());
-    }
-  }
-  return Fail("unable to decode address");
+  auto decoded = cashaddress::internal::decode(addr, cashaddress::BitcoinCash.MainNet);
+  if (!decoded) decoded = cashaddress::internal::decode(addr, cashaddress::ECash.MainNet);
+  if (!decoded) return Fail("unable to decode address");
+  storage.Cash = std::move(*decoded);
+  return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
+                     storage.Cash.PayloadBytes());
 }
 
 Result<std::string_view> cashPrefix(std::string_view network, AddressType type,

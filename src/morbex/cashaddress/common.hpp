@@ -2,6 +2,7 @@
 // forms over inline storage. Private to the library.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -182,8 +183,9 @@ struct KnownPrefix {
 
 constexpr KnownPrefix knownPrefix(std::string_view prefix) {
   KnownPrefix known{prefix, expandedPrefixState(prefix), {}};
-  for (std::uint8_t code = 0; code < known.AfterData.size(); ++code) {
-    known.AfterData[code] = afterZeros(known.State.State(), dataGroups(code));
+  for (std::size_t code = 0; code < known.AfterData.size(); ++code) {
+    known.AfterData[code] =
+        afterZeros(known.State.State(), dataGroups(static_cast<std::uint8_t>(code)));
   }
   return known;
 }
@@ -209,18 +211,15 @@ static_assert(knownPrefixes[0].State.Final() == knownPrefixes[6].State.Final() &
 
 /// The checksum state after `prefix`: from the table for a known prefix.
 [[nodiscard]] inline PolyMod prefixState(std::string_view prefix) {
-  for (const KnownPrefix& known : knownPrefixes) {
-    if (known.Prefix == prefix) return known.State;
-  }
-  return expandedPrefixState(prefix);
+  const auto* known = std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  return known != knownPrefixes.end() ? known->State : expandedPrefixState(prefix);
 }
 
 /// The prefix's part of the checksum of a text whose data is of size code
 /// `sizeCode`: from the table for a known prefix.
 [[nodiscard]] inline std::uint64_t prefixAfterData(std::string_view prefix, std::uint8_t sizeCode) {
-  for (const KnownPrefix& known : knownPrefixes) {
-    if (known.Prefix == prefix) return known.AfterData[sizeCode];
-  }
+  const auto* known = std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  if (known != knownPrefixes.end()) return known->AfterData[sizeCode];
   return afterZeros(expandedPrefixState(prefix).State(), dataGroups(sizeCode));
 }
 

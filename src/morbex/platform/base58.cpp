@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <numeric>
 #include <type_traits>
 
 namespace morbex::platform {
@@ -82,9 +83,9 @@ std::uint64_t readTenDigits(const char* digits) {
         static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k])]) * 58 +
         static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k + 1])]);
   }
-  std::uint64_t value = 0;
-  for (const std::uint64_t pair : pairs) value = value * pairBase + pair;
-  return value;
+  return std::accumulate(
+      pairs.begin(), pairs.end(), std::uint64_t{0},
+      [](std::uint64_t value, std::uint64_t pair) { return value * pairBase + pair; });
 }
 
 // Division of a two-word number by 58^10 through a multiplication by its

@@ -47,30 +47,26 @@ Result<void> formsTo(Sink& sink, std::string_view network, address::AddressType 
   return {};
 }
 
-// Each form into its own field of an Output.
+// Each form into its own field of an Output, in field order.
 struct OutputSink {
-  Output& Record;
+  std::array<std::string*, internal::formCount> Fields;
   std::size_t Field = 0;
 
-  std::string& next() {
-    std::string* const fields[] = {&Record.ECashAddr, &Record.BitcoinCashAddr, &Record.Legacy,
-                                   &Record.Copay, &Record.Hash};
-    return *fields[Field];
-  }
+  std::string& next() { return *Fields[Field]; }
   void done() { ++Field; }
 };
 
 // All forms into one text, one after another, their sizes noted.
 struct BufferSink {
-  std::string& Out;
-  internal::FormSizes& Sizes;
+  std::string* Out;
+  internal::FormSizes* Sizes;
   std::size_t Field = 0;
-  std::size_t Start = Out.size();
+  std::size_t Start = Out->size();
 
-  std::string& next() { return Out; }
+  [[nodiscard]] std::string& next() const { return *Out; }
   void done() {
-    Sizes[Field++] = static_cast<std::uint8_t>(Out.size() - Start);
-    Start = Out.size();
+    (*Sizes)[Field++] = static_cast<std::uint8_t>(Out->size() - Start);
+    Start = Out->size();
   }
 };
 
@@ -179,7 +175,7 @@ namespace internal {
 Result<void> appendFormats(std::string& out, FormSizes& sizes,
                            const address::internal::Decoded& addr) {
   const std::size_t at = out.size();
-  BufferSink sink{out, sizes};
+  BufferSink sink{&out, &sizes};
   auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload);
   if (!done) out.resize(at);
   return done;
@@ -201,7 +197,8 @@ char* writeMember(char* out, std::string_view key,
 
 Result<Output> GetAllFormats(const address::Address& addr) {
   Output record;
-  OutputSink sink{record};
+  OutputSink sink{
+      {&record.ECashAddr, &record.BitcoinCashAddr, &record.Legacy, &record.Copay, &record.Hash}};
   if (auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload); !done) {
     return std::unexpected(std::move(done.error()));
   }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,9 +178,7 @@ bool keyLess(const Member& a, const Member& b) {
 }
 
 std::size_t formsSize(const Member& m) {
-  std::size_t size = 0;
-  for (const std::uint8_t s : m.Sizes) size += s;
-  return size;
+  return std::accumulate(m.Sizes.begin(), m.Sizes.end(), std::size_t{0});
 }
 
 std::array<std::string_view, common::internal::formCount> forms(std::string_view arena,
@@ -296,10 +295,10 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
 
   // The report, with room for its longest possible text (no pass over it
   // beforehand): the forms are copied, the keys escaped where they need it.
-  std::size_t room = 8;
-  for (const Member& m : members) {
-    room += 4 + common::internal::memberBound(m.KeySize, formsSize(m), false);
-  }
+  const std::size_t room = std::accumulate(
+      members.begin(), members.end(), std::size_t{8}, [](std::size_t sum, const Member& m) {
+        return sum + 4 + common::internal::memberBound(m.KeySize, formsSize(m), false);
+      });
   // Written through a pointer: resize_and_overwrite neither clears the room
   // nor checks it at every piece, and the pages beyond the end stay
   // untouched. The report ends with an empty line: one more newline after
