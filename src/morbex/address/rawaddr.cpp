@@ -120,8 +120,17 @@ Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, b
   return network == TestNet ? pair.Test : pair.Main;
 }
 
-void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
+// The two upper-case hexadecimal digits of every byte.
+constexpr std::array<std::array<char, 2>, 256> makeHexPairs() {
   constexpr std::string_view digits = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {digits[b >> 4], digits[b & 0x0F]};
+  return pairs;
+}
+constexpr auto hexPairs = makeHexPairs();
+static_assert(hexPairs[0x0A][0] == '0' && hexPairs[0x0A][1] == 'A' && hexPairs[0xF1][0] == 'F');
+
+void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
   const auto first = std::ranges::find_if(payload, [](std::uint8_t b) { return b != 0; });
   if (first == payload.end()) {
     out.append("0x00");
@@ -133,10 +142,7 @@ void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
   char* next = out.data() + at;
   *next++ = '0';
   *next++ = 'x';
-  for (const std::uint8_t b : number) {
-    *next++ = digits[b >> 4];
-    *next++ = digits[b & 0x0F];
-  }
+  for (const std::uint8_t b : number) next = std::ranges::copy(hexPairs[b], next).out;
 }
 
 }  // namespace internal

@@ -317,13 +317,17 @@ int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
     put("{");
     // The members are read in key order, all over the arena and the
     // arguments: the ones a few steps ahead are fetched meanwhile.
-    constexpr std::size_t ahead = 8;
+    constexpr std::size_t ahead = 16;
+    constexpr std::size_t line = 64;
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (i + ahead < members.size()) {
         const Member& later = members[i + ahead];
-        __builtin_prefetch(later.KeyData);
-        for (std::size_t line = 0; line < formsSize(later); line += 64) {
-          __builtin_prefetch(arena.data() + later.Offset() + line);
+        for (std::size_t at = 0; at < later.KeySize + line - 1; at += line) {
+          __builtin_prefetch(later.KeyData + std::min<std::size_t>(at, later.KeySize - 1));
+        }
+        const std::size_t size = formsSize(later);
+        for (std::size_t at = 0; at < size + line - 1; at += line) {
+          __builtin_prefetch(arena.data() + later.Offset() + std::min(at, size - 1));
         }
       }
       put(i == 0 ? "\n  " : ",\n  ");
