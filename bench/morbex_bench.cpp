@@ -4,10 +4,13 @@
 // timing used is the median over the repetitions of the CPU time per call.
 //
 // Usage: morbex-bench [Google Benchmark flags]
-// The defaults are --benchmark_min_time=0.1 and --benchmark_repetitions=5;
+// The defaults are --benchmark_min_time=0.05, --benchmark_repetitions=9 and
+// --benchmark_enable_random_interleaving=true;
 // flags given on the command line override them. The exit status is 1 when
 // a goal fails or cannot be computed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "mixed.hpp"
 #include "morbex/address/address.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/sha256.hpp"
@@ -112,17 +117,39 @@ void DoubleSha256(benchmark::State& state) {
   }
 }
 
+// Base58 alone, both ways, on the 25 raw bytes of a legacy address.
+void Base58Encode(benchmark::State& state) {
+  Generator gen(generatorStart);
+  std::vector<std::uint8_t> raw = randomBytes(gen, 25);
+  raw[0] = 5;
+  for (auto _ : state) {
+    auto text = platform::EncodeBase58(raw);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void Base58Decode(benchmark::State& state) {
+  Generator gen(generatorStart);
+  std::vector<std::uint8_t> raw = randomBytes(gen, 25);
+  raw[0] = 5;
+  const std::string text = platform::EncodeBase58(raw);
+  for (auto _ : state) {
+    auto bytes = platform::DecodeBase58(text);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 // legacy::Decode of state.range(0) random Base58 symbols, the first not "1"
 // so that the whole text is one number. The checksum almost surely fails;
 // the Base58 conversion and the hash over all bytes are what is timed.
 void LegacyDecodeLong(benchmark::State& state) {
   Generator gen(generatorStart);
   const auto symbols = static_cast<std::size_t>(state.range(0));
-  std::uniform_int_distribution<std::size_t> first(1, platform::base58Alphabet.size() - 1);
-  std::uniform_int_distribution<std::size_t> any(0, platform::base58Alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> first(1, platform::Base58Alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> any(0, platform::Base58Alphabet.size() - 1);
   std::string text(symbols, '1');
-  text[0] = platform::base58Alphabet[first(gen)];
-  for (std::size_t i = 1; i < symbols; ++i) text[i] = platform::base58Alphabet[any(gen)];
+  text[0] = platform::Base58Alphabet[first(gen)];
+  for (std::size_t i = 1; i < symbols; ++i) text[i] = platform::Base58Alphabet[any(gen)];
   for (auto _ : state) {
     auto addr = legacy::Decode(text);
     benchmark::DoNotOptimize(addr);
@@ -168,6 +195,26 @@ void FormatReport(benchmark::State& state) {
   state.counters["report_bytes"] = static_cast<double>(bytes);
 }
 
+// The command in process on state.range(0) mixed addresses (the forms of
+// bench/batch), the report and any error line going to /dev/null.
+void CmdRun(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::string> texts = bench::mixedAddresses(count);
+  std::vector<std::string_view> argv{"morbex"};
+  argv.insert(argv.end(), texts.begin(), texts.end());
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : state) {
+    const int status = cmd::Run(argv, null, null);
+    benchmark::DoNotOptimize(status);
+  }
+  ::close(null);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The inputs of the AllFormats benchmarks, made once before registration.
 struct AllFormatsInputs {
   std::string Legacy;
@@ -192,6 +239,8 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("LegacyDecode", LegacyDecode);
   benchmark::RegisterBenchmark("LegacyEncode", LegacyEncode);
   benchmark::RegisterBenchmark("DoubleSha256_21", DoubleSha256);
+  benchmark::RegisterBenchmark("Base58Encode_25", Base58Encode);
+  benchmark::RegisterBenchmark("Base58Decode_25", Base58Decode);
   benchmark::RegisterBenchmark("LegacyDecodeLong", LegacyDecodeLong)
       ->Arg(16384)
       ->Arg(32768)
@@ -202,6 +251,14 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("AllFormats/ecash_no_prefix", AllFormats, in.ECashBare);
   benchmark::RegisterBenchmark("FormatReport", FormatReport)
       ->Arg(20000)
+      ->Unit(benchmark::kMillisecond);
+  // A run of 1,000 addresses takes about a millisecond: longer measuring
+  // keeps the per-address comparison of goal (f) out of the noise.
+  benchmark::RegisterBenchmark("CmdRun", CmdRun)
+      ->MinTime(0.5)
+      ->Arg(1000)
+      ->Arg(20000)
+      ->Arg(40000)
       ->Unit(benchmark::kMillisecond);
 }
 
@@ -295,12 +352,21 @@ bool printGoals(const GoalReporter& r) {
   ok &= checkGoal("(c) legacy::Decode 131,071 symbols < 32 x 16,384 symbols",
                   r.Time("LegacyDecodeLong/131071"), "131,071 symbols",
                   r.Time("LegacyDecodeLong/16384"), "16,384 symbols", 32, true);
-  ok &= checkGoal("(d) legacy address to five forms <= 10 x one double SHA-256",
+  ok &= checkGoal("(c) legacy::Decode 131,071 symbols < 4 x 65,536 symbols",
+                  r.Time("LegacyDecodeLong/131071"), "131,071 symbols",
+                  r.Time("LegacyDecodeLong/65536"), "65,536 symbols", 4, true);
+  ok &= checkGoal("(d) legacy address to five forms <= 8 x one double SHA-256",
                   r.Time("AllFormats/legacy"), "NewFromString+GetAllFormats", sha,
-                  "DoubleSha256(21 B)", 10, false);
-  ok &= checkGoal("(d) CashAddr address to five forms <= 10 x one double SHA-256",
+                  "DoubleSha256(21 B)", 8, false);
+  ok &= checkGoal("(d) CashAddr address to five forms <= 8 x one double SHA-256",
                   r.Time("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
+                  "DoubleSha256(21 B)", 8, false);
+  ok &= checkGoal("(e) cmd::Run, 20,000 addresses <= 10 x double SHA-256 each",
+                  scale(r.Time("CmdRun/20000"), 1.0 / 20000), "cmd::Run per address", sha,
                   "DoubleSha256(21 B)", 10, false);
+  ok &= checkGoal("(f) cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
+                  scale(r.Time("CmdRun/40000"), 1.0 / 40000), "at 40,000",
+                  scale(r.Time("CmdRun/1000"), 1.0 / 1000), "at 1,000", 1.2, false);
   if (const auto bare = r.Time("AllFormats/ecash_no_prefix"); bare && sha) {
     std::printf(
         "  (info) eCash text without prefix to five forms: %.1f ns, %.2f x double SHA-256\n", *bare,
@@ -317,10 +383,20 @@ bool printGoals(const GoalReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fixed threshold for mapping large blocks: every iteration of a
+  // benchmark then reuses the heap's pages, whatever ran before it, instead
+  // of mapping fresh ones whenever a block is as large as the last one
+  // freed. The whole process, page faults included, is bench/batch's part.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   // Defaults first, so that the same flags given by the caller win.
-  std::string minTime = "--benchmark_min_time=0.1";
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::vector<char*> args{argv[0], minTime.data(), repetitions.data()};
+  // The repetitions of all benchmarks are run in a random order, so that
+  // a machine that gets busier or quieter meanwhile weighs on both sides of
+  // a goal alike.
+  std::string minTime = "--benchmark_min_time=0.05";
+  std::string repetitions = "--benchmark_repetitions=9";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], minTime.data(), repetitions.data(), interleaving.data()};
   args.insert(args.end(), argv + 1, argv + argc);
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);

@@ -25,7 +25,6 @@ void PrintTo(const Address& addr, std::ostream* os) {
 namespace {
 
 using internal::calculateChecksum;
-using internal::expandPrefix;
 using morbex::test::Bytes;
 
 constexpr std::string_view kNoPrefix = "no viable prefix found in address";
@@ -333,7 +332,10 @@ TEST(CashAddressDecode, EveryGroupCountOfZeros) {
   }
 }
 
-TEST(CashAddressChecksum, ExpandPrefixKeepsTheLowFiveBitsOfEachCodePoint) {
+// The prefix counts through the low five bits of each code point and a 0
+// after them: the checksum over a prefix and some groups equals the
+// polynomial over those values followed by the groups.
+TEST(CashAddressChecksum, PrefixCountsTheLowFiveBitsOfEachCodePoint) {
   struct Case {
     std::string_view prefix;
     Bytes want;
@@ -354,7 +356,12 @@ TEST(CashAddressChecksum, ExpandPrefixKeepsTheLowFiveBitsOfEachCodePoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "prefix \"" << c.prefix << "\"");
-    EXPECT_EQ(expandPrefix(c.prefix), c.want);
+    for (const Bytes& groups : {Bytes{}, GroupsOf("qpzry9x8gf2tvdw0s3jn54khce6mua7l")}) {
+      internal::PolyMod want;
+      for (const std::uint8_t v : c.want) want.Update(v);
+      want.Update(groups);
+      EXPECT_EQ(calculateChecksum(c.prefix, groups), want.Final());
+    }
   }
 }
 

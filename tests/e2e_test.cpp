@@ -767,7 +767,7 @@ TEST(Morbex, OutOfMemory) {
   Args numbers;
   for (int i = 0; i < 3; ++i) {
     std::string text(120000, ' ');
-    for (char& c : text) c = morbex::platform::base58Alphabet[digit(random)];
+    for (char& c : text) c = morbex::platform::Base58Alphabet[digit(random)];
     numbers.push_back(std::move(text));
   }
   struct LimitCase {

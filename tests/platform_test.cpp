@@ -270,7 +270,7 @@ TEST(Base58, DecodeAcceptsOnlyAlphabetBytes) {
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(testing::Message() << "byte " << b);
     const char c = static_cast<char>(b);
-    const std::size_t digit = base58Alphabet.find(c);
+    const std::size_t digit = Base58Alphabet.find(c);
     const auto alone = DecodeBase58(std::string_view(&c, 1));
     const auto inside = DecodeBase58(std::string{'2', c, 'z'});
     if (digit == std::string_view::npos) {
@@ -339,7 +339,7 @@ std::string referenceBase58(const Bytes& bytes) {
         quotient.push_back(static_cast<std::uint8_t>(cur / 58));
       rem = cur % 58;
     }
-    out.push_back(base58Alphabet[rem]);
+    out.push_back(Base58Alphabet[rem]);
     number = quotient;
   }
   out.append(zeros, '1');

@@ -3,6 +3,8 @@
 #include <span>
 
 #include "morbex/address/address.hpp"
+#include "morbex/address/internal.hpp"
+#include "morbex/legacy/internal.hpp"
 
 namespace morbex::address {
 
@@ -56,57 +58,123 @@ constexpr std::array<LegacyBytes, 2> copayBytes = {{
 
 bool isKnownType(AddressType type) { return type == P2KH || type == P2SH; }
 
-Result<legacy::Address> toLegacy(const Address& addr, const std::array<LegacyBytes, 2>& bytes) {
-  if (!isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
-  const LegacyBytes& pair = bytes[addr.Version];
-  return legacy::Address{addr.Network == TestNet ? pair.Test : pair.Main, addr.Payload};
+// Network and type, the part of an address that is not its payload.
+struct Kind {
+  std::string_view Network;
+  AddressType Type;
+};
+
+Result<Kind> fromLegacyVersion(std::uint8_t version) {
+  const auto it = std::ranges::find(versionBytes, version, &VersionByte::Byte);
+  if (it == versionBytes.end())
+    return Fail(ErrorCode::UnknownAddressType, "unknown address type: " + std::to_string(version));
+  return Kind{it->Network, it->Type};
+}
+
+Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
+  const auto it = std::ranges::find(prefixNetworks, prefix, &PrefixNetwork::Prefix);
+  if (it == prefixNetworks.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  if (!isKnownType(version)) return Fail(ErrorCode::InvalidAddressType);
+  return Kind{it->Network, version};
+}
+
+Result<internal::Decoded> withPayload(Result<Kind> kind, std::span<const std::uint8_t> payload) {
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  return internal::Decoded{kind->Network, kind->Type, payload};
 }
 
 }  // namespace
 
-Result<Address> NewFromString(std::string_view addr) {
-  if (auto decoded = legacy::Decode(addr)) return NewFromLegacy(std::move(*decoded));
-  if (auto decoded = cashaddress::Decode(addr, cashaddress::BitcoinCash.MainNet)) {
-    return NewFromCashAddress(std::move(*decoded));
+namespace internal {
+
+Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
+  if (auto decoded = legacy::internal::decode(storage.Raw, addr)) {
+    return withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
   }
-  if (auto decoded = cashaddress::Decode(addr, cashaddress::ECash.MainNet)) {
-    return NewFromCashAddress(std::move(*decoded));
-  }
-  return Fail(ErrorCode::UnableToDecodeAddress);
+  auto decoded = cashaddress::internal::decode(addr, cashaddress::BitcoinCash.MainNet);
+  if (!decoded) decoded = cashaddress::internal::decode(addr, cashaddress::ECash.MainNet);
+  if (!decoded) return Fail(ErrorCode::UnableToDecodeAddress);
+  storage.Cash = std::move(*decoded);
+  return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
+                     storage.Cash.PayloadBytes());
 }
 
-Result<Address> NewFromLegacy(legacy::Address addr) {
-  const auto it = std::ranges::find(versionBytes, addr.Version, &VersionByte::Byte);
-  if (it == versionBytes.end()) {
-    return Fail(ErrorCode::UnknownAddressType,
-                "unknown address type: " + std::to_string(addr.Version));
-  }
-  return Address{NetworkType(it->Network), it->Type, std::move(addr.Payload)};
-}
-
-Result<Address> NewFromCashAddress(cashaddress::Address addr) {
-  const auto it =
-      std::ranges::find(prefixNetworks, std::string_view(addr.Prefix), &PrefixNetwork::Prefix);
-  if (it == prefixNetworks.end()) return Fail(ErrorCode::InvalidAddressNetwork);
-  if (!isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
-  return Address{NetworkType(it->Network), addr.Version, std::move(addr.Payload)};
-}
-
-Result<cashaddress::Address> CashAddress(const Address& addr,
-                                         const cashaddress::CurrencyPrefix& currency) {
+Result<std::string_view> cashPrefix(std::string_view network, AddressType type,
+                                    const cashaddress::CurrencyPrefix& currency) {
   std::string_view prefix;
-  if (addr.Network == MainNet) {
+  if (network == MainNet) {
     prefix = currency.MainNet;
-  } else if (addr.Network == TestNet) {
+  } else if (network == TestNet) {
     prefix = currency.TestNet;
-  } else if (addr.Network == RegTest) {
+  } else if (network == RegTest) {
     prefix = currency.RegTest;
   } else {
     return Fail(ErrorCode::InvalidAddressNetwork);
   }
-  if (!isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
+  if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
+  return prefix;
+}
+
+Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, bool copay) {
+  if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
+  const LegacyBytes& pair = (copay ? copayBytes : ordinaryBytes)[type];
+  return network == TestNet ? pair.Test : pair.Main;
+}
+
+// The two upper-case hexadecimal digits of every byte.
+constexpr std::array<std::array<char, 2>, 256> makeHexPairs() {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {digits[b >> 4], digits[b & 0x0F]};
+  return pairs;
+}
+constexpr auto hexPairs = makeHexPairs();
+static_assert(hexPairs[0x0A][0] == '0' && hexPairs[0x0A][1] == 'A' && hexPairs[0xF1][0] == 'F');
+
+void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
+  const auto first = std::ranges::find_if(payload, [](std::uint8_t b) { return b != 0; });
+  if (first == payload.end()) {
+    out.append("0x00");
+    return;
+  }
+  const auto number = payload.subspan(static_cast<std::size_t>(first - payload.begin()));
+  const std::size_t at = out.size();
+  out.resize(at + 2 + 2 * number.size());
+  char* next = out.data() + at;
+  *next++ = '0';
+  *next++ = 'x';
+  for (const std::uint8_t b : number) next = std::ranges::copy(hexPairs[b], next).out;
+}
+
+}  // namespace internal
+
+Result<Address> NewFromString(std::string_view addr) {
+  internal::Storage storage;
+  auto decoded = internal::newFromString(storage, addr);
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  return Address{NetworkType(decoded->Network),
+                 decoded->Version,
+                 {decoded->Payload.begin(), decoded->Payload.end()}};
+}
+
+Result<Address> NewFromLegacy(legacy::Address addr) {
+  auto kind = fromLegacyVersion(addr.Version);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  return Address{NetworkType(kind->Network), kind->Type, std::move(addr.Payload)};
+}
+
+Result<Address> NewFromCashAddress(cashaddress::Address addr) {
+  auto kind = fromCashPrefix(addr.Prefix, addr.Version);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  return Address{NetworkType(kind->Network), kind->Type, std::move(addr.Payload)};
+}
+
+Result<cashaddress::Address> CashAddress(const Address& addr,
+                                         const cashaddress::CurrencyPrefix& currency) {
+  auto prefix = internal::cashPrefix(addr.Network, addr.Version, currency);
+  if (!prefix) return std::unexpected(std::move(prefix.error()));
   // The address types are the CashAddr type numbers.
-  return cashaddress::Address{std::string(prefix), addr.Version, addr.Payload};
+  return cashaddress::Address{std::string(*prefix), addr.Version, addr.Payload};
 }
 
 Result<cashaddress::Address> BitcoinCashAddress(const Address& addr) {
@@ -117,21 +185,21 @@ Result<cashaddress::Address> ECashAddress(const Address& addr) {
   return CashAddress(addr, cashaddress::ECash);
 }
 
-Result<legacy::Address> Legacy(const Address& addr) { return toLegacy(addr, ordinaryBytes); }
+Result<legacy::Address> Legacy(const Address& addr) {
+  auto version = internal::legacyVersion(addr.Network, addr.Version, false);
+  if (!version) return std::unexpected(std::move(version.error()));
+  return legacy::Address{*version, addr.Payload};
+}
 
-Result<legacy::Address> Copay(const Address& addr) { return toLegacy(addr, copayBytes); }
+Result<legacy::Address> Copay(const Address& addr) {
+  auto version = internal::legacyVersion(addr.Network, addr.Version, true);
+  if (!version) return std::unexpected(std::move(version.error()));
+  return legacy::Address{*version, addr.Payload};
+}
 
 std::string Hex(const Address& addr) {
-  constexpr std::string_view digits = "0123456789ABCDEF";
-  const auto first = std::ranges::find_if(addr.Payload, [](std::uint8_t b) { return b != 0; });
-  if (first == addr.Payload.end()) return "0x00";
-  const std::span<const std::uint8_t> number(first, addr.Payload.end());
-  std::string out(2 + 2 * number.size(), '0');
-  out[1] = 'x';
-  for (std::size_t i = 0; i < number.size(); ++i) {
-    out[2 + 2 * i] = digits[number[i] >> 4];
-    out[3 + 2 * i] = digits[number[i] & 0x0F];
-  }
+  std::string out;
+  internal::hexTo(out, addr.Payload);
   return out;
 }
 

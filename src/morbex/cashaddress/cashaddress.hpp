@@ -55,4 +55,7 @@ inline constexpr CurrencyPrefix ECash{"ecregtest", "ectest", "ecash"};
 /// the eight sizes.
 [[nodiscard]] MORBEX_API Result<std::string> Encode(const Address& addr);
 
+/// Encode, appending the text to `out`; on an Error nothing is appended.
+[[nodiscard]] MORBEX_API Result<void> EncodeTo(std::string& out, const Address& addr);
+
 }  // namespace morbex::cashaddress

@@ -1,19 +1,19 @@
-// The CashAddr checksum, shared by the decoder and the encoder. Private to
-// the cashaddress unit.
+// The CashAddr checksum, shared by the decoder and the encoder, and their
+// forms over inline storage. Private to the library.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
-#include <vector>
 
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/error.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cashaddress::internal {
-
-/// Number of checksum groups at the end of the data: 40 bits, 5 per group.
-inline constexpr std::size_t checksumGroups = 8;
 
 /// Payload length named by the size code in the low three bits of a
 /// version byte: 20, 24, 28 or 32 bytes, doubled when bit 2 is set.
@@ -27,6 +27,17 @@ static_assert(payloadSize(0) == 20 && payloadSize(1) == 24 && payloadSize(2) == 
 
 /// The longest payload, size code 7.
 inline constexpr std::size_t maxPayloadSize = payloadSize(7);
+
+/// Number of checksum groups at the end of the data: 40 bits, 5 per group.
+inline constexpr std::size_t checksumGroups = 8;
+
+/// The groups of the data text for a size code: the version byte and the
+/// payload in 5-bit groups, zero-padded, and the checksum.
+constexpr std::size_t dataGroups(std::uint8_t sizeCode) {
+  return (8 * (1 + payloadSize(sizeCode)) + 4) / 5 + checksumGroups;
+}
+static_assert(dataGroups(0) == 42 && dataGroups(2) == 55 && dataGroups(7) == 112);
+inline constexpr std::size_t maxDataGroups = dataGroups(7);
 
 /// The generator of the CashAddr BCH code over GF(32): the value XORed into
 /// the checksum for each of the five bits shifted out of its top.
@@ -83,6 +94,11 @@ inline constexpr FourStepTables fourStepTables = makeFourStepTables();
 /// the checksum is the state XOR 1 after the last.
 class PolyMod {
  public:
+  constexpr PolyMod() = default;
+  /// A state taken as it is. The steps are linear (XOR) in the state and
+  /// the values together: from 0, a state holds only the values' part.
+  constexpr explicit PolyMod(std::uint64_t state) : c_(state) {}
+
   constexpr void Update(std::uint8_t d) { c_ = polyModStep(c_, d); }
   constexpr void Update(std::span<const std::uint8_t> values) {
     std::size_t i = 0;
@@ -97,6 +113,7 @@ class PolyMod {
     for (; i < values.size(); ++i) Update(values[i]);
   }
   [[nodiscard]] constexpr std::uint64_t Final() const { return c_ ^ 1; }
+  [[nodiscard]] constexpr std::uint64_t State() const { return c_; }
 
  private:
   std::uint64_t c_ = 1;
@@ -120,7 +137,7 @@ static_assert(fourStepsAgree());
 /// low five bits of each code point (bytes that are not valid UTF-8 count as
 /// U+FFFD), then one 0.
 template <typename Emit>
-void expandPrefix(std::string_view prefix, const Emit& emit) {
+constexpr void expandPrefix(std::string_view prefix, const Emit& emit) {
   for (std::size_t pos = 0; pos < prefix.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(prefix, pos);
     pos += cp.Size;
@@ -129,18 +146,8 @@ void expandPrefix(std::string_view prefix, const Emit& emit) {
   emit(std::uint8_t{0});
 }
 
-/// The values of expandPrefix as a byte string.
-[[nodiscard]] inline std::vector<std::uint8_t> expandPrefix(std::string_view prefix) {
-  std::vector<std::uint8_t> out;
-  out.reserve(prefix.size() + 1);
-  expandPrefix(prefix, [&](std::uint8_t v) { out.push_back(v); });
-  return out;
-}
-
-/// polyMod of the expanded prefix followed by `packedaddr`: 0 when the
-/// checksum groups are included and verify.
-[[nodiscard]] inline std::uint64_t calculateChecksum(std::string_view prefix,
-                                                     std::span<const std::uint8_t> packedaddr) {
+/// The checksum state after the expanded prefix.
+constexpr PolyMod expandedPrefixState(std::string_view prefix) {
   PolyMod state;
   // The prefix values go through a small buffer so that they, too, are
   // taken four at a time.
@@ -154,8 +161,112 @@ void expandPrefix(std::string_view prefix, const Emit& emit) {
     }
   });
   state.Update(std::span(buffer).first(buffered));
+  return state;
+}
+
+/// `state` after `count` zero values: a prefix's part of the checksum once
+/// the data has been taken in.
+constexpr std::uint64_t afterZeros(std::uint64_t state, std::size_t count) {
+  constexpr std::array<std::uint8_t, maxDataGroups> zeros{};
+  PolyMod poly(state);
+  poly.Update(std::span(zeros).first(count));
+  return poly.State();
+}
+
+/// A prefix whose part of the checksum state is computed at compile time:
+/// after the prefix, and after it and the data of each size code.
+struct KnownPrefix {
+  std::string_view Prefix;
+  PolyMod State;
+  std::array<std::uint64_t, 8> AfterData;
+};
+
+constexpr KnownPrefix knownPrefix(std::string_view prefix) {
+  KnownPrefix known{prefix, expandedPrefixState(prefix), {}};
+  for (std::size_t code = 0; code < known.AfterData.size(); ++code) {
+    known.AfterData[code] =
+        afterZeros(known.State.State(), dataGroups(static_cast<std::uint8_t>(code)));
+  }
+  return known;
+}
+
+/// The six prefixes of the two currencies, and their upper-case forms,
+/// which expand alike (only the low five bits of a code point count).
+inline constexpr std::array<KnownPrefix, 12> knownPrefixes = {{
+    knownPrefix(BitcoinCash.MainNet),
+    knownPrefix(ECash.MainNet),
+    knownPrefix(BitcoinCash.TestNet),
+    knownPrefix(ECash.TestNet),
+    knownPrefix(BitcoinCash.RegTest),
+    knownPrefix(ECash.RegTest),
+    knownPrefix("BITCOINCASH"),
+    knownPrefix("ECASH"),
+    knownPrefix("BCHTEST"),
+    knownPrefix("ECTEST"),
+    knownPrefix("BCHREG"),
+    knownPrefix("ECREGTEST"),
+}};
+static_assert(knownPrefixes[0].State.Final() == knownPrefixes[6].State.Final() &&
+              knownPrefixes[5].State.Final() == knownPrefixes[11].State.Final());
+
+/// The checksum state after `prefix`: from the table for a known prefix.
+[[nodiscard]] inline PolyMod prefixState(std::string_view prefix) {
+  const auto* known = std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  return known != knownPrefixes.end() ? known->State : expandedPrefixState(prefix);
+}
+
+/// The prefix's part of the checksum of a text whose data is of size code
+/// `sizeCode`: from the table for a known prefix.
+[[nodiscard]] inline std::uint64_t prefixAfterData(std::string_view prefix, std::uint8_t sizeCode) {
+  const auto* known = std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  if (known != knownPrefixes.end()) return known->AfterData[sizeCode];
+  return afterZeros(expandedPrefixState(prefix).State(), dataGroups(sizeCode));
+}
+
+/// polyMod of the expanded prefix followed by `packedaddr`: 0 when the
+/// checksum groups are included and verify.
+[[nodiscard]] inline std::uint64_t calculateChecksum(std::string_view prefix,
+                                                     std::span<const std::uint8_t> packedaddr) {
+  PolyMod state = prefixState(prefix);
   state.Update(packedaddr);
   return state.Final();
 }
+
+/// A decoded address with its payload held inline: what Decode gives,
+/// without a byte string of its own.
+struct Decoded {
+  std::string Prefix;  // lower case
+  std::uint8_t Version = 0;
+  std::uint8_t Size = 0;
+  std::array<std::uint8_t, maxPayloadSize> Payload;  // the first Size are set
+
+  [[nodiscard]] std::span<const std::uint8_t> PayloadBytes() const {
+    return std::span(Payload).first(Size);
+  }
+};
+
+/// Decode, into inline storage; the same results and Errors.
+[[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
+
+/// The data of an address apart from its prefix: the packed groups with
+/// room for the checksum, and their part of the checksum (from state 0).
+/// The two texts of one address share it.
+struct Packed {
+  std::array<std::uint8_t, maxDataGroups> Groups;  // the first Size are set
+  std::size_t Size = 0;
+  std::uint8_t SizeCode = 0;
+  std::uint64_t DataState = 0;
+};
+
+/// Packs {version, payload}. Fails with "invalid address size".
+[[nodiscard]] Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload);
+
+/// Appends `prefix`, ":" and the data of `packed` with the checksum over both.
+void encodePackedTo(std::string& out, std::string_view prefix, const Packed& packed);
+
+/// Appends the text of the address {prefix, version, payload}. Fails with
+/// "invalid address size" (nothing appended).
+[[nodiscard]] Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,
+                                    std::span<const std::uint8_t> payload);
 
 }  // namespace morbex::cashaddress::internal

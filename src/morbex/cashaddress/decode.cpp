@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "morbex/baseconv/baseconv.hpp"
+#include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/common.hpp"
 #include "morbex/platform/unicode.hpp"
@@ -81,41 +81,75 @@ std::string toLower(std::string_view text) {
   return out;
 }
 
-Result<Address> unpackAddress(std::span<const std::uint8_t> packedaddr, std::string prefix) {
-  // The flag is false whenever bits are left over, which is the usual case.
-  std::vector<std::uint8_t> bytes = baseconv::ConvertBits(5, 8, packedaddr, false).Values;
-  const std::size_t extrabits = (packedaddr.size() * 5) % 8;
-  if (extrabits >= 5 || bytes.empty()) return Fail(ErrorCode::NonZeroPadding);
+// The groups of an address text fit on the stack; longer data, which can
+// only fail, goes to the heap.
+constexpr std::size_t inlineGroups = 112;
+static_assert(inlineGroups ==
+              baseconv::internal::regroupedSize(1 + internal::maxPayloadSize, 8, 5, true) +
+                  internal::checksumGroups);
 
-  const std::uint8_t versionByte = bytes.front();
+Result<void> unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& out) {
+  // Regrouped with ConvertBits (5, 8, no padding): its flag is false
+  // whenever bits are left over, the usual case, and is not used.
+  const std::size_t bytes = packedaddr.size() * 5 / 8;
+  const std::size_t extrabits = (packedaddr.size() * 5) % 8;
+  if (extrabits >= 5 || bytes == 0) return Fail(ErrorCode::NonZeroPadding);
+
+  // The version byte is the top five bits of the first group and three of
+  // the second; the size test comes before the rest is regrouped.
+  const auto versionByte = static_cast<std::uint8_t>((packedaddr[0] << 3) | (packedaddr[1] >> 2));
   const std::size_t size = internal::payloadSize(versionByte);
-  const std::size_t present = bytes.size() - 1;
+  const std::size_t present = bytes - 1;
   if (size != present) {
     return Fail(ErrorCode::InvalidSizeInformation, "invalid size information (" +
                                                        std::to_string(size) +
                                                        " != " + std::to_string(present) + ")");
   }
-  bytes.erase(bytes.begin());
-  return Address{std::move(prefix), static_cast<std::uint8_t>(versionByte >> 3), std::move(bytes)};
+  std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw;  // 1 + size bytes are written
+  (void)baseconv::internal::regroupInto(raw.data(), 5, 8, packedaddr, false);
+  std::copy_n(raw.begin() + 1, size, out.Payload.begin());
+  out.Size = static_cast<std::uint8_t>(size);
+  out.Version = static_cast<std::uint8_t>(versionByte >> 3);
+  return {};
 }
 
 }  // namespace
 
-Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
+namespace internal {
+
+Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
   const Split split = splitAddress(addr, defaultPrefix);
   if (split.Prefix.empty()) return Fail(ErrorCode::NoViablePrefix);
   if (isMixedCase(addr)) return Fail(ErrorCode::MixedCase);
 
-  auto groups = baseconv::FromBase32(split.Data);
-  if (!groups) return std::unexpected(std::move(groups.error()));
-  if (internal::calculateChecksum(split.Prefix, *groups) != 0) {
-    return Fail(ErrorCode::ChecksumFailed);
+  std::array<std::uint8_t, inlineGroups> inlineStorage;  // the first groups.size() are set
+  std::vector<std::uint8_t> heapStorage;
+  std::span<std::uint8_t> groups(inlineStorage.data(), split.Data.size());
+  if (split.Data.size() > inlineStorage.size()) {
+    heapStorage.resize(split.Data.size());
+    groups = heapStorage;
   }
-  if (groups->size() <= internal::checksumGroups) return Fail(ErrorCode::InsufficientPackedData);
+  if (!baseconv::internal::fromBase32Into(groups.data(), split.Data)) {
+    return Fail(ErrorCode::InvalidBase32);
+  }
+  if (calculateChecksum(split.Prefix, groups) != 0) return Fail(ErrorCode::ChecksumFailed);
+  if (groups.size() <= checksumGroups) return Fail(ErrorCode::InsufficientPackedData);
 
-  const std::span<const std::uint8_t> packed(groups->data(),
-                                             groups->size() - internal::checksumGroups);
-  return unpackAddress(packed, toLower(split.Prefix));
+  Decoded out;
+  if (auto unpacked = unpackAddress(groups.first(groups.size() - checksumGroups), out); !unpacked) {
+    return std::unexpected(std::move(unpacked.error()));
+  }
+  out.Prefix = toLower(split.Prefix);
+  return out;
+}
+
+}  // namespace internal
+
+Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
+  auto decoded = internal::decode(addr, defaultPrefix);
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  const auto payload = decoded->PayloadBytes();
+  return Address{std::move(decoded->Prefix), decoded->Version, {payload.begin(), payload.end()}};
 }
 
 }  // namespace morbex::cashaddress

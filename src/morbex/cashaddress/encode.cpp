@@ -2,7 +2,7 @@
 #include <array>
 #include <optional>
 
-#include "morbex/baseconv/baseconv.hpp"
+#include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/common.hpp"
 
@@ -21,42 +21,69 @@ std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
   return std::nullopt;
 }
 
+static_assert(baseconv::internal::regroupedSize(1 + internal::maxPayloadSize + checksumBytes, 8, 5,
+                                                true) == internal::maxDataGroups);
+
+}  // namespace
+
+namespace internal {
+
 // The version byte (type number in bits 7 to 3, size code in bits 2 to 0)
 // and the payload, regrouped into 5-bit groups with zero padding, followed
 // by eight zero groups that stand in for the checksum while it is computed.
 // They come from five zero bytes after the payload: 40 more bits are
 // exactly eight more groups, and the padding they replace was zero too.
-Result<std::vector<std::uint8_t>> packAddress(const Address& addr) {
-  const auto code = sizeCode(addr.Payload.size());
+Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
+  const auto code = sizeCode(payload.size());
   if (!code) return Fail(ErrorCode::InvalidAddressSize);
-  std::array<std::uint8_t, 1 + internal::maxPayloadSize + checksumBytes> raw{};
-  raw[0] = static_cast<std::uint8_t>((addr.Version << 3) | *code);
-  std::ranges::copy(addr.Payload, raw.begin() + 1);
-  const std::size_t size = 1 + addr.Payload.size() + checksumBytes;
-  return baseconv::ConvertBits(8, 5, std::span(raw).first(size), true).Values;
+  std::array<std::uint8_t, 1 + maxPayloadSize + checksumBytes> raw;
+  raw[0] = static_cast<std::uint8_t>((version << 3) | *code);
+  std::fill_n(std::ranges::copy(payload, raw.begin() + 1).out, checksumBytes, 0);
+  const auto bytes = std::span(raw).first(1 + payload.size() + checksumBytes);
+  Packed packed;
+  packed.Size = dataGroups(*code);
+  packed.SizeCode = *code;
+  (void)baseconv::internal::regroupInto(packed.Groups.data(), 8, 5, bytes, true);
+  PolyMod data(0);
+  data.Update(std::span(packed.Groups).first(packed.Size));
+  packed.DataState = data.State();
+  return packed;
 }
 
-// Writes the 40-bit checksum over the eight groups that stood in for it,
-// most significant first.
-void appendChecksum(std::vector<std::uint8_t>& packedaddr, std::uint64_t poly) {
-  const std::size_t at = packedaddr.size() - internal::checksumGroups;
-  for (std::size_t i = 0; i < internal::checksumGroups; ++i) {
-    packedaddr[at + i] = static_cast<std::uint8_t>((poly >> (35 - 5 * i)) & 31);
+void encodePackedTo(std::string& out, std::string_view prefix, const Packed& packed) {
+  // The checksum over prefix and data is the XOR of their parts, the
+  // prefix's carried past the data; its 40 bits take the place of the eight
+  // zero groups, most significant first.
+  const std::uint64_t poly = (prefixAfterData(prefix, packed.SizeCode) ^ packed.DataState) ^ 1;
+  const std::size_t at = out.size();
+  out.resize(at + prefix.size() + 1 + packed.Size);
+  char* next = std::ranges::copy(prefix, out.data() + at).out;
+  *next++ = ':';
+  // The groups come from bytes, five bits each: never a value of 32 or more.
+  const std::size_t data = packed.Size - checksumGroups;
+  (void)baseconv::internal::toBase32Into(next, std::span(packed.Groups).first(data));
+  for (std::size_t i = 0; i < checksumGroups; ++i) {
+    next[data + i] = baseconv::charset[(poly >> (35 - 5 * i)) & 31];
   }
 }
 
-}  // namespace
+Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,
+                      std::span<const std::uint8_t> payload) {
+  auto packed = pack(version, payload);
+  if (!packed) return std::unexpected(std::move(packed.error()));
+  encodePackedTo(out, prefix, *packed);
+  return {};
+}
+
+}  // namespace internal
+
+Result<void> EncodeTo(std::string& out, const Address& addr) {
+  return internal::encodeTo(out, addr.Prefix, addr.Version, addr.Payload);
+}
 
 Result<std::string> Encode(const Address& addr) {
-  auto groups = packAddress(addr);
-  if (!groups) return std::unexpected(std::move(groups.error()));
-  appendChecksum(*groups, internal::calculateChecksum(addr.Prefix, *groups));
-
-  auto data = baseconv::ToBase32(*groups);
-  if (!data) return std::unexpected(std::move(data.error()));
   std::string out;
-  out.reserve(addr.Prefix.size() + 1 + data->size());
-  out.append(addr.Prefix).append(1, ':').append(*data);
+  if (auto done = EncodeTo(out, addr); !done) return std::unexpected(std::move(done.error()));
   return out;
 }
 

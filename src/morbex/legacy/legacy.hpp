@@ -22,7 +22,7 @@ inline constexpr std::uint8_t P2KHTestnet = 111;  // test network, public-key ha
 inline constexpr std::uint8_t P2SHTestnet = 196;  // test network, script hash
 
 /// Bytes of the checksum that ends the raw form.
-inline constexpr std::size_t checksumSize = 4;
+inline constexpr std::size_t ChecksumSize = 4;
 
 /// One legacy address: any version byte and a payload of any length.
 struct Address {
@@ -41,5 +41,8 @@ struct Address {
 /// Writes `addr` as Base58Check text. Never fails; the result form matches
 /// the other encoders so that callers test it alike.
 [[nodiscard]] MORBEX_API Result<std::string> Encode(const Address& addr);
+
+/// Encode, appending the text to `out`. Never fails.
+[[nodiscard]] MORBEX_API Result<void> EncodeTo(std::string& out, const Address& addr);
 
 }  // namespace morbex::legacy

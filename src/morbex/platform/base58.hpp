@@ -1,4 +1,5 @@
-// Base58 with the Bitcoin alphabet, through GMP's mpn layer.
+// Base58 with the Bitcoin alphabet: 64-bit words for address-sized numbers,
+// GMP's mpn layer for long ones.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +14,27 @@ namespace morbex::platform {
 
 /// Digit values 0 to 57 in order: "1" is 0, "z" is 57. "0", "O", "I" and
 /// "l" are left out, and the two letter cases are different digits.
-inline constexpr std::string_view base58Alphabet =
+inline constexpr std::string_view Base58Alphabet =
     "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-static_assert(base58Alphabet.size() == 58);
+static_assert(Base58Alphabet.size() == 58);
 
 /// Reads `text` as one base-58 number, most significant digit first, and
-/// gives its shortest big-endian bytes preceded by one zero byte per leading
-/// "1". Fails with "empty base58 input" for the empty text and with
-/// "invalid base58 character" for any byte outside the alphabet (white space
-/// and bytes of 128 or more included), before any arithmetic.
+/// appends to `out` its shortest big-endian bytes preceded by one zero byte
+/// per leading "1". Fails with "empty base58 input" for the empty text and
+/// with "invalid base58 character" for any byte outside the alphabet (white
+/// space and bytes of 128 or more included), before any arithmetic; `out` is
+/// then unchanged.
+[[nodiscard]] Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text);
+
+/// DecodeBase58To into a new byte string.
 [[nodiscard]] Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text);
 
-/// Writes one "1" per leading zero byte, then the rest of `data` as one
-/// big-endian number in base 58 without leading zero digits. The empty byte
-/// string gives the empty text.
+/// Appends to `out` one "1" per leading zero byte, then the rest of `data`
+/// as one big-endian number in base 58 without leading zero digits. The
+/// empty byte string appends nothing.
+void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data);
+
+/// EncodeBase58To into a new text.
 [[nodiscard]] std::string EncodeBase58(std::span<const std::uint8_t> data);
 
 }  // namespace morbex::platform

@@ -6,29 +6,29 @@ namespace morbex::platform {
 
 namespace {
 
-constexpr char32_t kMaxCodePoint = 0x10FFFF;
+constexpr char32_t maxCodePoint = 0x10FFFF;
 
 // utf8proc gives U+00DF (sharp s) the upper case U+1E9E, which is only the
 // reverse of the lower-case mapping of U+1E9E: UnicodeData.txt gives U+00DF
 // no simple upper-case mapping at all.
-constexpr char32_t kSharpS = 0x00DF;
+constexpr char32_t sharpS = 0x00DF;
 
 }  // namespace
 
 namespace internal {
 
 char32_t simpleUpperBeyondAscii(char32_t cp) noexcept {
-  if (cp > kMaxCodePoint || cp == kSharpS) return cp;
+  if (cp > maxCodePoint || cp == sharpS) return cp;
   return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp)));
 }
 
 char32_t simpleLowerBeyondAscii(char32_t cp) noexcept {
-  if (cp > kMaxCodePoint) return cp;
+  if (cp > maxCodePoint) return cp;
   return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp)));
 }
 
 bool isPrintBeyondAscii(char32_t cp) noexcept {
-  if (cp > kMaxCodePoint) return false;
+  if (cp > maxCodePoint) return false;
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
     case UTF8PROC_CATEGORY_LU:
     case UTF8PROC_CATEGORY_LL:

@@ -1,45 +1,73 @@
 #include "morbex/cmd/common/common.hpp"
 
 #include <array>
+#include <cstring>
+#include <optional>
 
+#include "morbex/address/internal.hpp"
+#include "morbex/cashaddress/common.hpp"
+#include "morbex/cmd/common/internal.hpp"
+#include "morbex/legacy/internal.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::common {
 
 namespace {
 
-// A converted record, encoded; or the conversion's Error.
-template <typename Record>
-Result<std::string> encode(const Result<Record>& record,
-                           Result<std::string> (*encoder)(const Record&)) {
-  if (!record) return std::unexpected(record.error());
-  return encoder(*record);
+// The five forms in field order, each encoded to the end of the text that
+// `next()` gives and closed by `done()`; the first Error ends it. The
+// conversions are those of ECashAddress, BitcoinCashAddress, Legacy and
+// Copay, whose records the encoders would write just the same.
+template <typename Sink>
+Result<void> formsTo(Sink& sink, std::string_view network, address::AddressType type,
+                     std::span<const std::uint8_t> payload) {
+  // The two CashAddr texts share their data: it is packed once, after the
+  // first conversion and before the first text, where Encode would test it.
+  std::optional<cashaddress::internal::Packed> packed;
+  for (const cashaddress::CurrencyPrefix* currency :
+       {&cashaddress::ECash, &cashaddress::BitcoinCash}) {
+    const auto prefix = address::internal::cashPrefix(network, type, *currency);
+    if (!prefix) return std::unexpected(prefix.error());
+    if (!packed) {
+      auto made = cashaddress::internal::pack(type, payload);
+      if (!made) return std::unexpected(std::move(made.error()));
+      packed = *made;
+    }
+    cashaddress::internal::encodePackedTo(sink.next(), *prefix, *packed);
+    sink.done();
+  }
+  for (const bool copay : {false, true}) {
+    const auto version = address::internal::legacyVersion(network, type, copay);
+    if (!version) return std::unexpected(version.error());
+    legacy::internal::encodeTo(sink.next(), *version, payload);
+    sink.done();
+  }
+  address::internal::hexTo(sink.next(), payload);
+  sink.done();
+  return {};
 }
 
-}  // namespace
+// Each form into its own field of an Output, in field order.
+struct OutputSink {
+  std::array<std::string*, internal::formCount> Fields;
+  std::size_t Field = 0;
 
-Result<Output> GetAllFormats(const address::Address& addr) {
-  auto ecash = encode(address::ECashAddress(addr), cashaddress::Encode);
-  if (!ecash) return std::unexpected(std::move(ecash.error()));
-  auto bitcoincash = encode(address::BitcoinCashAddress(addr), cashaddress::Encode);
-  if (!bitcoincash) return std::unexpected(std::move(bitcoincash.error()));
-  auto ordinary = encode(address::Legacy(addr), legacy::Encode);
-  if (!ordinary) return std::unexpected(std::move(ordinary.error()));
-  auto copay = encode(address::Copay(addr), legacy::Encode);
-  if (!copay) return std::unexpected(std::move(copay.error()));
-  return Output{std::move(*ecash), std::move(*bitcoincash), std::move(*ordinary), std::move(*copay),
-                address::Hex(addr)};
-}
+  std::string& next() { return *Fields[Field]; }
+  void done() { ++Field; }
+};
 
-namespace {
+// All forms into one text, one after another, their sizes noted.
+struct BufferSink {
+  std::string* Out;
+  internal::FormSizes* Sizes;
+  std::size_t Field = 0;
+  std::size_t Start = Out->size();
 
-// The report is written twice by the same code: once into a counter, to
-// reserve its exact size, then into the text. A report of many thousands of
-// addresses so never holds two buffers at once while it grows.
-struct Counter {
-  std::size_t Size = 0;
-  void append(std::string_view text) { Size += text.size(); }
-  void push_back(char /*c*/) { ++Size; }
+  [[nodiscard]] std::string& next() const { return *Out; }
+  void done() {
+    (*Sizes)[Field++] = static_cast<std::uint8_t>(Out->size() - Start);
+    Start = Out->size();
+  }
 };
 
 // Bytes that stand for themselves inside a JSON string here: printable
@@ -52,6 +80,17 @@ constexpr std::array<bool, 256> makePlainBytes() {
 }
 constexpr auto plainBytes = makePlainBytes();
 
+// Where the JSON text goes: a std::string that grows, or raw memory with
+// room enough (the command's report, sized beforehand).
+struct RawOut {
+  char* Next;
+  void append(std::string_view text) {
+    std::memcpy(Next, text.data(), text.size());
+    Next += text.size();
+  }
+  void push_back(char c) { *Next++ = c; }
+};
+
 template <typename Out>
 void appendHex4(Out& out, char32_t cp) {
   constexpr std::string_view digits = "0123456789abcdef";
@@ -61,7 +100,8 @@ void appendHex4(Out& out, char32_t cp) {
 
 // A JSON string. Besides what JSON requires, "<", ">" and "&" are escaped so
 // that the text is safe inside HTML, and U+2028 and U+2029 so that it is
-// safe inside JavaScript source.
+// safe inside JavaScript source. Runs of plain bytes, usually the whole
+// text, are copied at once.
 template <typename Out>
 void appendString(Out& out, std::string_view text) {
   out.push_back('"');
@@ -101,57 +141,96 @@ void appendString(Out& out, std::string_view text) {
   out.push_back('"');
 }
 
-struct Field {
-  std::string_view Key;
-  std::string Output::*Member;
-};
-constexpr std::array<Field, 5> fields = {{
-    {"ecashaddr", &Output::ECashAddr},
-    {"bitcoincashaddr", &Output::BitcoinCashAddr},
-    {"legacy", &Output::Legacy},
-    {"copay", &Output::Copay},
-    {"hash", &Output::Hash},
-}};
+// The JSON keys of the record's fields, in field order, as written.
+constexpr std::array<std::string_view, internal::formCount> fieldKeys = {
+    "\"ecashaddr\": ", "\"bitcoincashaddr\": ", "\"legacy\": ", "\"copay\": ", "\"hash\": "};
 
+// The member of the report object that appendMember describes.
 template <typename Out>
-void appendRecord(Out& out, const Output& record) {
+void putMember(Out& out, std::string_view key,
+               const std::array<std::string_view, internal::formCount>& forms, bool escapeForms) {
+  appendString(out, key);
+  out.append(": ");
   bool first = true;
-  for (const Field& field : fields) {
-    const std::string& value = record.*field.Member;
-    if (value.empty()) continue;
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    if (forms[i].empty()) continue;
     out.append(first ? "{\n    " : ",\n    ");
     first = false;
-    appendString(out, field.Key);
-    out.append(": ");
-    appendString(out, value);
+    out.append(fieldKeys[i]);
+    if (escapeForms) {
+      appendString(out, forms[i]);
+    } else {
+      out.push_back('"');
+      out.append(forms[i]);
+      out.push_back('"');
+    }
   }
   out.append(first ? "{}" : "\n  }");
 }
 
-template <typename Out>
-void appendReport(Out& out, std::span<const Entry> entries) {
+}  // namespace
+
+namespace internal {
+
+Result<void> appendFormats(std::string& out, FormSizes& sizes,
+                           const address::internal::Decoded& addr) {
+  const std::size_t at = out.size();
+  BufferSink sink{&out, &sizes};
+  auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload);
+  if (!done) out.resize(at);
+  return done;
+}
+
+void appendMember(std::string& out, std::string_view key,
+                  const std::array<std::string_view, formCount>& forms, bool escapeForms) {
+  putMember(out, key, forms, escapeForms);
+}
+
+char* writeMember(char* out, std::string_view key,
+                  const std::array<std::string_view, formCount>& forms) {
+  RawOut raw{out};
+  putMember(raw, key, forms, false);
+  return raw.Next;
+}
+
+}  // namespace internal
+
+Result<Output> GetAllFormats(const address::Address& addr) {
+  Output record;
+  OutputSink sink{
+      {&record.ECashAddr, &record.BitcoinCashAddr, &record.Legacy, &record.Copay, &record.Hash}};
+  if (auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload); !done) {
+    return std::unexpected(std::move(done.error()));
+  }
+  return record;
+}
+
+void FormatReportTo(std::string& out, std::span<const Entry> entries) {
   if (entries.empty()) {
     out.append("{}\n");
     return;
   }
   out.append("{");
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Output& r = entries[i].Record;
     out.append(i == 0 ? "\n  " : ",\n  ");
-    appendString(out, entries[i].Key);
-    out.append(": ");
-    appendRecord(out, entries[i].Record);
+    internal::appendMember(out, entries[i].Key,
+                           {r.ECashAddr, r.BitcoinCashAddr, r.Legacy, r.Copay, r.Hash}, true);
   }
   out.append("\n}\n");
 }
 
-}  // namespace
-
 std::string FormatReport(std::span<const Entry> entries, std::size_t extraCapacity) {
-  Counter counter;
-  appendReport(counter, entries);
+  // Room for the usual case, plain texts; escapes grow the text as needed.
+  std::size_t room = 4 + extraCapacity;
+  for (const Entry& e : entries) {
+    const Output& r = e.Record;
+    room += e.Key.size() + r.ECashAddr.size() + r.BitcoinCashAddr.size() + r.Legacy.size() +
+            r.Copay.size() + r.Hash.size() + 128;
+  }
   std::string out;
-  out.reserve(counter.Size + extraCapacity);
-  appendReport(out, entries);
+  out.reserve(room);
+  FormatReportTo(out, entries);
   return out;
 }
 

@@ -42,8 +42,12 @@ struct Entry {
 /// keeps one entry per key), two-space indentation, and a final newline.
 /// No entries give "{}" and the newline. Strings are escaped as JSON, "<",
 /// ">", "&", U+2028 and U+2029 included; invalid UTF-8 becomes \ufffd.
-/// The text has room for `extraCapacity` more bytes without growing.
+/// The text has room for `extraCapacity` more bytes without growing when
+/// none of its strings needs an escape.
 [[nodiscard]] MORBEX_API std::string FormatReport(std::span<const Entry> entries,
                                                   std::size_t extraCapacity = 0);
+
+/// FormatReport, appending the text to `out`.
+MORBEX_API void FormatReportTo(std::string& out, std::span<const Entry> entries);
 
 }  // namespace morbex::common
