@@ -1,6 +1,10 @@
 // The network-neutral address: a network, an address type and the hash,
 // apart from the text form and the currency it was written for. It reads
 // every supported text and converts to the records the encoders write.
+//
+// Every function here is pure and thread-safe: it reads only its arguments
+// (during the call) and constant tables, and returns new records that own
+// their network text and payload bytes (copies of the input's).
 #pragma once
 
 #include <cstdint>

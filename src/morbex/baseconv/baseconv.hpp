@@ -1,5 +1,9 @@
 // The 32-symbol CashAddr alphabet and regrouping of bit strings between
 // value widths (8-bit bytes into 5-bit groups and back).
+//
+// Every function here is pure and thread-safe: it reads only its arguments
+// (during the call) and constant tables, and returns values that own their
+// bytes.
 #pragma once
 
 #include <cstdint>

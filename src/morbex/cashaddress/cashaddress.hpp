@@ -1,6 +1,11 @@
 // The CashAddr address format: a prefix naming the network, ":", and data
 // in the CashAddr Base32 alphabet protected by a 40-bit BCH-code checksum
 // over prefix and data together.
+//
+// Every function here is pure and thread-safe: it reads only its arguments
+// (during the call) and constant tables, and returns records and texts that
+// own their bytes. The appending forms write only to the caller's `out`,
+// which no other thread may use meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +33,8 @@ struct Address {
   friend bool operator==(const Address&, const Address&) = default;
 };
 
-/// The prefixes of one currency, one per network.
+/// The prefixes of one currency, one per network. The two values below
+/// refer to string literals, valid for the whole run.
 struct CurrencyPrefix {
   std::string_view RegTest;
   std::string_view TestNet;

@@ -1,6 +1,11 @@
 // The legacy address format, Base58Check: a version byte and a payload,
 // then the first four bytes of their double SHA-256, all written in Base58
 // with the Bitcoin alphabet.
+//
+// Every function here is pure and thread-safe: it reads only its arguments
+// (during the call) and constant tables, and returns records and texts that
+// own their bytes. The appending form writes only to the caller's `out`,
+// which no other thread may use meanwhile.
 #pragma once
 
 #include <cstdint>

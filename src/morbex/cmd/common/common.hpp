@@ -1,5 +1,9 @@
 // The report of the morbex command: the five forms of one address, and the
 // JSON object that holds the reports of all accepted arguments.
+//
+// Every function here is pure and thread-safe: it reads only its arguments
+// (during the call) and constant tables. FormatReportTo writes only to the
+// caller's `out`, which no other thread may use meanwhile.
 #pragma once
 
 #include <span>
@@ -31,7 +35,9 @@ struct Output {
 /// made by NewFromString that is only "invalid address size".
 [[nodiscard]] MORBEX_API Result<Output> GetAllFormats(const address::Address& addr);
 
-/// One member of the report: the argument as typed and its record.
+/// One member of the report: the argument as typed and its record. `Key`
+/// refers to the caller's text (in the command, the argument vector), which
+/// must outlive the entry; the entry owns its record.
 struct Entry {
   std::string_view Key;
   Output Record;

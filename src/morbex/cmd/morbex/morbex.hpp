@@ -14,6 +14,12 @@ namespace morbex::cmd {
 /// the report could not be written or memory ran out (then the last line on
 /// `errFd` is "morbex: out of memory" and nothing went to `outFd`), 2 after
 /// an option error.
+///
+/// Thread-safe: it keeps no state between calls and touches nothing but
+/// `argv` (only read, during the call) and the two descriptors, so runs on
+/// other threads with other descriptors do not meet. The program `morbex`
+/// also makes GMP's own allocation failure end this way; a program that
+/// calls Run leaves GMP's memory functions to its own choice.
 [[nodiscard]] MORBEX_API int Run(std::span<const std::string_view> argv, int outFd, int errFd);
 
 }  // namespace morbex::cmd
