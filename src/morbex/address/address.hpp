@@ -4,7 +4,7 @@
 //
 // Every function here is pure and thread-safe: it reads only its arguments
 // (during the call) and constant tables, and returns new records that own
-// their network text and payload bytes (copies of the input's).
+// their network text and payload bytes.
 #pragma once
 
 #include <cstdint>
