@@ -121,6 +121,8 @@ Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, b
   return network == TestNet ? pair.Test : pair.Main;
 }
 
+namespace {
+
 // The two upper-case hexadecimal digits of every byte.
 constexpr std::array<std::array<char, 2>, 256> makeHexPairs() {
   constexpr std::string_view digits = "0123456789ABCDEF";
@@ -130,6 +132,8 @@ constexpr std::array<std::array<char, 2>, 256> makeHexPairs() {
 }
 constexpr auto hexPairs = makeHexPairs();
 static_assert(hexPairs[0x0A][0] == '0' && hexPairs[0x0A][1] == 'A' && hexPairs[0xF1][0] == 'F');
+
+}  // namespace
 
 void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
   const auto first = std::ranges::find_if(payload, [](std::uint8_t b) { return b != 0; });
