@@ -846,6 +846,9 @@ TEST(Morbex, PeakMemory) {
 // status 127 and its message before any output: every symbol is bound at
 // start, so no run stops half-way. Never the abort of a half-done run.
 TEST(Morbex, BrokenSharedLibrary) {
+  // valgrind loads the binary itself: neither the loader's listing nor its
+  // refusal to start can be seen through it.
+  if (underValgrind()) GTEST_SKIP() << "the dynamic loader's part needs a plain run";
   struct LibraryCase {
     std::string Library;
     bool Empty;  // or the wrong library
