@@ -1,16 +1,13 @@
 #include "morbex/address/describe.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "morbex/address/internal.hpp"
+#include "morbex/cashaddress/common.hpp"
 
 namespace morbex::address {
 
 namespace {
-
-// The payload sizes a CashAddr text can hold; the report needs one of them.
-constexpr std::array<std::size_t, 8> cashAddrSizes = {20, 24, 28, 32, 40, 48, 56, 64};
 
 Result<Description> fromLegacy(legacy::Address record) {
   const bool copay = record.Version == legacy::P2KHCopay || record.Version == legacy::P2SHCopay;
@@ -63,8 +60,9 @@ Result<Description> Describe(std::string_view text) {
 
 bool IsValid(std::string_view text) {
   const auto description = Describe(text);
+  // The report needs a payload size that a CashAddr text can hold.
   return description && !IsTokenAware(description->Type) &&
-         std::ranges::find(cashAddrSizes, description->Payload.size()) != cashAddrSizes.end();
+         cashaddress::internal::isPayloadSize(description->Payload.size());
 }
 
 // A token-aware type number is the plain one with bit 1 set.
