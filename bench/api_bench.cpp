@@ -9,18 +9,14 @@
 // and --benchmark_enable_random_interleaving=true; flags given on the command line override them.
 // The exit status is 1 when a goal fails or cannot be computed.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "harness.hpp"
 #include "morbex/address/address.hpp"
 #include "morbex/address/describe.hpp"
 #include "morbex/address/script.hpp"
@@ -122,60 +118,12 @@ void registerBenchmarks(const Inputs& in) {
   });
 }
 
-// Keeps the fastest CPU time per call of every benchmark over its
-// repetitions for the goals, and shows the medians (or the single runs
-// when there is one repetition). The goals compare calls that differ by a
-// few per cent on a machine that other work slows by far more, in bursts;
-// the fastest repetition is the one least disturbed.
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown;
-    for (const Run& run : runs) {
-      if (run.error_occurred) {
-        shown.push_back(run);
-        continue;
-      }
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") shown.push_back(run);
-        continue;
-      }
-      const double nsPerCall = run.cpu_accumulated_time /
-                               static_cast<double>(std::max<std::int64_t>(run.iterations, 1)) * 1e9;
-      const auto [it, added] = fastest_.emplace(run.run_name.function_name, nsPerCall);
-      if (!added) it->second = std::min(it->second, nsPerCall);
-      if (run.repetitions <= 1) shown.push_back(run);
-    }
-    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-  }
-
-  std::optional<double> Time(const std::string& name) const {
-    const auto it = fastest_.find(name);
-    return it == fastest_.end() ? std::nullopt : std::optional(it->second);
-  }
-
- private:
-  std::map<std::string, double> fastest_;
-};
-
-// One goal: the time of `measured` over that of `reference` stays within
-// `limit`. Prints the line and returns whether it passed.
-bool goal(const GoalReporter& r, const std::string& measured, const std::string& reference,
+// One goal: the fastest time of `measured` over that of `reference` stays
+// within `limit`.
+bool goal(const bench::GoalReporter& r, const std::string& measured, const std::string& reference,
           double limit) {
-  const auto m = r.Time(measured);
-  const auto ref = r.Time(reference);
-  const std::string label = measured + " / " + reference;
-  if (!m || !ref || *ref <= 0) {
-    std::printf("  %-78s n/a  FAIL\n", label.c_str());
-    return false;
-  }
-  const double ratio = *m / *ref;
-  const bool pass = ratio <= limit;
-  std::printf("  %-78s %.3f (%.1f / %.1f ns, goal <= %.2f)  %s\n", label.c_str(), ratio, *m, *ref,
-              limit, pass ? "PASS" : "FAIL");
-  return pass;
+  return bench::checkGoal({measured + " / " + reference, r.Fastest(measured), measured,
+                           r.Fastest(reference), reference, limit});
 }
 
 // A new call costs no more than what it is built on. Describe and Convert
@@ -186,7 +134,7 @@ constexpr double noMore = 1.10;
 // The C interface adds at most 10% to the call it wraps.
 constexpr double cOverhead = 1.10;
 
-bool printGoals(const GoalReporter& r) {
+bool printGoals(const bench::GoalReporter& r) {
   std::printf("\nGoals (fastest CPU time per call, ratios within this run):\n");
   bool ok = true;
   for (const std::string kind : {"legacy", "cashaddr"}) {
@@ -207,24 +155,9 @@ bool printGoals(const GoalReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Defaults first, so that the same flags given by the caller win.
-  std::string minTime = "--benchmark_min_time=0.05";
-  std::string repetitions = "--benchmark_repetitions=20";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args{argv[0], minTime.data(), repetitions.data(), interleave.data()};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
-
-  registerBenchmarks(makeInputs());
-  const auto options = static_cast<benchmark::ConsoleReporter::OutputOptions>(
-      benchmark::ConsoleReporter::OO_Tabular |
-      (::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : 0));
-  GoalReporter reporter(options);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::fflush(stdout);
-  return printGoals(reporter) ? 0 : 1;
+  return bench::runWithGoals(
+      argc, argv,
+      {"--benchmark_min_time=0.05", "--benchmark_repetitions=20",
+       "--benchmark_enable_random_interleaving=true"},
+      [] { registerBenchmarks(makeInputs()); }, printGoals);
 }

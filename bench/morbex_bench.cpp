@@ -17,13 +17,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "harness.hpp"
 #include "mixed.hpp"
 #include "morbex/address/address.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -262,73 +262,6 @@ void registerBenchmarks(const AllFormatsInputs& in) {
       ->Unit(benchmark::kMillisecond);
 }
 
-// Forwards to the console reporter the medians (or the single runs when
-// there is one repetition) and keeps the CPU time per call of each
-// benchmark for the goals.
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown;
-    for (const Run& run : runs) {
-      std::string key = run.run_name.function_name;
-      if (!run.run_name.args.empty()) key.append("/").append(run.run_name.args);
-      const bool isAggregate = run.run_type == Run::RT_Aggregate;
-      if (run.error_occurred) {
-        shown.push_back(run);
-        continue;
-      }
-      // An aggregate holds the statistic of the accumulated times and the
-      // iteration count of one repetition, so the division holds for both.
-      const double nsPerCall = run.cpu_accumulated_time /
-                               static_cast<double>(std::max<std::int64_t>(run.iterations, 1)) * 1e9;
-      if (isAggregate) {
-        if (run.aggregate_name != "median") continue;
-        medians_[key] = nsPerCall;
-        shown.push_back(run);
-      } else {
-        samples_[key].push_back(nsPerCall);
-        if (run.repetitions <= 1) shown.push_back(run);
-      }
-    }
-    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-  }
-
-  // The median CPU time per call of benchmark `name` in nanoseconds.
-  std::optional<double> Time(const std::string& name) const {
-    if (const auto it = medians_.find(name); it != medians_.end()) return it->second;
-    const auto it = samples_.find(name);
-    if (it == samples_.end() || it->second.empty()) return std::nullopt;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  }
-
- private:
-  std::map<std::string, double> medians_;
-  std::map<std::string, std::vector<double>> samples_;
-};
-
-// One goal: `measured` over `reference` must stay within `limit` (strictly
-// below it when `strict`). Prints the line and returns whether it passed.
-bool checkGoal(const char* label, std::optional<double> measured, const char* measuredText,
-               std::optional<double> reference, const char* referenceText, double limit,
-               bool strict) {
-  if (!measured || !reference || *reference <= 0) {
-    std::printf("  %-58s n/a (a benchmark did not run)  FAIL\n", label);
-    return false;
-  }
-  const double ratio = *measured / *reference;
-  const bool pass = strict ? ratio < limit : ratio <= limit;
-  std::printf("  %-58s %s\n", label, pass ? "PASS" : "FAIL");
-  std::printf("      %s = %.1f ns, %s = %.1f ns\n", measuredText, *measured, referenceText,
-              *reference);
-  std::printf("      ratio %.2f, goal %s %g\n", ratio, strict ? "<" : "<=", limit);
-  return pass;
-}
-
 std::optional<double> sum(std::optional<double> a, std::optional<double> b, double factor = 1) {
   if (!a || !b) return std::nullopt;
   return (*a + *b) * factor;
@@ -339,40 +272,41 @@ std::optional<double> scale(std::optional<double> a, double factor) {
   return *a * factor;
 }
 
-bool printGoals(const GoalReporter& r) {
+bool printGoals(const bench::GoalReporter& r) {
   std::printf("\nGoals (median CPU time per call, ratios within this run):\n");
-  const auto sha = r.Time("DoubleSha256_21");
+  const auto median = [&r](const std::string& name) { return r.Median(name); };
+  const auto sha = median("DoubleSha256_21");
   bool ok = true;
-  ok &= checkGoal("(a) legacy Decode+Encode, 20 B <= 3 x two double SHA-256",
-                  sum(r.Time("LegacyDecode"), r.Time("LegacyEncode")), "Decode+Encode",
-                  scale(sha, 2), "2 x DoubleSha256(21 B)", 3, false);
-  ok &= checkGoal("(b) CashAddr Decode+Encode, 20 B <= 4 x one double SHA-256",
-                  sum(r.Time("CashAddrDecode"), r.Time("CashAddrEncode")), "Decode+Encode", sha,
-                  "DoubleSha256(21 B)", 4, false);
-  ok &= checkGoal("(c) legacy::Decode 131,071 symbols < 32 x 16,384 symbols",
-                  r.Time("LegacyDecodeLong/131071"), "131,071 symbols",
-                  r.Time("LegacyDecodeLong/16384"), "16,384 symbols", 32, true);
-  ok &= checkGoal("(c) legacy::Decode 131,071 symbols < 4 x 65,536 symbols",
-                  r.Time("LegacyDecodeLong/131071"), "131,071 symbols",
-                  r.Time("LegacyDecodeLong/65536"), "65,536 symbols", 4, true);
-  ok &= checkGoal("(d) legacy address to five forms <= 8 x one double SHA-256",
-                  r.Time("AllFormats/legacy"), "NewFromString+GetAllFormats", sha,
-                  "DoubleSha256(21 B)", 8, false);
-  ok &= checkGoal("(d) CashAddr address to five forms <= 8 x one double SHA-256",
-                  r.Time("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
-                  "DoubleSha256(21 B)", 8, false);
-  ok &= checkGoal("(e) cmd::Run, 20,000 addresses <= 10 x double SHA-256 each",
-                  scale(r.Time("CmdRun/20000"), 1.0 / 20000), "cmd::Run per address", sha,
-                  "DoubleSha256(21 B)", 10, false);
-  ok &= checkGoal("(f) cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
-                  scale(r.Time("CmdRun/40000"), 1.0 / 40000), "at 40,000",
-                  scale(r.Time("CmdRun/1000"), 1.0 / 1000), "at 1,000", 1.2, false);
-  if (const auto bare = r.Time("AllFormats/ecash_no_prefix"); bare && sha) {
+  ok &= bench::checkGoal({"(a) legacy Decode+Encode, 20 B <= 3 x two double SHA-256",
+                          sum(median("LegacyDecode"), median("LegacyEncode")), "Decode+Encode",
+                          scale(sha, 2), "2 x DoubleSha256(21 B)", 3, false});
+  ok &= bench::checkGoal({"(b) CashAddr Decode+Encode, 20 B <= 4 x one double SHA-256",
+                          sum(median("CashAddrDecode"), median("CashAddrEncode")), "Decode+Encode",
+                          sha, "DoubleSha256(21 B)", 4, false});
+  ok &= bench::checkGoal({"(c) legacy::Decode 131,071 symbols < 32 x 16,384 symbols",
+                          median("LegacyDecodeLong/131071"), "131,071 symbols",
+                          median("LegacyDecodeLong/16384"), "16,384 symbols", 32, true});
+  ok &= bench::checkGoal({"(c) legacy::Decode 131,071 symbols < 4 x 65,536 symbols",
+                          median("LegacyDecodeLong/131071"), "131,071 symbols",
+                          median("LegacyDecodeLong/65536"), "65,536 symbols", 4, true});
+  ok &= bench::checkGoal({"(d) legacy address to five forms <= 8 x one double SHA-256",
+                          median("AllFormats/legacy"), "NewFromString+GetAllFormats", sha,
+                          "DoubleSha256(21 B)", 8, false});
+  ok &= bench::checkGoal({"(d) CashAddr address to five forms <= 8 x one double SHA-256",
+                          median("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
+                          "DoubleSha256(21 B)", 8, false});
+  ok &= bench::checkGoal({"(e) cmd::Run, 20,000 addresses <= 10 x double SHA-256 each",
+                          scale(median("CmdRun/20000"), 1.0 / 20000), "cmd::Run per address", sha,
+                          "DoubleSha256(21 B)", 10, false});
+  ok &= bench::checkGoal({"(f) cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
+                          scale(median("CmdRun/40000"), 1.0 / 40000), "at 40,000",
+                          scale(median("CmdRun/1000"), 1.0 / 1000), "at 1,000", 1.2, false});
+  if (const auto bare = median("AllFormats/ecash_no_prefix"); bare && sha) {
     std::printf(
         "  (info) eCash text without prefix to five forms: %.1f ns, %.2f x double SHA-256\n", *bare,
         *bare / *sha);
   }
-  if (const auto report = r.Time("FormatReport/20000")) {
+  if (const auto report = median("FormatReport/20000")) {
     std::printf("  (info) FormatReport of 20,000 records: %.2f ms, %.0f ns per record\n",
                 *report / 1e6, *report / 20000);
   }
@@ -389,29 +323,12 @@ int main(int argc, char** argv) {
   // freed. The whole process, page faults included, is bench/batch's part.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  // Defaults first, so that the same flags given by the caller win.
   // The repetitions of all benchmarks are run in a random order, so that
   // a machine that gets busier or quieter meanwhile weighs on both sides of
   // a goal alike.
-  std::string minTime = "--benchmark_min_time=0.05";
-  std::string repetitions = "--benchmark_repetitions=9";
-  std::string interleaving = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args{argv[0], minTime.data(), repetitions.data(), interleaving.data()};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
-
-  const AllFormatsInputs inputs = makeAllFormatsInputs();
-  registerBenchmarks(inputs);
-
-  const auto options = static_cast<benchmark::ConsoleReporter::OutputOptions>(
-      benchmark::ConsoleReporter::OO_Tabular |
-      (::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : 0));
-  GoalReporter reporter(options);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::fflush(stdout);
-  return printGoals(reporter) ? 0 : 1;
+  return bench::runWithGoals(
+      argc, argv,
+      {"--benchmark_min_time=0.05", "--benchmark_repetitions=9",
+       "--benchmark_enable_random_interleaving=true"},
+      [] { registerBenchmarks(makeAllFormatsInputs()); }, printGoals);
 }

@@ -32,16 +32,8 @@ std::string cashText(std::string_view prefix, std::uint8_t type, const Bytes& pa
 // The data text alone, without prefix and colon.
 std::string withoutPrefix(const std::string& text) { return text.substr(text.find(':') + 1); }
 
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string legacyText(std::uint8_t version, const Bytes& payload) {
-  return morbex::legacy::Encode({version, payload}).value();
-}
+constexpr auto upperCase = morbex::test::UpperCase;
+constexpr auto legacyText = morbex::test::LegacyText;
 
 struct ReadCase {
   std::string Name;

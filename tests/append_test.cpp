@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,34 +15,17 @@
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "morbex/platform/base58.hpp"
+#include "support/data.hpp"
+#include "support/support.hpp"
 
 namespace morbex {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using morbex::test::Bytes;
+using morbex::test::Counting;
+using morbex::test::FromHex;
+using morbex::test::Load;
 using nlohmann::json;
-
-json Load(std::string_view name) {
-  const std::string path = std::string(MORBEX_TEST_DATA) + "/" + std::string(name);
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << "cannot open " << path;
-  if (!in) return json::array();
-  return json::parse(in);
-}
-
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
-
-Bytes Iota(std::size_t n, std::uint8_t first) {
-  Bytes out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(first + i);
-  return out;
-}
 
 // What the buffer holds before the append; it must stay in front.
 constexpr std::string_view kBefore = "held before: ";
@@ -104,11 +86,12 @@ std::vector<Case> Cases() {
   }
   // Records the CashAddr encoder rejects, and ones of unusual prefixes.
   cases.push_back(CashAddrCase("CashAddr, empty payload", {"bitcoincash", 0, {}}));
-  cases.push_back(CashAddrCase("CashAddr, 21 bytes", {"ecash", 1, Iota(21, 1)}));
-  cases.push_back(CashAddrCase("CashAddr, 65 bytes", {"ecash", 1, Iota(65, 1)}));
-  cases.push_back(CashAddrCase("CashAddr, empty prefix", {"", 0, Iota(20, 0)}));
-  cases.push_back(CashAddrCase("CashAddr, upper-case prefix", {"BCHTEST", 1, Iota(32, 9)}));
-  cases.push_back(CashAddrCase("CashAddr, non-ASCII prefix", {"\xC3\xA9t\xFF", 31, Iota(64, 3)}));
+  cases.push_back(CashAddrCase("CashAddr, 21 bytes", {"ecash", 1, Counting(21, 1)}));
+  cases.push_back(CashAddrCase("CashAddr, 65 bytes", {"ecash", 1, Counting(65, 1)}));
+  cases.push_back(CashAddrCase("CashAddr, empty prefix", {"", 0, Counting(20, 0)}));
+  cases.push_back(CashAddrCase("CashAddr, upper-case prefix", {"BCHTEST", 1, Counting(32, 9)}));
+  cases.push_back(
+      CashAddrCase("CashAddr, non-ASCII prefix", {"\xC3\xA9t\xFF", 31, Counting(64, 3)}));
 
   // The legacy pairs: every version byte the address model uses, a byte it
   // rejects, an empty payload and leading zero bytes.
@@ -121,11 +104,11 @@ std::vector<Case> Cases() {
                                    48};
   for (const std::uint8_t version : versions) {
     cases.push_back(
-        LegacyCase("legacy version " + std::to_string(version), {version, Iota(20, 1)}));
+        LegacyCase("legacy version " + std::to_string(version), {version, Counting(20, 1)}));
   }
   cases.push_back(LegacyCase("legacy, empty payload", {0, {}}));
   cases.push_back(LegacyCase("legacy, zeros then FF", {0, {0, 0, 0xFF, 0xFF, 0xFF}}));
-  cases.push_back(LegacyCase("legacy, 300-byte payload", {5, Iota(300, 7)}));
+  cases.push_back(LegacyCase("legacy, 300-byte payload", {5, Counting(300, 7)}));
 
   for (const json& pair : Load("base58_encode_decode.json")) {
     cases.push_back(Base58Case("Base58 " + pair.dump(), FromHex(pair.at(0).get<std::string>())));

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,32 +19,17 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "support/data.hpp"
+#include "support/support.hpp"
 
 namespace morbex::common {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes counting(std::size_t size, std::uint8_t first) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
-  return bytes;
-}
-
-std::string cashText(std::string_view prefix, std::uint8_t type, const Bytes& payload) {
-  return cashaddress::Encode({std::string(prefix), type, payload}).value();
-}
-
-std::string legacyText(std::uint8_t version, const Bytes& payload) {
-  return legacy::Encode({version, payload}).value();
-}
-
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+using morbex::test::Bytes;
+constexpr auto counting = morbex::test::Counting;
+constexpr auto cashText = morbex::test::CashText;
+constexpr auto legacyText = morbex::test::LegacyText;
+constexpr auto upperCase = morbex::test::UpperCase;
 
 constexpr std::array<Form, 7> forms = {
     Form::ECash, Form::BitcoinCash, Form::Legacy,           Form::Copay,
@@ -229,19 +213,13 @@ TEST(ConvertAddress, FailsLikeGetAllFormats) {
   }
 }
 
-nlohmann::json load(std::string_view name) {
-  std::ifstream in(std::string(MORBEX_TEST_DATA) + "/" + std::string(name));
-  EXPECT_TRUE(in.good()) << name;
-  return in ? nlohmann::json::parse(in) : nlohmann::json::array();
-}
-
 // The CashTokens document's CashAddr vectors pair each token-aware text with
 // the plain text of the same prefix and payload. Converting either to the
 // plain or the token-aware Bitcoin Cash form gives the vector of that type.
 TEST(Convert, TokenAwarePublishedVectors) {
   using Key = std::tuple<std::string, std::uint8_t, std::string>;  // prefix, type, payload
   std::map<Key, std::string> texts;
-  for (const auto& entry : load("cashaddr.json")) {
+  for (const auto& entry : morbex::test::Load("cashaddr.json")) {
     const auto text = entry.at("cashaddr").get<std::string>();
     texts[{text.substr(0, text.find(':')), entry.at("type").get<std::uint8_t>(),
            entry.at("payload").get<std::string>()}] = text;

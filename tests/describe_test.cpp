@@ -20,32 +20,16 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "support/support.hpp"
 
 namespace morbex::address {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes counting(std::size_t size, std::uint8_t first) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
-  return bytes;
-}
-
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string cashText(std::string_view prefix, std::uint8_t type, const Bytes& payload) {
-  return cashaddress::Encode({std::string(prefix), type, payload}).value();
-}
-
-std::string legacyText(std::uint8_t version, const Bytes& payload) {
-  return legacy::Encode({version, payload}).value();
-}
+using morbex::test::Bytes;
+constexpr auto counting = morbex::test::Counting;
+constexpr auto cashText = morbex::test::CashText;
+constexpr auto legacyText = morbex::test::LegacyText;
+constexpr auto upperCase = morbex::test::UpperCase;
 
 // The six prefixes with the currency and the network each names.
 struct PrefixCase {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,6 +13,7 @@
 #include "morbex/address/address.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/platform/base58.hpp"
+#include "support/data.hpp"
 #include "support/support.hpp"
 
 namespace morbex {
@@ -22,15 +22,8 @@ namespace {
 using morbex::test::Bytes;
 using nlohmann::json;
 
-json Load(std::string_view name) {
-  const std::string path = std::string(MORBEX_TEST_DATA) + "/" + std::string(name);
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << "cannot open " << path;
-  if (!in) return json::array();
-  return json::parse(in);
-}
-
 using morbex::test::FromHex;
+using morbex::test::Load;
 
 struct CashAddrVector {
   std::string text;

@@ -1,6 +1,6 @@
 // What the test programs and the fuzz targets share: byte strings written
-// and read as hexadecimal, counting payloads, and memory files that capture
-// what a run of the command writes.
+// and read as hexadecimal, counting payloads, address texts made by the
+// encoders, and memory files that capture what a run of the command writes.
 #pragma once
 
 #include <sys/mman.h>
@@ -15,6 +15,9 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/legacy/legacy.hpp"
 
 namespace morbex::test {
 
@@ -57,6 +60,25 @@ inline std::string ToHex(std::span<const std::uint8_t> bytes, std::string_view b
     out.push_back(digits[b & 0xF]);
   }
   return out;
+}
+
+/// The CashAddr text of {prefix, type, payload}, which must encode.
+inline std::string CashText(std::string_view prefix, std::uint8_t type, const Bytes& payload) {
+  return cashaddress::Encode({std::string(prefix), type, payload}).value();
+}
+
+/// The Base58Check text of {version, payload}.
+inline std::string LegacyText(std::uint8_t version, const Bytes& payload) {
+  return legacy::Encode({version, payload}).value();
+}
+
+/// `text` with the ASCII letters a to z in upper case, as CashAddr writes
+/// its upper-case form.
+inline std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
 }
 
 /// An anonymous file in memory that a run writes into (as a regular file

@@ -1,30 +1,13 @@
 #include "morbex/address/describe.hpp"
 
 #include <algorithm>
-#include <array>
+
+#include "morbex/address/internal.hpp"
+#include "morbex/cashaddress/common.hpp"
 
 namespace morbex::address {
 
 namespace {
-
-// Every CashAddr prefix, its currency and its network, in the order
-// NewFromCashAddress tries them.
-struct KnownPrefix {
-  std::string_view Prefix;
-  address::Currency Currency;
-  std::string_view Network;
-};
-constexpr std::array<KnownPrefix, 6> knownPrefixes = {{
-    {cashaddress::BitcoinCash.MainNet, Currency::BitcoinCash, MainNet},
-    {cashaddress::ECash.MainNet, Currency::ECash, MainNet},
-    {cashaddress::BitcoinCash.TestNet, Currency::BitcoinCash, TestNet},
-    {cashaddress::ECash.TestNet, Currency::ECash, TestNet},
-    {cashaddress::BitcoinCash.RegTest, Currency::BitcoinCash, RegTest},
-    {cashaddress::ECash.RegTest, Currency::ECash, RegTest},
-}};
-
-// The payload sizes a CashAddr text can hold; the report needs one of them.
-constexpr std::array<std::size_t, 8> cashAddrSizes = {20, 24, 28, 32, 40, 48, 56, 64};
 
 Result<Description> fromLegacy(legacy::Address record) {
   const bool copay = record.Version == legacy::P2KHCopay || record.Version == legacy::P2SHCopay;
@@ -41,9 +24,9 @@ Result<Description> fromLegacy(legacy::Address record) {
 // first data symbol, which spells the type (q, p, z or r for 0 to 3). So
 // it alone tells the case of the whole text.
 Result<Description> fromCashAddr(std::string_view text, cashaddress::Address record) {
-  const auto known =
-      std::ranges::find(knownPrefixes, std::string_view(record.Prefix), &KnownPrefix::Prefix);
-  if (known == knownPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  const auto known = std::ranges::find(internal::cashPrefixes, std::string_view(record.Prefix),
+                                       &internal::CashPrefix::Prefix);
+  if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 
   // With a colon in the text the codec took the prefix before it, so the
@@ -77,8 +60,9 @@ Result<Description> Describe(std::string_view text) {
 
 bool IsValid(std::string_view text) {
   const auto description = Describe(text);
+  // The report needs a payload size that a CashAddr text can hold.
   return description && !IsTokenAware(description->Type) &&
-         std::ranges::find(cashAddrSizes, description->Payload.size()) != cashAddrSizes.end();
+         cashaddress::internal::isPayloadSize(description->Payload.size());
 }
 
 // A token-aware type number is the plain one with bit 1 set.

@@ -3,6 +3,7 @@
 // these, without byte strings of their own. Private to the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,10 +11,43 @@
 #include <vector>
 
 #include "morbex/address/address.hpp"
+#include "morbex/address/describe.hpp"
 #include "morbex/cashaddress/common.hpp"
 #include "morbex/error.hpp"
 
 namespace morbex::address::internal {
+
+/// A CashAddr prefix with its currency and its network.
+struct CashPrefix {
+  std::string_view Prefix;
+  address::Currency Currency;
+  std::string_view Network;
+};
+
+/// Every CashAddr prefix, in the order the readers try them.
+inline constexpr std::array<CashPrefix, 6> cashPrefixes = {{
+    {cashaddress::BitcoinCash.MainNet, Currency::BitcoinCash, MainNet},
+    {cashaddress::ECash.MainNet, Currency::ECash, MainNet},
+    {cashaddress::BitcoinCash.TestNet, Currency::BitcoinCash, TestNet},
+    {cashaddress::ECash.TestNet, Currency::ECash, TestNet},
+    {cashaddress::BitcoinCash.RegTest, Currency::BitcoinCash, RegTest},
+    {cashaddress::ECash.RegTest, Currency::ECash, RegTest},
+}};
+
+// Each row's prefix is the one its currency gives its network.
+constexpr bool cashPrefixesAgree() {
+  for (const CashPrefix& row : cashPrefixes) {
+    const cashaddress::CurrencyPrefix& currency =
+        row.Currency == Currency::ECash ? cashaddress::ECash : cashaddress::BitcoinCash;
+    const std::string_view expected = row.Network == MainNet   ? currency.MainNet
+                                      : row.Network == TestNet ? currency.TestNet
+                                                               : currency.RegTest;
+    if (row.Prefix != expected) return false;
+  }
+  return true;
+}
+static_assert(cashPrefixesAgree());
+static_assert(cashPrefixes[0].Prefix == "bitcoincash" && cashPrefixes[5].Prefix == "ecregtest");
 
 /// An address whose network is one of the three constants and whose payload
 /// lies in a Storage.

@@ -10,20 +10,6 @@ namespace morbex::address {
 
 namespace {
 
-// Every CashAddr prefix and its network, in the order they are tried.
-struct PrefixNetwork {
-  std::string_view Prefix;
-  std::string_view Network;
-};
-constexpr std::array<PrefixNetwork, 6> prefixNetworks = {{
-    {cashaddress::BitcoinCash.MainNet, MainNet},
-    {cashaddress::ECash.MainNet, MainNet},
-    {cashaddress::BitcoinCash.TestNet, TestNet},
-    {cashaddress::ECash.TestNet, TestNet},
-    {cashaddress::BitcoinCash.RegTest, RegTest},
-    {cashaddress::ECash.RegTest, RegTest},
-}};
-
 // Network and type of each legacy version byte. No byte gives the
 // regression-test network.
 struct VersionByte {
@@ -72,8 +58,8 @@ Result<Kind> fromLegacyVersion(std::uint8_t version) {
 }
 
 Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
-  const auto it = std::ranges::find(prefixNetworks, prefix, &PrefixNetwork::Prefix);
-  if (it == prefixNetworks.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  const auto it = std::ranges::find(internal::cashPrefixes, prefix, &internal::CashPrefix::Prefix);
+  if (it == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (!isKnownType(version)) return Fail(ErrorCode::InvalidAddressType);
   return Kind{it->Network, version};
 }

@@ -148,6 +148,19 @@ Result<address::Address> addressOf(std::string_view text) {
   return address::ToAddress(std::move(*description));
 }
 
+// The script functions that give a text: `call` on the address behind
+// `text`, its result written into `out`, which is cleared first so that it
+// holds the empty text whatever fails.
+template <typename Call>
+int addressText(const char* text, std::size_t length, char* out, std::size_t out_size,
+                const Call& call) noexcept {
+  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  std::string_view input;
+  if (!readText(text, length, input)) return code(ErrorCode::InvalidArgument);
+  return guarded([&] { return writeResult(then(addressOf(input), call), out, out_size); });
+}
+
 }  // namespace
 
 }  // namespace morbex
@@ -240,19 +253,9 @@ int morbex_convert(const char* text, std::size_t length, int form, char* out,
 }
 
 int morbex_payload_hex(const char* text, std::size_t length, char* out, std::size_t out_size) {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
-  clearText(out, out_size);
-  std::string_view input;
-  if (!readText(text, length, input)) {
-    return code(ErrorCode::InvalidArgument);
-  }
-  return guarded([&] {
-    return writeResult(then(addressOf(input),
-                            [](const address::Address& a) -> Result<std::string> {
-                              return address::PayloadHex(a);
-                            }),
-                       out, out_size);
-  });
+  return addressText(
+      text, length, out, out_size,
+      [](const address::Address& a) -> Result<std::string> { return address::PayloadHex(a); });
 }
 
 int morbex_locking_bytecode(const char* text, std::size_t length, unsigned char* out,
@@ -292,15 +295,7 @@ int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t leng
 
 int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
                                 std::size_t out_size) {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
-  clearText(out, out_size);
-  std::string_view input;
-  if (!readText(text, length, input)) {
-    return code(ErrorCode::InvalidArgument);
-  }
-  return guarded([&] {
-    return writeResult(then(addressOf(input), address::ElectrumScriptHash), out, out_size);
-  });
+  return addressText(text, length, out, out_size, address::ElectrumScriptHash);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,23 @@ constexpr std::size_t payloadSize(std::uint8_t versionByte) {
 static_assert(payloadSize(0) == 20 && payloadSize(1) == 24 && payloadSize(2) == 28 &&
               payloadSize(3) == 32 && payloadSize(4) == 40 && payloadSize(5) == 48 &&
               payloadSize(6) == 56 && payloadSize(7) == 64 && payloadSize(0xFF) == 64);
+
+/// The size code (0 to 7) that names a payload of `payloadBytes` bytes, if
+/// any does.
+constexpr std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
+  for (std::uint8_t code = 0; code < 8; ++code) {
+    if (payloadSize(code) == payloadBytes) return code;
+  }
+  return std::nullopt;
+}
+static_assert(sizeCode(20) == 0 && sizeCode(32) == 3 && sizeCode(64) == 7 && !sizeCode(0) &&
+              !sizeCode(21) && !sizeCode(36) && !sizeCode(65));
+
+/// Whether a CashAddr text can hold a payload of `payloadBytes` bytes: 20,
+/// 24, 28, 32, 40, 48, 56 or 64.
+constexpr bool isPayloadSize(std::size_t payloadBytes) {
+  return sizeCode(payloadBytes).has_value();
+}
 
 /// The longest payload, size code 7.
 inline constexpr std::size_t maxPayloadSize = payloadSize(7);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -12,14 +11,6 @@ namespace {
 
 // The checksum's 40 bits as bytes.
 constexpr std::size_t checksumBytes = internal::checksumGroups * 5 / 8;
-
-// The size code (0 to 7) that names a payload length, if any does.
-std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
-  for (std::uint8_t code = 0; code < 8; ++code) {
-    if (internal::payloadSize(code) == payloadBytes) return code;
-  }
-  return std::nullopt;
-}
 
 static_assert(baseconv::internal::regroupedSize(1 + internal::maxPayloadSize + checksumBytes, 8, 5,
                                                 true) == internal::maxDataGroups);

@@ -1,15 +1,11 @@
 #include "morbex/cmd/common/convert.hpp"
 
-#include <algorithm>
-#include <array>
-
 #include "morbex/address/describe.hpp"
+#include "morbex/cashaddress/common.hpp"
 
 namespace morbex::common {
 
 namespace {
-
-constexpr std::array<std::size_t, 8> cashAddrSizes = {20, 24, 28, 32, 40, 48, 56, 64};
 
 // The tests of GetAllFormats, in its order: its first step, the eCash text,
 // fails on the network, then the type, then (in the encoder) the size, and
@@ -22,7 +18,7 @@ Result<void> checkConvertible(const address::Address& addr) {
   if (addr.Version != address::P2KH && addr.Version != address::P2SH) {
     return Fail(ErrorCode::InvalidAddressType);
   }
-  if (std::ranges::find(cashAddrSizes, addr.Payload.size()) == cashAddrSizes.end()) {
+  if (!cashaddress::internal::isPayloadSize(addr.Payload.size())) {
     return Fail(ErrorCode::InvalidAddressSize);
   }
   return {};
