@@ -28,7 +28,7 @@ using morbex::test::Load;
 using nlohmann::json;
 
 // What the buffer holds before the append; it must stay in front.
-constexpr std::string_view kBefore = "held before: ";
+constexpr std::string_view heldBefore = "held before: ";
 
 // One encoding both ways: the returning form and the appending one.
 struct Case {
@@ -40,14 +40,14 @@ struct Case {
 void ExpectAgree(const Case& c) {
   SCOPED_TRACE(c.name);
   const Result<std::string> whole = c.returning();
-  std::string out(kBefore);
+  std::string out(heldBefore);
   const Result<void> appended = c.appending(out);
   ASSERT_EQ(appended.has_value(), whole.has_value());
   if (whole) {
-    EXPECT_EQ(out, std::string(kBefore) + *whole);
+    EXPECT_EQ(out, std::string(heldBefore) + *whole);
   } else {
     EXPECT_EQ(appended.error(), whole.error());
-    EXPECT_EQ(out, kBefore);
+    EXPECT_EQ(out, heldBefore);
   }
 }
 
@@ -154,9 +154,9 @@ TEST(AppendingReport, AgreesWithFormatReport) {
   };
   for (const auto& entries : reports) {
     SCOPED_TRACE(entries.size());
-    std::string out(kBefore);
+    std::string out(heldBefore);
     common::FormatReportTo(out, entries);
-    EXPECT_EQ(out, std::string(kBefore) + common::FormatReport(entries));
+    EXPECT_EQ(out, std::string(heldBefore) + common::FormatReport(entries));
   }
 }
 

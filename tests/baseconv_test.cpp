@@ -16,8 +16,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::string_view_literals;
 
-constexpr std::string_view kInvalidByte = "invalid byte in input array";
-constexpr std::string_view kInvalidString = "invalid base32 input string";
+constexpr std::string_view invalidByte = "invalid byte in input array";
+constexpr std::string_view invalidString = "invalid base32 input string";
 
 // Groups written as alphabet text, so that long group strings stay readable.
 Bytes Groups(std::string_view symbols) {
@@ -37,7 +37,7 @@ TEST(ToBase32, WritesGroupsOrFailsAtTheFirstValueOutsideTheAlphabet) {
   struct Case {
     std::string_view name;
     Bytes input;
-    std::optional<std::string_view> text;  // nullopt: kInvalidByte
+    std::optional<std::string_view> text;  // nullopt: invalidByte
   };
   const Case cases[] = {
       {"empty", {}, ""},
@@ -56,7 +56,7 @@ TEST(ToBase32, WritesGroupsOrFailsAtTheFirstValueOutsideTheAlphabet) {
       EXPECT_EQ(*got, *c.text);
     } else {
       ASSERT_FALSE(got.has_value()) << *got;
-      EXPECT_EQ(got.error().Message, kInvalidByte);
+      EXPECT_EQ(got.error().Message, invalidByte);
     }
   }
 }
@@ -64,7 +64,7 @@ TEST(ToBase32, WritesGroupsOrFailsAtTheFirstValueOutsideTheAlphabet) {
 TEST(FromBase32, ReadsSymbolsOfEitherCaseAndRejectsEverythingElse) {
   struct Case {
     std::string_view input;
-    std::optional<Bytes> groups;  // nullopt: kInvalidString
+    std::optional<Bytes> groups;  // nullopt: invalidString
   };
   const Case cases[] = {
       {"", Bytes{}},
@@ -103,7 +103,7 @@ TEST(FromBase32, ReadsSymbolsOfEitherCaseAndRejectsEverythingElse) {
       EXPECT_EQ(*got, *c.groups);
     } else {
       ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error().Message, kInvalidString);
+      EXPECT_EQ(got.error().Message, invalidString);
     }
   }
 }
@@ -121,7 +121,7 @@ TEST(FromBase32, EveryAsciiCodePointFollowsTheReverseTableRule) {
     const auto got = FromBase32(std::string_view(&c, 1));
     if (position == std::string_view::npos) {
       ASSERT_FALSE(got.has_value()) << "gave " << static_cast<int>(got->front());
-      EXPECT_EQ(got.error().Message, kInvalidString);
+      EXPECT_EQ(got.error().Message, invalidString);
     } else {
       ++accepted;
       ASSERT_TRUE(got.has_value()) << got.error().Message;

@@ -27,25 +27,25 @@ namespace {
 using internal::calculateChecksum;
 using morbex::test::Bytes;
 
-constexpr std::string_view kNoPrefix = "no viable prefix found in address";
-constexpr std::string_view kMixedCase = "cashaddress contains mixed upper and lowercase characters";
-constexpr std::string_view kBadSymbol = "invalid base32 input string";
-constexpr std::string_view kChecksum = "checksum verification failed";
-constexpr std::string_view kInsufficient = "insufficient packed data to decode";
-constexpr std::string_view kPadding = "non-zero padding";
-constexpr std::string_view kBadSize = "invalid address size";
+constexpr std::string_view noPrefix = "no viable prefix found in address";
+constexpr std::string_view mixedCase = "cashaddress contains mixed upper and lowercase characters";
+constexpr std::string_view badSymbol = "invalid base32 input string";
+constexpr std::string_view checksumFailed = "checksum verification failed";
+constexpr std::string_view insufficientData = "insufficient packed data to decode";
+constexpr std::string_view nonZeroPadding = "non-zero padding";
+constexpr std::string_view badSize = "invalid address size";
 
 // The two worked addresses.
-constexpr std::string_view kZeroText = "bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603";
-constexpr std::string_view kZeroData = "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603";
-constexpr std::string_view kECashText = "ecash:pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
-constexpr std::string_view kECashData = "pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
+constexpr std::string_view zeroText = "bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603";
+constexpr std::string_view zeroData = "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603";
+constexpr std::string_view eCashText = "ecash:pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
+constexpr std::string_view eCashData = "pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
 
 // The bytes 0, 1, ..., n - 1.
 Bytes Iota(std::size_t n) { return morbex::test::Counting(n, 0); }
 
-const Address kZeroRecord{"bitcoincash", P2KH, Bytes(20, 0)};
-const Address kECashRecord{"ecash", P2SH, Iota(20)};
+const Address zeroRecord{"bitcoincash", P2KH, Bytes(20, 0)};
+const Address eCashRecord{"ecash", P2SH, Iota(20)};
 
 // ASCII letters to upper case; the texts here are ASCII apart from the
 // prefixes that are written out.
@@ -92,8 +92,8 @@ TEST(CashAddressEncode, WorkedExamplesBothWays) {
     std::string_view data;
   };
   const Case cases[] = {
-      {kZeroRecord, kZeroText, kZeroData},
-      {kECashRecord, kECashText, kECashData},
+      {zeroRecord, zeroText, zeroData},
+      {eCashRecord, eCashText, eCashData},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -154,7 +154,7 @@ TEST(CashAddressEncode, RejectsPayloadLengthsOutsideTheSizeTable) {
     SCOPED_TRACE(testing::Message() << length << " bytes");
     const auto got = Encode({"bitcoincash", P2KH, Bytes(length, 0)});
     ASSERT_FALSE(got.has_value()) << *got;
-    EXPECT_EQ(got.error().Message, kBadSize);
+    EXPECT_EQ(got.error().Message, badSize);
   }
 }
 
@@ -165,12 +165,12 @@ TEST(CashAddressEncode, WritesThePrefixAsStored) {
     std::string_view decodeError;  // of the text, with any default prefix
   };
   const Case cases[] = {
-      {{"", P2KH, Bytes(20, 0)}, ":qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqne5u5sf9", kNoPrefix},
+      {{"", P2KH, Bytes(20, 0)}, ":qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqne5u5sf9", noPrefix},
       // Only the low five bits of a prefix code point count, so the data is
       // that of the lower-case prefix; the text is then of mixed case.
       {{"BITCOINCASH", P2KH, Bytes(20, 0)},
        "BITCOINCASH:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603",
-       kMixedCase},
+       mixedCase},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -187,7 +187,7 @@ TEST(CashAddressEncode, KeepsTheLowEightBitsOfTheShiftedType) {
   // 32 << 3 is 256, whose low eight bits are those of type 0.
   const auto got = Encode({"bitcoincash", 32, Bytes(20, 0)});
   ASSERT_TRUE(got.has_value()) << got.error().Message;
-  EXPECT_EQ(*got, kZeroText);
+  EXPECT_EQ(*got, zeroText);
 }
 
 TEST(CashAddressDecode, Accepts) {
@@ -197,20 +197,20 @@ TEST(CashAddressDecode, Accepts) {
     std::string defaultPrefix;
     Address want;
   };
-  Bytes zeroGroups = GroupsOf(kZeroData.substr(0, 34));
+  Bytes zeroGroups = GroupsOf(zeroData.substr(0, 34));
   zeroGroups.back() = 3;  // the two leftover bits, both set
   const Case cases[] = {
-      {"text without a colon takes the default prefix", std::string(kECashData), "ecash",
-       kECashRecord},
-      {"default prefix given back in lower case", std::string(kECashData), "ECASH", kECashRecord},
-      {"upper-case text with a lower-case default prefix", AsciiUpper(kECashData), "ecash",
-       kECashRecord},
-      {"upper-case text with an upper-case default prefix", AsciiUpper(kECashData), "ECASH",
-       kECashRecord},
-      {"prefix in the text wins over the default", std::string(kECashText), "bitcoincash",
-       kECashRecord},
+      {"text without a colon takes the default prefix", std::string(eCashData), "ecash",
+       eCashRecord},
+      {"default prefix given back in lower case", std::string(eCashData), "ECASH", eCashRecord},
+      {"upper-case text with a lower-case default prefix", AsciiUpper(eCashData), "ecash",
+       eCashRecord},
+      {"upper-case text with an upper-case default prefix", AsciiUpper(eCashData), "ECASH",
+       eCashRecord},
+      {"prefix in the text wins over the default", std::string(eCashText), "bitcoincash",
+       eCashRecord},
       {"leftover bits are dropped whatever they hold",
-       "bitcoincash:" + WithChecksum("bitcoincash", zeroGroups), "ecash", kZeroRecord},
+       "bitcoincash:" + WithChecksum("bitcoincash", zeroGroups), "ecash", zeroRecord},
       {"non-ASCII prefix mapped to lower case",
        "\xC3\x89:" + AsciiUpper(Packed("\xC3\x89", 0x08, Iota(20))),
        "ecash",
@@ -244,53 +244,53 @@ TEST(CashAddressDecode, FailsWithTheFirstFailingTest) {
   const std::string bch = "bitcoincash";
   const Case cases[] = {
       // 1. empty prefix
-      {":" + std::string(kZeroData), bch, kNoPrefix},
-      {":", bch, kNoPrefix},
-      {std::string(kZeroData), "", kNoPrefix},
-      {"", "", kNoPrefix},
-      {":Qq1b:", "ecash", kNoPrefix},  // also mixed case and bad symbols
+      {":" + std::string(zeroData), bch, noPrefix},
+      {":", bch, noPrefix},
+      {std::string(zeroData), "", noPrefix},
+      {"", "", noPrefix},
+      {":Qq1b:", "ecash", noPrefix},  // also mixed case and bad symbols
       // 2. mixed case, over the whole text as given
-      {AsciiUpper(kZeroData).insert(0, "bitcoincash:"), "ecash", kMixedCase},
-      {"Bitcoincash:" + std::string(kZeroData), "ecash", kMixedCase},
-      {"bitcoincash:Qb1", "ecash", kMixedCase},  // also a bad symbol
-      {"\xC3\xA9:Q", bch, kMixedCase},           // U+00E9 is lower case
-      {"\xC7\x85", bch, kMixedCase},             // U+01C5 is title case
-      {"bitcoincash:qq\x80", bch, kMixedCase},   // not UTF-8
-      {"\xFF", bch, kMixedCase},
-      {"BITCOINCASH:Q\xC3", bch, kMixedCase},
+      {AsciiUpper(zeroData).insert(0, "bitcoincash:"), "ecash", mixedCase},
+      {"Bitcoincash:" + std::string(zeroData), "ecash", mixedCase},
+      {"bitcoincash:Qb1", "ecash", mixedCase},  // also a bad symbol
+      {"\xC3\xA9:Q", bch, mixedCase},           // U+00E9 is lower case
+      {"\xC7\x85", bch, mixedCase},             // U+01C5 is title case
+      {"bitcoincash:qq\x80", bch, mixedCase},   // not UTF-8
+      {"\xFF", bch, mixedCase},
+      {"BITCOINCASH:Q\xC3", bch, mixedCase},
       // 3. a symbol outside the alphabet
-      {"bitcoincash:qqqq1", "ecash", kBadSymbol},
-      {"bitcoincash:qq:qq", "ecash", kBadSymbol},
-      {"BITCOINCASH:QQQB", "ecash", kBadSymbol},
-      {"bitcoincash: " + std::string(kZeroData), "ecash", kBadSymbol},
-      {"qqqqo", bch, kBadSymbol},
-      {"bitcoincash:\xC3\xB1", "ecash", kBadSymbol},  // U+00F1, lower case
+      {"bitcoincash:qqqq1", "ecash", badSymbol},
+      {"bitcoincash:qq:qq", "ecash", badSymbol},
+      {"BITCOINCASH:QQQB", "ecash", badSymbol},
+      {"bitcoincash: " + std::string(zeroData), "ecash", badSymbol},
+      {"qqqqo", bch, badSymbol},
+      {"bitcoincash:\xC3\xB1", "ecash", badSymbol},  // U+00F1, lower case
       // U+00DF has no simple upper-case mapping, so the text is not mixed.
-      {"BITCOINCASH:QQ\xC3\x9F", "ecash", kBadSymbol},
+      {"BITCOINCASH:QQ\xC3\x9F", "ecash", badSymbol},
       // 4. checksum
-      {"bitcoincash:", "ecash", kChecksum},
-      {"", "bitcoincash", kChecksum},
-      {"", "bchtest", kChecksum},
-      {"", "bchreg", kChecksum},
-      {"", "ecash", kChecksum},
-      {"", "ectest", kChecksum},
-      {"", "ecregtest", kChecksum},
-      {"bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks602", "ecash", kChecksum},
-      {"bchtest:" + std::string(kZeroData), "bitcoincash", kChecksum},
-      {std::string(kZeroData), "ecash", kChecksum},
-      {"\xC3\x89:Q", bch, kChecksum},          // U+00C9 and Q, both upper case
-      {"bitcoincash:qq", "ecash", kChecksum},  // also too short
+      {"bitcoincash:", "ecash", checksumFailed},
+      {"", "bitcoincash", checksumFailed},
+      {"", "bchtest", checksumFailed},
+      {"", "bchreg", checksumFailed},
+      {"", "ecash", checksumFailed},
+      {"", "ectest", checksumFailed},
+      {"", "ecregtest", checksumFailed},
+      {"bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks602", "ecash", checksumFailed},
+      {"bchtest:" + std::string(zeroData), "bitcoincash", checksumFailed},
+      {std::string(zeroData), "ecash", checksumFailed},
+      {"\xC3\x89:Q", bch, checksumFailed},          // U+00C9 and Q, both upper case
+      {"bitcoincash:qq", "ecash", checksumFailed},  // also too short
       // 5. only the checksum groups
-      {"bitcoincash:" + WithChecksum("bitcoincash", {}), "ecash", kInsufficient},
-      {WithChecksum("ecash", {}), "ecash", kInsufficient},
+      {"bitcoincash:" + WithChecksum("bitcoincash", {}), "ecash", insufficientData},
+      {WithChecksum("ecash", {}), "ecash", insufficientData},
       // 6. five or more leftover bits
-      {"bitcoincash:" + WithChecksum("bitcoincash", {0}), "ecash", kPadding},
-      {"bitcoincash:" + WithChecksum("bitcoincash", {0, 0, 0}), "ecash", kPadding},
-      {"bitcoincash:" + WithChecksum("bitcoincash", Bytes(6, 0)), "ecash", kPadding},
+      {"bitcoincash:" + WithChecksum("bitcoincash", {0}), "ecash", nonZeroPadding},
+      {"bitcoincash:" + WithChecksum("bitcoincash", {0, 0, 0}), "ecash", nonZeroPadding},
+      {"bitcoincash:" + WithChecksum("bitcoincash", Bytes(6, 0)), "ecash", nonZeroPadding},
       // The groups of a good address and one more: the count fails first.
       {"bitcoincash:" +
-           WithChecksum("bitcoincash", GroupsOf(std::string(kZeroData.substr(0, 34)) + "q")),
-       "ecash", kPadding},
+           WithChecksum("bitcoincash", GroupsOf(std::string(zeroData.substr(0, 34)) + "q")),
+       "ecash", nonZeroPadding},
       // 7. payload length against the size code
       {"bitcoincash:" + WithChecksum("bitcoincash", {0, 0}), "ecash",
        "invalid size information (20 != 0)"},
@@ -320,7 +320,7 @@ TEST(CashAddressDecode, EveryGroupCountOfZeros) {
     const std::size_t bytes = n * 5 / 8;  // the version byte included
     if (n * 5 % 8 >= 5) {
       ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error().Message, kPadding);
+      EXPECT_EQ(got.error().Message, nonZeroPadding);
     } else if (bytes - 1 != 20) {
       ASSERT_FALSE(got.has_value());
       EXPECT_EQ(got.error().Message,
@@ -373,9 +373,9 @@ TEST(CashAddressChecksum, PublishedTextsVerify) {
     std::string_view data;
   };
   const Case cases[] = {
-      {"bitcoincash", kZeroData},
-      {"BITCOINCASH", kZeroData},
-      {"ecash", kECashData},
+      {"bitcoincash", zeroData},
+      {"BITCOINCASH", zeroData},
+      {"ecash", eCashData},
       {"", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqne5u5sf9"},
       {"bchtest", "pr6m7j9njldwwzlg9v7v53unlr4jkmx6eyvwc0uz5t"},
       {"prefix", "0nq8zwpj8cq05n7pytfmskuk9r4gzzel8qtsvwz79zdskftrzxtar994cgutavfklvwsvctzqy"},
@@ -395,7 +395,7 @@ TEST(CashAddressChecksum, PublishedTextsVerify) {
 
 // The code detects every change of one symbol, in the data or the prefix.
 TEST(CashAddressChecksum, DetectsEverySingleSymbolChange) {
-  const Bytes groups = GroupsOf(kECashData);
+  const Bytes groups = GroupsOf(eCashData);
   for (std::size_t at = 0; at < groups.size(); ++at) {
     for (std::uint8_t delta = 1; delta < 32; ++delta) {
       Bytes changed = groups;

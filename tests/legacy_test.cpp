@@ -24,10 +24,10 @@ namespace {
 using morbex::test::Bytes;
 using namespace std::string_view_literals;
 
-constexpr std::string_view kChecksum = "checksum verification failed";
-constexpr std::string_view kInsufficient = "insufficient decoded data";
-constexpr std::string_view kEmpty = "empty base58 input";
-constexpr std::string_view kBadCharacter = "invalid base58 character";
+constexpr std::string_view checksumFailed = "checksum verification failed";
+constexpr std::string_view insufficientData = "insufficient decoded data";
+constexpr std::string_view emptyInput = "empty base58 input";
+constexpr std::string_view badCharacter = "invalid base58 character";
 
 // The bytes 01 02 ... 14.
 Bytes OneToTwenty() { return morbex::test::Counting(20, 1); }
@@ -43,7 +43,7 @@ struct Pair {
   std::string_view text;
 };
 
-const Pair kPairs[] = {
+const Pair pairs[] = {
     {{P2KH, Bytes(20, 0x00)}, "1111111111111111111114oLvT2"},
     {{P2KHCopay, Bytes(20, 0x00)}, "CGTta3M4t3yXu8uRgkKvaWd2d8DQvDPnpL"},
     {{P2SH, OneToTwenty()}, "31nM1WuowNDzocNxPPW9NQWJEtwWpjfcLj"},
@@ -57,7 +57,7 @@ const Pair kPairs[] = {
 };
 
 TEST(LegacyEncode, KnownRecords) {
-  for (const Pair& p : kPairs) {
+  for (const Pair& p : pairs) {
     SCOPED_TRACE(p.text);
     const auto got = Encode(p.record);
     ASSERT_TRUE(got.has_value()) << got.error().Message;
@@ -66,7 +66,7 @@ TEST(LegacyEncode, KnownRecords) {
 }
 
 TEST(LegacyDecode, KnownTexts) {
-  for (const Pair& p : kPairs) {
+  for (const Pair& p : pairs) {
     SCOPED_TRACE(p.text);
     const auto got = Decode(p.text);
     ASSERT_TRUE(got.has_value()) << got.error().Message;
@@ -109,35 +109,35 @@ TEST(LegacyDecode, FailsAtTheFirstFailingStep) {
   };
   const Case cases[] = {
       // Base58 step
-      {"", kEmpty},
-      {"0", kBadCharacter},
-      {"O", kBadCharacter},
-      {"I", kBadCharacter},
-      {"l", kBadCharacter},
-      {"1111111111111111111110oLvT2", kBadCharacter},
-      {"3lnM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", kBadCharacter},
-      {" 1111111111111111111114oLvT2", kBadCharacter},
-      {"1111111111111111111114oLvT2 ", kBadCharacter},
-      {"1111111111111111111114oLvT2\n", kBadCharacter},
-      {"\t1111111111111111111114oLvT2", kBadCharacter},
-      {"1111111111111111111114oLvT2\0"sv, kBadCharacter},
-      {"1111111111111111111114oLvT2\xC3\xA9", kBadCharacter},  // U+00E9
-      {"\xEF\xBC\x91", kBadCharacter},                         // U+FF11 FULLWIDTH DIGIT ONE
-      {"\x80", kBadCharacter},
-      {"bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603", kBadCharacter},
+      {"", emptyInput},
+      {"0", badCharacter},
+      {"O", badCharacter},
+      {"I", badCharacter},
+      {"l", badCharacter},
+      {"1111111111111111111110oLvT2", badCharacter},
+      {"3lnM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", badCharacter},
+      {" 1111111111111111111114oLvT2", badCharacter},
+      {"1111111111111111111114oLvT2 ", badCharacter},
+      {"1111111111111111111114oLvT2\n", badCharacter},
+      {"\t1111111111111111111114oLvT2", badCharacter},
+      {"1111111111111111111114oLvT2\0"sv, badCharacter},
+      {"1111111111111111111114oLvT2\xC3\xA9", badCharacter},  // U+00E9
+      {"\xEF\xBC\x91", badCharacter},                         // U+FF11 FULLWIDTH DIGIT ONE
+      {"\x80", badCharacter},
+      {"bitcoincash:qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks603", badCharacter},
       // fewer than five bytes
-      {"1", kInsufficient},
-      {"z", kInsufficient},
-      {"1111", kInsufficient},
-      {"7YXq9G", kInsufficient},  // FF FF FF FF
+      {"1", insufficientData},
+      {"z", insufficientData},
+      {"1111", insufficientData},
+      {"7YXq9G", insufficientData},  // FF FF FF FF
       // checksum
-      {"11111", kChecksum},
-      {"1111111111111111111114oLvT", kChecksum},
-      {"31nm1WuowNDzocNxPPW9NQWJEtwWpjfcLj", kChecksum},
-      {"1111111111111111111114oLvT3", kChecksum},
-      {"1111111111111111111114oLvT22", kChecksum},
+      {"11111", checksumFailed},
+      {"1111111111111111111114oLvT", checksumFailed},
+      {"31nm1WuowNDzocNxPPW9NQWJEtwWpjfcLj", checksumFailed},
+      {"1111111111111111111114oLvT3", checksumFailed},
+      {"1111111111111111111114oLvT22", checksumFailed},
       // Twenty-one zero bytes and the checksum of the first pair reversed.
-      {"111111111111111111111SG2M1", kChecksum},
+      {"111111111111111111111SG2M1", checksumFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");

@@ -21,8 +21,8 @@ namespace {
 using morbex::test::Bytes;
 using namespace std::string_view_literals;
 
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-constexpr const char* kUnicodeData = "/usr/share/unicode/UnicodeData.txt";
+constexpr char32_t lastCodePoint = 0x10FFFF;
+constexpr const char* unicodeData = "/usr/share/unicode/UnicodeData.txt";
 
 using morbex::test::FromHex;
 
@@ -44,7 +44,7 @@ struct UnicodeTable {
 bool LoadUnicodeData(const char* path, UnicodeTable& table) {
   std::ifstream in(path);
   if (!in) return false;
-  const std::size_t n = kLastCodePoint + 1;
+  const std::size_t n = lastCodePoint + 1;
   table.upper.resize(n);
   table.lower.resize(n);
   for (std::size_t cp = 0; cp < n; ++cp) table.upper[cp] = table.lower[cp] = char32_t(cp);
@@ -81,8 +81,8 @@ bool PrintableCategory(const std::string& category) {
 
 TEST(Unicode, AgreesWithUnicodeDataForEveryCodePoint) {
   UnicodeTable table;
-  ASSERT_TRUE(LoadUnicodeData(kUnicodeData, table))
-      << kUnicodeData << " cannot be read; install the Debian package unicode-data (scripts/deps "
+  ASSERT_TRUE(LoadUnicodeData(unicodeData, table))
+      << unicodeData << " cannot be read; install the Debian package unicode-data (scripts/deps "
       << "installs it)";
 
   std::size_t mismatches = 0;
@@ -92,7 +92,7 @@ TEST(Unicode, AgreesWithUnicodeDataForEveryCodePoint) {
       first << "\n  " << Hex(cp) << " " << what << ": want " << Hex(want) << ", got " << Hex(got);
     }
   };
-  for (char32_t cp = 0; cp <= kLastCodePoint; ++cp) {
+  for (char32_t cp = 0; cp <= lastCodePoint; ++cp) {
     if (SimpleUpper(cp) != table.upper[cp]) report(cp, "upper", table.upper[cp], SimpleUpper(cp));
     if (SimpleLower(cp) != table.lower[cp]) report(cp, "lower", table.lower[cp], SimpleLower(cp));
     const bool printable = cp == U' ' || PrintableCategory(table.category[cp]);
@@ -220,7 +220,7 @@ TEST(Utf8, DecodesOneCodePointOrOneBadByte) {
 
 // Every Unicode scalar value written by AppendUtf8 reads back whole.
 TEST(Utf8, EveryScalarValueRoundTrips) {
-  for (char32_t cp = 0; cp <= kLastCodePoint; ++cp) {
+  for (char32_t cp = 0; cp <= lastCodePoint; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     std::string text;
     AppendUtf8(text, cp);
