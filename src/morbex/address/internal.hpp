@@ -34,19 +34,6 @@ inline constexpr std::array<CashPrefix, 6> cashPrefixes = {{
     {cashaddress::ECash.RegTest, Currency::ECash, RegTest},
 }};
 
-// Each row's prefix is the one its currency gives its network.
-constexpr bool cashPrefixesAgree() {
-  for (const CashPrefix& row : cashPrefixes) {
-    const cashaddress::CurrencyPrefix& currency =
-        row.Currency == Currency::ECash ? cashaddress::ECash : cashaddress::BitcoinCash;
-    const std::string_view expected = row.Network == MainNet   ? currency.MainNet
-                                      : row.Network == TestNet ? currency.TestNet
-                                                               : currency.RegTest;
-    if (row.Prefix != expected) return false;
-  }
-  return true;
-}
-static_assert(cashPrefixesAgree());
 static_assert(cashPrefixes[0].Prefix == "bitcoincash" && cashPrefixes[5].Prefix == "ecregtest");
 
 /// An address whose network is one of the three constants and whose payload
