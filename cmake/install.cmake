@@ -18,7 +18,8 @@ set(MORBEX_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/morbex")
 set(MORBEX_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
 # Public headers, installed under include/ with their folders. Only these
-# are installed: platform/ and cashaddress/common.hpp are private.
+# are installed: platform/ and the internal.hpp and checksum.hpp headers are
+# private.
 target_sources(morbex PUBLIC
   FILE_SET HEADERS
   BASE_DIRS "${PROJECT_SOURCE_DIR}/src"

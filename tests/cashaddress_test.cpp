@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "morbex/baseconv/baseconv.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/cashaddress/checksum.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "support/support.hpp"
 
 namespace morbex::cashaddress {
@@ -26,6 +27,8 @@ namespace {
 
 using internal::calculateChecksum;
 using morbex::test::Bytes;
+using morbex::test::Counting;
+using morbex::test::UpperCase;
 
 constexpr std::string_view noPrefix = "no viable prefix found in address";
 constexpr std::string_view mixedCase = "cashaddress contains mixed upper and lowercase characters";
@@ -41,21 +44,8 @@ constexpr std::string_view zeroData = "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqfnhks60
 constexpr std::string_view eCashText = "ecash:pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
 constexpr std::string_view eCashData = "pqqqzqsrqszsvpcgpy9qkrqdpc83qygjzvkm4ar5kg";
 
-// The bytes 0, 1, ..., n - 1.
-Bytes Iota(std::size_t n) { return morbex::test::Counting(n, 0); }
-
 const Address zeroRecord{"bitcoincash", P2KH, Bytes(20, 0)};
-const Address eCashRecord{"ecash", P2SH, Iota(20)};
-
-// ASCII letters to upper case; the texts here are ASCII apart from the
-// prefixes that are written out.
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+const Address eCashRecord{"ecash", P2SH, Counting(20, 0)};
 
 Bytes GroupsOf(std::string_view symbols) {
   Bytes out;
@@ -102,7 +92,7 @@ TEST(CashAddressEncode, WorkedExamplesBothWays) {
     EXPECT_EQ(*encoded, c.text);
 
     // The prefix in the text wins over any default, in either case.
-    for (const std::string& text : {std::string(c.text), AsciiUpper(c.text)}) {
+    for (const std::string& text : {std::string(c.text), UpperCase(std::string(c.text))}) {
       for (const std::string_view defaultPrefix : {"bitcoincash", "ecash", "bchtest", ""}) {
         SCOPED_TRACE(testing::Message() << text << " with default \"" << defaultPrefix << "\"");
         const auto decoded = Decode(text, defaultPrefix);
@@ -203,26 +193,26 @@ TEST(CashAddressDecode, Accepts) {
       {"text without a colon takes the default prefix", std::string(eCashData), "ecash",
        eCashRecord},
       {"default prefix given back in lower case", std::string(eCashData), "ECASH", eCashRecord},
-      {"upper-case text with a lower-case default prefix", AsciiUpper(eCashData), "ecash",
-       eCashRecord},
-      {"upper-case text with an upper-case default prefix", AsciiUpper(eCashData), "ECASH",
-       eCashRecord},
+      {"upper-case text with a lower-case default prefix", UpperCase(std::string(eCashData)),
+       "ecash", eCashRecord},
+      {"upper-case text with an upper-case default prefix", UpperCase(std::string(eCashData)),
+       "ECASH", eCashRecord},
       {"prefix in the text wins over the default", std::string(eCashText), "bitcoincash",
        eCashRecord},
       {"leftover bits are dropped whatever they hold",
        "bitcoincash:" + WithChecksum("bitcoincash", zeroGroups), "ecash", zeroRecord},
       {"non-ASCII prefix mapped to lower case",
-       "\xC3\x89:" + AsciiUpper(Packed("\xC3\x89", 0x08, Iota(20))),
+       "\xC3\x89:" + UpperCase(Packed("\xC3\x89", 0x08, Counting(20, 0))),
        "ecash",
-       {"\xC3\xA9", P2SH, Iota(20)}},
+       {"\xC3\xA9", P2SH, Counting(20, 0)}},
       {"default prefix that is not UTF-8 comes back as U+FFFD",
        Packed("\xFF", 0x00, Bytes(20, 0)),
        "\xFF",
        {"\xEF\xBF\xBD", P2KH, Bytes(20, 0)}},
       {"top bit of the version byte gives type 16 or more",
-       "prefix:" + Packed("prefix", 0x83, Iota(32)),
+       "prefix:" + Packed("prefix", 0x83, Counting(32, 0)),
        "",
-       {"prefix", 16, Iota(32)}},
+       {"prefix", 16, Counting(32, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -250,7 +240,7 @@ TEST(CashAddressDecode, FailsWithTheFirstFailingTest) {
       {"", "", noPrefix},
       {":Qq1b:", "ecash", noPrefix},  // also mixed case and bad symbols
       // 2. mixed case, over the whole text as given
-      {AsciiUpper(zeroData).insert(0, "bitcoincash:"), "ecash", mixedCase},
+      {UpperCase(std::string(zeroData)).insert(0, "bitcoincash:"), "ecash", mixedCase},
       {"Bitcoincash:" + std::string(zeroData), "ecash", mixedCase},
       {"bitcoincash:Qb1", "ecash", mixedCase},  // also a bad symbol
       {"\xC3\xA9:Q", bch, mixedCase},           // U+00E9 is lower case

@@ -12,6 +12,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "morbex/export.hpp"
 
@@ -90,14 +92,62 @@ struct Error {
 template <typename T>
 using Result = std::expected<T, Error>;
 
-/// The failure `code` with its fixed message.
-inline std::unexpected<Error> Fail(ErrorCode code) {
-  return std::unexpected(Error{code, std::string(ErrorText(code))});
+/// The failure `code` with its fixed message, ErrorText(code), and after it
+/// `detail`: the numbers of the two messages that carry them (": 48" gives
+/// "unknown address type: 48", " (20 != 0)" gives
+/// "invalid size information (20 != 0)"). The text comes from the code
+/// alone, so the two cannot disagree.
+inline std::unexpected<Error> Fail(ErrorCode code, std::string_view detail = {}) {
+  std::string message;
+  message.reserve(ErrorText(code).size() + detail.size());
+  message.append(ErrorText(code)).append(detail);
+  return std::unexpected(Error{code, std::move(message)});
 }
 
-/// The failure `code` with a message that carries numbers.
-inline std::unexpected<Error> Fail(ErrorCode code, std::string message) {
-  return std::unexpected(Error{code, std::move(message)});
+namespace detail {
+template <typename T>
+struct IsResult : std::false_type {};
+template <typename T>
+struct IsResult<Result<T>> : std::true_type {};
+
+// What Then gives for a `next` that returns U: U itself when it is a
+// Result, else Result<U>.
+template <typename U>
+using ThenResult = std::conditional_t<IsResult<U>::value, U, Result<U>>;
+
+template <typename T, typename Next>
+struct NextOf {
+  using Type = std::invoke_result_t<Next, T&&>;
+};
+template <typename Next>
+struct NextOf<void, Next> {
+  using Type = std::invoke_result_t<Next>;
+};
+}  // namespace detail
+
+/// `next` applied to the value of `result` (called without an argument for
+/// a Result<void>), or the Error of `result` passed on unchanged: the way a
+/// failure travels up through the units (g++ 12's std::expected has no
+/// and_then). `next` returns a Result, which is given as it is, or a plain
+/// value (or nothing), which becomes the value of the Result given.
+template <typename T, typename Next>
+auto Then(Result<T>&& result, Next&& next)
+    -> detail::ThenResult<std::decay_t<typename detail::NextOf<T, Next>::Type>> {
+  using U = std::decay_t<typename detail::NextOf<T, Next>::Type>;
+  if (!result) return std::unexpected(std::move(result.error()));
+  const auto call = [&]() -> decltype(auto) {
+    if constexpr (std::is_void_v<T>) {
+      return std::forward<Next>(next)();
+    } else {
+      return std::forward<Next>(next)(std::move(*result));
+    }
+  };
+  if constexpr (std::is_void_v<U>) {
+    call();
+    return {};
+  } else {
+    return call();
+  }
 }
 
 }  // namespace morbex

@@ -22,9 +22,13 @@ namespace morbex::address {
 /// A network, named by its Bitcoin Cash prefix whatever the currency.
 using NetworkType = std::string;
 
-inline constexpr std::string_view MainNet = "bitcoincash";
-inline constexpr std::string_view TestNet = "bchtest";
-inline constexpr std::string_view RegTest = "bchreg";
+inline constexpr std::string_view MainNet = cashaddress::BitcoinCash.MainNet;  // "bitcoincash"
+inline constexpr std::string_view TestNet = cashaddress::BitcoinCash.TestNet;  // "bchtest"
+inline constexpr std::string_view RegTest = cashaddress::BitcoinCash.RegTest;  // "bchreg"
+
+/// The currency whose prefixes a CashAddr text was written with: Bitcoin
+/// Cash or eCash. Its table of prefixes is cashaddress::Currencies.
+using Currency = cashaddress::Currency;
 
 /// An address type; the same numbers as the CashAddr type numbers.
 using AddressType = std::uint8_t;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "morbex/address/internal.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/cashaddress/internal.hpp"
 
 namespace morbex::address {
 
@@ -11,11 +11,15 @@ namespace {
 
 Result<Description> fromLegacy(legacy::Address record) {
   const bool copay = record.Version == legacy::P2KHCopay || record.Version == legacy::P2SHCopay;
-  auto addr = NewFromLegacy(std::move(record));
-  if (!addr) return std::unexpected(std::move(addr.error()));
-  return Result<Description>(std::in_place, copay ? TextForm::Copay : TextForm::Legacy,
-                             std::nullopt, std::nullopt, false, std::move(addr->Network),
-                             addr->Version, std::move(addr->Payload));
+  return Then(NewFromLegacy(std::move(record)), [copay](Address&& addr) {
+    return Description{copay ? TextForm::Copay : TextForm::Legacy,
+                       std::nullopt,
+                       std::nullopt,
+                       false,
+                       std::move(addr.Network),
+                       addr.Version,
+                       std::move(addr.Payload)};
+  });
 }
 
 // The codec has checked the case (no mixed case) and returned the prefix in
@@ -24,8 +28,7 @@ Result<Description> fromLegacy(legacy::Address record) {
 // first data symbol, which spells the type (q, p, z or r for 0 to 3). So
 // it alone tells the case of the whole text.
 Result<Description> fromCashAddr(std::string_view text, cashaddress::Address record) {
-  const auto known = std::ranges::find(internal::cashPrefixes, std::string_view(record.Prefix),
-                                       &internal::CashPrefix::Prefix);
+  const auto* known = internal::findCashPrefix(record.Prefix);
   if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 
@@ -49,11 +52,11 @@ Result<Description> Describe(std::string_view text) {
   if (!colon) {
     if (auto decoded = legacy::Decode(text)) return fromLegacy(std::move(*decoded));
   }
-  if (auto decoded = cashaddress::Decode(text, cashaddress::BitcoinCash.MainNet)) {
-    return fromCashAddr(text, std::move(*decoded));
-  }
-  if (auto decoded = cashaddress::Decode(text, cashaddress::ECash.MainNet)) {
-    return fromCashAddr(text, std::move(*decoded));
+  // The main-network prefixes of the currencies are the defaults, in turn.
+  for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
+    if (auto decoded = cashaddress::Decode(text, currency.Prefix.MainNet)) {
+      return fromCashAddr(text, std::move(*decoded));
+    }
   }
   return Fail(ErrorCode::UnableToDecodeAddress);
 }

@@ -29,12 +29,6 @@ enum class TextForm : std::uint8_t {
   Copay,     // Base58Check with the Copay version byte 28 or 40
 };
 
-/// The currency whose prefixes a CashAddr text was written with.
-enum class Currency : std::uint8_t {
-  BitcoinCash,  // "bitcoincash", "bchtest", "bchreg"
-  ECash,        // "ecash", "ectest", "ecregtest"
-};
-
 /// One text, taken apart. The record owns its fields; nothing in it refers
 /// to the text it was read from.
 struct Description {

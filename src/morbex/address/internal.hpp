@@ -1,40 +1,82 @@
-// The address model over borrowed bytes, for the command's hot path: the
-// same decisions and Errors as the public functions, which are built on
-// these, without byte strings of their own. Private to the library.
+// The networks, types and CashAddr prefixes of the address model, derived
+// from cashaddress::Currencies, and the model over borrowed bytes for the
+// command's hot path: the same decisions and Errors as the public
+// functions, which are built on these, without byte strings of their own.
+// Private to the library.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "morbex/address/address.hpp"
-#include "morbex/address/describe.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/error.hpp"
 
 namespace morbex::address::internal {
 
+/// The network a name of the address model stands for.
+using cashaddress::internal::Network;
+
+/// The name of `network` in the address model: its Bitcoin Cash prefix.
+constexpr std::string_view networkName(Network network) {
+  return cashaddress::internal::prefixOn(cashaddress::BitcoinCash, network);
+}
+
+/// The network named `name`, compared byte for byte, if it is one of the
+/// three.
+constexpr std::optional<Network> findNetwork(std::string_view name) {
+  for (const Network network : cashaddress::internal::networks) {
+    if (networkName(network) == name) return network;
+  }
+  return std::nullopt;
+}
+
+/// Whether `type` is one of the two address types, P2KH and P2SH.
+constexpr bool isKnownType(AddressType type) { return type == P2KH || type == P2SH; }
+
 /// A CashAddr prefix with its currency and its network.
 struct CashPrefix {
   std::string_view Prefix;
-  address::Currency Currency;
+  address::Currency Currency{};
   std::string_view Network;
 };
 
-/// Every CashAddr prefix, in the order the readers try them.
-inline constexpr std::array<CashPrefix, 6> cashPrefixes = {{
-    {cashaddress::BitcoinCash.MainNet, Currency::BitcoinCash, MainNet},
-    {cashaddress::ECash.MainNet, Currency::ECash, MainNet},
-    {cashaddress::BitcoinCash.TestNet, Currency::BitcoinCash, TestNet},
-    {cashaddress::ECash.TestNet, Currency::ECash, TestNet},
-    {cashaddress::BitcoinCash.RegTest, Currency::BitcoinCash, RegTest},
-    {cashaddress::ECash.RegTest, Currency::ECash, RegTest},
-}};
+/// Every CashAddr prefix, network by network, each network's in the order
+/// of cashaddress::Currencies.
+inline constexpr auto cashPrefixes = [] {
+  std::array<CashPrefix, cashaddress::internal::networks.size() * cashaddress::Currencies.size()>
+      table{};
+  std::size_t row = 0;
+  for (const Network network : cashaddress::internal::networks) {
+    for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
+      table[row++] = {cashaddress::internal::prefixOn(currency.Prefix, network), currency.Currency,
+                      networkName(network)};
+    }
+  }
+  return table;
+}();
 
-static_assert(cashPrefixes[0].Prefix == "bitcoincash" && cashPrefixes[5].Prefix == "ecregtest");
+static_assert(cashPrefixes[0].Prefix == MainNet && cashPrefixes[0].Network == MainNet);
+
+/// The longest CashAddr prefix, in bytes; the network names are among the
+/// prefixes.
+inline constexpr std::size_t maxCashPrefixSize =
+    std::ranges::max(cashPrefixes, {}, [](const CashPrefix& p) { return p.Prefix.size(); })
+        .Prefix.size();
+
+/// The row of the CashAddr prefix `prefix`, compared byte for byte, or the
+/// table's end.
+[[nodiscard]] constexpr const CashPrefix* findCashPrefix(std::string_view prefix) {
+  return std::ranges::find(cashPrefixes, prefix, &CashPrefix::Prefix);
+}
 
 /// An address whose network is one of the three constants and whose payload
 /// lies in a Storage.

@@ -4,6 +4,8 @@
 #include <array>
 #include <ranges>
 
+#include "morbex/address/internal.hpp"
+#include "morbex/platform/hex.hpp"
 #include "morbex/platform/sha256.hpp"
 
 namespace morbex::address {
@@ -41,25 +43,16 @@ static_assert(patterns[2].Head[patterns[2].HeadSize - 1] == patterns[2].HashSize
 std::span<const std::uint8_t> head(const Pattern& p) { return {p.Head.data(), p.HeadSize}; }
 std::span<const std::uint8_t> tail(const Pattern& p) { return {p.Tail.data(), p.TailSize}; }
 
-constexpr std::string_view hexDigits = "0123456789abcdef";
+}  // namespace
 
-template <typename Bytes>
-std::string lowerHex(const Bytes& bytes) {
+std::string PayloadHex(const Address& addr) {
   std::string out;
-  out.reserve(2 * std::ranges::size(bytes));
-  for (const std::uint8_t b : bytes) {
-    out.push_back(hexDigits[b >> 4]);
-    out.push_back(hexDigits[b & 0x0F]);
-  }
+  platform::AppendHexBytes(out, addr.Payload, platform::HexCase::Lower);
   return out;
 }
 
-}  // namespace
-
-std::string PayloadHex(const Address& addr) { return lowerHex(addr.Payload); }
-
 Result<std::vector<std::uint8_t>> LockingBytecode(const Address& addr) {
-  if (addr.Version != P2KH && addr.Version != P2SH) return Fail(ErrorCode::InvalidAddressType);
+  if (!internal::isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
   const auto pattern = std::ranges::find_if(patterns, [&](const Pattern& p) {
     return p.Type == addr.Version && p.HashSize == addr.Payload.size();
   });
@@ -74,9 +67,7 @@ Result<std::vector<std::uint8_t>> LockingBytecode(const Address& addr) {
 
 Result<Address> FromLockingBytecode(std::span<const std::uint8_t> bytecode,
                                     std::string_view network) {
-  if (network != MainNet && network != TestNet && network != RegTest) {
-    return Fail(ErrorCode::InvalidAddressNetwork);
-  }
+  if (!internal::findNetwork(network)) return Fail(ErrorCode::InvalidAddressNetwork);
   for (const Pattern& p : patterns) {
     if (bytecode.size() != p.HeadSize + p.HashSize + p.TailSize) continue;
     const auto hash = bytecode.subspan(p.HeadSize, p.HashSize);
@@ -89,10 +80,13 @@ Result<Address> FromLockingBytecode(std::span<const std::uint8_t> bytecode,
 }
 
 Result<std::string> ElectrumScriptHash(const Address& addr) {
-  const auto bytecode = LockingBytecode(addr);
-  if (!bytecode) return std::unexpected(bytecode.error());
-  // Electrum-protocol servers show the digest as a number, last byte first.
-  return lowerHex(platform::Sha256(*bytecode) | std::views::reverse);
+  return Then(LockingBytecode(addr), [](const std::vector<std::uint8_t>& bytecode) {
+    // Electrum-protocol servers show the digest as a number, last byte first.
+    std::string out;
+    platform::AppendHexBytes(out, platform::Sha256(bytecode) | std::views::reverse,
+                             platform::HexCase::Lower);
+    return out;
+  });
 }
 
 }  // namespace morbex::address

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "morbex/address/describe.hpp"
+#include "morbex/address/internal.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
@@ -62,13 +63,15 @@ static_assert(MORBEX_TYPE_TOKEN_P2KH == address::TokenP2KH);
 static_assert(MORBEX_TYPE_TOKEN_P2SH == address::TokenP2SH);
 
 // The longest texts: the hash of a 64-byte payload ("0x", 128 digits), the
-// CashAddr text of one ("ecregtest:", 112 symbols), its Base58Check text
-// (69 bytes need at most 95 digits, 58^95 > 256^69), the longest message.
+// CashAddr text of one (the longest prefix, ":", 112 symbols), its
+// Base58Check text (69 bytes need at most 95 digits, 58^95 > 256^69), the
+// longest message; and the longest prefix or network name.
 static_assert(MORBEX_TEXT_SIZE > 2 + 2 * 64);
-static_assert(MORBEX_TEXT_SIZE > 10 + 112);
+static_assert(MORBEX_TEXT_SIZE >
+              address::internal::maxCashPrefixSize + 1 + cashaddress::internal::maxDataGroups);
 static_assert(MORBEX_TEXT_SIZE > 95);
 static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
-static_assert(MORBEX_NAME_SIZE > std::string_view("ecregtest").size());
+static_assert(MORBEX_NAME_SIZE > address::internal::maxCashPrefixSize);
 static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
 
 constexpr int ok = MORBEX_OK;
@@ -117,14 +120,6 @@ int guarded(const Body& body) noexcept {
   }
 }
 
-// `next` of the value of `result`, or its Error (g++ 12's std::expected
-// has no and_then).
-template <typename T, typename Next>
-auto then(Result<T> result, const Next& next) -> decltype(next(*result)) {
-  if (!result) return std::unexpected(std::move(result.error()));
-  return next(*result);
-}
-
 // A C++ text result into a C buffer.
 int writeResult(const Result<std::string>& result, char* out, std::size_t size) noexcept {
   if (!result) {
@@ -134,18 +129,36 @@ int writeResult(const Result<std::string>& result, char* out, std::size_t size) 
   return writeText(*result, out, size);
 }
 
+// The C code of each currency; none is MORBEX_CURRENCY_NONE, and no two
+// share one (checked over the table below).
+constexpr int currencyCode(address::Currency currency) noexcept {
+  switch (currency) {
+    case address::Currency::BitcoinCash: return MORBEX_CURRENCY_BITCOINCASH;
+    case address::Currency::ECash: return MORBEX_CURRENCY_ECASH;
+  }
+  return MORBEX_CURRENCY_NONE;  // not reached: every currency is named above
+}
+static_assert([] {
+  const auto& all = cashaddress::Currencies;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (currencyCode(all[i].Currency) == MORBEX_CURRENCY_NONE) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (currencyCode(all[i].Currency) == currencyCode(all[j].Currency)) return false;
+    }
+  }
+  return true;
+}());
+
 int currencyCode(std::optional<address::Currency> currency) noexcept {
-  if (!currency) return MORBEX_CURRENCY_NONE;
-  return *currency == address::Currency::ECash ? MORBEX_CURRENCY_ECASH
-                                               : MORBEX_CURRENCY_BITCOINCASH;
+  return currency ? currencyCode(*currency) : MORBEX_CURRENCY_NONE;
 }
 
 // The address behind a text for the script functions: its description
 // without the token awareness, which the bytecode does not show.
 Result<address::Address> addressOf(std::string_view text) {
-  auto description = address::Describe(text);
-  if (!description) return std::unexpected(std::move(description.error()));
-  return address::ToAddress(std::move(*description));
+  return Then(address::Describe(text), [](address::Description&& description) {
+    return address::ToAddress(std::move(description));
+  });
 }
 
 // The script functions that give a text: `call` on the address behind
@@ -158,7 +171,7 @@ int addressText(const char* text, std::size_t length, char* out, std::size_t out
   clearText(out, out_size);
   std::string_view input;
   if (!readText(text, length, input)) return code(ErrorCode::InvalidArgument);
-  return guarded([&] { return writeResult(then(addressOf(input), call), out, out_size); });
+  return guarded([&] { return writeResult(Then(addressOf(input), call), out, out_size); });
 }
 
 }  // namespace
@@ -185,7 +198,7 @@ int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats*
     return code(ErrorCode::InvalidArgument);
   }
   const int status = guarded([&] {
-    auto report = then(address::NewFromString(input), common::GetAllFormats);
+    auto report = Then(address::NewFromString(input), common::GetAllFormats);
     if (!report) {
       writeText(report.error().Message, out->message);
       return code(report.error());
@@ -266,7 +279,7 @@ int morbex_locking_bytecode(const char* text, std::size_t length, unsigned char*
     return code(ErrorCode::InvalidArgument);
   }
   return guarded([&] {
-    const auto bytecode = then(addressOf(input), address::LockingBytecode);
+    const auto bytecode = Then(addressOf(input), address::LockingBytecode);
     if (!bytecode) return code(bytecode.error());
     if (bytecode->size() > out_size) return code(ErrorCode::BufferTooSmall);
     std::ranges::copy(*bytecode, out);
@@ -286,7 +299,7 @@ int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t leng
   return guarded([&] {
     const std::span<const std::uint8_t> bytes(bytecode, bytecode == nullptr ? 0 : length);
     const auto text =
-        then(address::FromLockingBytecode(bytes, network), [&](const address::Address& a) {
+        Then(address::FromLockingBytecode(bytes, network), [&](const address::Address& a) {
           return common::ConvertAddress(a, static_cast<common::Form>(form));
         });
     return writeResult(text, out, out_size);

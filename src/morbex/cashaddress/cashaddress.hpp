@@ -8,6 +8,8 @@
 // which no other thread may use meanwhile.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +35,8 @@ struct Address {
   friend bool operator==(const Address&, const Address&) = default;
 };
 
-/// The prefixes of one currency, one per network. The two values below
-/// refer to string literals, valid for the whole run.
+/// The prefixes of one currency, one per network. The values below refer
+/// to string literals, valid for the whole run.
 struct CurrencyPrefix {
   std::string_view RegTest;
   std::string_view TestNet;
@@ -43,6 +45,36 @@ struct CurrencyPrefix {
 
 inline constexpr CurrencyPrefix BitcoinCash{"bchreg", "bchtest", "bitcoincash"};
 inline constexpr CurrencyPrefix ECash{"ecregtest", "ectest", "ecash"};
+
+/// The currencies whose prefixes morbex knows; the numbers index Currencies.
+enum class Currency : std::uint8_t {
+  BitcoinCash,  // "bitcoincash", "bchtest", "bchreg"
+  ECash,        // "ecash", "ectest", "ecregtest"
+};
+
+/// A currency and its prefixes.
+struct KnownCurrency {
+  cashaddress::Currency Currency;
+  CurrencyPrefix Prefix;
+};
+
+/// Every known currency with its prefixes, in the order the readers try
+/// their main-network prefixes as the default of a text without one. The
+/// one table of prefixes: the readers, the networks and types of the
+/// address model, the precomputed checksum states with their upper-case
+/// forms and the C interface's currency codes are derived from it.
+inline constexpr std::array<KnownCurrency, 2> Currencies = {{
+    {Currency::BitcoinCash, BitcoinCash},
+    {Currency::ECash, ECash},
+}};
+
+// Each row is where its currency's number says.
+static_assert([] {
+  for (std::size_t i = 0; i < Currencies.size(); ++i) {
+    if (static_cast<std::size_t>(Currencies[i].Currency) != i) return false;
+  }
+  return true;
+}());
 
 /// Reads a CashAddr text. A text without ":" is read with `defaultPrefix`.
 /// The returned prefix is lower case. Fails, testing in this order, with

@@ -6,7 +6,8 @@
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/cashaddress/checksum.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cashaddress {
@@ -101,9 +102,8 @@ Result<void> unpackAddress(std::span<const std::uint8_t> packedaddr, internal::D
   const std::size_t size = internal::payloadSize(versionByte);
   const std::size_t present = bytes - 1;
   if (size != present) {
-    return Fail(ErrorCode::InvalidSizeInformation, "invalid size information (" +
-                                                       std::to_string(size) +
-                                                       " != " + std::to_string(present) + ")");
+    return Fail(ErrorCode::InvalidSizeInformation,
+                " (" + std::to_string(size) + " != " + std::to_string(present) + ")");
   }
   std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw;  // 1 + size bytes are written
   (void)baseconv::internal::regroupInto(raw.data(), 5, 8, packedaddr, false);
@@ -136,20 +136,19 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
   if (groups.size() <= checksumGroups) return Fail(ErrorCode::InsufficientPackedData);
 
   Decoded out;
-  if (auto unpacked = unpackAddress(groups.first(groups.size() - checksumGroups), out); !unpacked) {
-    return std::unexpected(std::move(unpacked.error()));
-  }
-  out.Prefix = toLower(split.Prefix);
-  return out;
+  return Then(unpackAddress(groups.first(groups.size() - checksumGroups), out), [&] {
+    out.Prefix = toLower(split.Prefix);
+    return std::move(out);
+  });
 }
 
 }  // namespace internal
 
 Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
-  auto decoded = internal::decode(addr, defaultPrefix);
-  if (!decoded) return std::unexpected(std::move(decoded.error()));
-  const auto payload = decoded->PayloadBytes();
-  return Address{std::move(decoded->Prefix), decoded->Version, {payload.begin(), payload.end()}};
+  return Then(internal::decode(addr, defaultPrefix), [](internal::Decoded&& decoded) {
+    const auto payload = decoded.PayloadBytes();
+    return Address{std::move(decoded.Prefix), decoded.Version, {payload.begin(), payload.end()}};
+  });
 }
 
 }  // namespace morbex::cashaddress

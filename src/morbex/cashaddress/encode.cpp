@@ -3,7 +3,8 @@
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/cashaddress/checksum.hpp"
+#include "morbex/cashaddress/internal.hpp"
 
 namespace morbex::cashaddress {
 
@@ -60,10 +61,8 @@ void encodePackedTo(std::string& out, std::string_view prefix, const Packed& pac
 
 Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,
                       std::span<const std::uint8_t> payload) {
-  auto packed = pack(version, payload);
-  if (!packed) return std::unexpected(std::move(packed.error()));
-  encodePackedTo(out, prefix, *packed);
-  return {};
+  return Then(pack(version, payload),
+              [&](const Packed& packed) { encodePackedTo(out, prefix, packed); });
 }
 
 }  // namespace internal
@@ -74,8 +73,7 @@ Result<void> EncodeTo(std::string& out, const Address& addr) {
 
 Result<std::string> Encode(const Address& addr) {
   std::string out;
-  if (auto done = EncodeTo(out, addr); !done) return std::unexpected(std::move(done.error()));
-  return out;
+  return Then(EncodeTo(out, addr), [&] { return std::move(out); });
 }
 
 }  // namespace morbex::cashaddress

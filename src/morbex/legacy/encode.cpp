@@ -34,8 +34,7 @@ Result<void> EncodeTo(std::string& out, const Address& addr) {
 
 Result<std::string> Encode(const Address& addr) {
   std::string out;
-  if (auto done = EncodeTo(out, addr); !done) return std::unexpected(std::move(done.error()));
-  return out;
+  return Then(EncodeTo(out, addr), [&] { return std::move(out); });
 }
 
 }  // namespace morbex::legacy

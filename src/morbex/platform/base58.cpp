@@ -307,8 +307,7 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
   std::vector<std::uint8_t> out;
   out.reserve(text.size());  // never fewer digits than bytes
-  if (auto done = DecodeBase58To(out, text); !done) return std::unexpected(std::move(done.error()));
-  return out;
+  return Then(DecodeBase58To(out, text), [&] { return std::move(out); });
 }
 
 void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {

@@ -5,9 +5,10 @@
 #include <optional>
 
 #include "morbex/address/internal.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/cmd/common/internal.hpp"
 #include "morbex/legacy/internal.hpp"
+#include "morbex/platform/hex.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::common {
@@ -93,9 +94,8 @@ struct RawOut {
 
 template <typename Out>
 void appendHex4(Out& out, char32_t cp) {
-  constexpr std::string_view digits = "0123456789abcdef";
   out.append("\\u");
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(cp >> shift) & 0xF]);
+  platform::AppendHexNumber(out, cp, 4);
 }
 
 // A JSON string. Besides what JSON requires, "<", ">" and "&" are escaped so

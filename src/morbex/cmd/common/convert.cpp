@@ -1,7 +1,8 @@
 #include "morbex/cmd/common/convert.hpp"
 
 #include "morbex/address/describe.hpp"
-#include "morbex/cashaddress/common.hpp"
+#include "morbex/address/internal.hpp"
+#include "morbex/cashaddress/internal.hpp"
 
 namespace morbex::common {
 
@@ -11,13 +12,8 @@ namespace {
 // fails on the network, then the type, then (in the encoder) the size, and
 // no later step can fail once it succeeds. So every form fails alike.
 Result<void> checkConvertible(const address::Address& addr) {
-  if (addr.Network != address::MainNet && addr.Network != address::TestNet &&
-      addr.Network != address::RegTest) {
-    return Fail(ErrorCode::InvalidAddressNetwork);
-  }
-  if (addr.Version != address::P2KH && addr.Version != address::P2SH) {
-    return Fail(ErrorCode::InvalidAddressType);
-  }
+  if (!address::internal::findNetwork(addr.Network)) return Fail(ErrorCode::InvalidAddressNetwork);
+  if (!address::internal::isKnownType(addr.Version)) return Fail(ErrorCode::InvalidAddressType);
   if (!cashaddress::internal::isPayloadSize(addr.Payload.size())) {
     return Fail(ErrorCode::InvalidAddressSize);
   }
@@ -26,24 +22,19 @@ Result<void> checkConvertible(const address::Address& addr) {
 
 template <typename Record>
 Result<std::string> encode(Result<Record> record, Result<std::string> (*encoder)(const Record&)) {
-  if (!record) return std::unexpected(std::move(record.error()));
-  return encoder(*record);
+  return Then(std::move(record), encoder);
 }
 
 // A token-aware CashAddr record: the plain type number with bit 1 set.
 Result<std::string> encodeTokenAware(Result<cashaddress::Address> record) {
-  if (!record) return std::unexpected(std::move(record.error()));
-  record->Version |= address::TokenP2KH;
-  return cashaddress::Encode(*record);
+  return Then(std::move(record), [](cashaddress::Address&& tokenAware) {
+    tokenAware.Version |= address::TokenP2KH;
+    return cashaddress::Encode(tokenAware);
+  });
 }
 
-}  // namespace
-
-Result<std::string> ConvertAddress(const address::Address& addr, Form form) {
-  if (form > LastForm) return Fail(ErrorCode::InvalidArgument);
-  if (auto checked = checkConvertible(addr); !checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
+// `addr` in `form`, once checkConvertible has passed it.
+Result<std::string> convertChecked(const address::Address& addr, Form form) {
   switch (form) {
     case Form::ECash: return encode(address::ECashAddress(addr), cashaddress::Encode);
     case Form::BitcoinCash: return encode(address::BitcoinCashAddress(addr), cashaddress::Encode);
@@ -56,10 +47,17 @@ Result<std::string> ConvertAddress(const address::Address& addr, Form form) {
   return Fail(ErrorCode::InvalidArgument);  // not reached: the form was checked
 }
 
+}  // namespace
+
+Result<std::string> ConvertAddress(const address::Address& addr, Form form) {
+  if (form > LastForm) return Fail(ErrorCode::InvalidArgument);
+  return Then(checkConvertible(addr), [&] { return convertChecked(addr, form); });
+}
+
 Result<std::string> Convert(std::string_view text, Form form) {
-  auto description = address::Describe(text);
-  if (!description) return std::unexpected(std::move(description.error()));
-  return ConvertAddress(address::ToAddress(std::move(*description)), form);
+  return Then(address::Describe(text), [form](address::Description&& description) {
+    return ConvertAddress(address::ToAddress(std::move(description)), form);
+  });
 }
 
 }  // namespace morbex::common

@@ -1,61 +1,21 @@
-// The CashAddr checksum, shared by the decoder and the encoder, and their
-// forms over inline storage. Private to the library.
+// The CashAddr checksum: a BCH code over GF(32) computed over the expanded
+// prefix and the data, shared by the decoder and the encoder, with the
+// states of the known prefixes computed at compile time. Private to the
+// library.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "morbex/cashaddress/cashaddress.hpp"
-#include "morbex/error.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cashaddress::internal {
-
-/// Payload length named by the size code in the low three bits of a
-/// version byte: 20, 24, 28 or 32 bytes, doubled when bit 2 is set.
-constexpr std::size_t payloadSize(std::uint8_t versionByte) {
-  const std::size_t size = (versionByte & 3U) * 4 + 20;
-  return (versionByte & 4U) != 0 ? size * 2 : size;
-}
-static_assert(payloadSize(0) == 20 && payloadSize(1) == 24 && payloadSize(2) == 28 &&
-              payloadSize(3) == 32 && payloadSize(4) == 40 && payloadSize(5) == 48 &&
-              payloadSize(6) == 56 && payloadSize(7) == 64 && payloadSize(0xFF) == 64);
-
-/// The size code (0 to 7) that names a payload of `payloadBytes` bytes, if
-/// any does.
-constexpr std::optional<std::uint8_t> sizeCode(std::size_t payloadBytes) {
-  for (std::uint8_t code = 0; code < 8; ++code) {
-    if (payloadSize(code) == payloadBytes) return code;
-  }
-  return std::nullopt;
-}
-static_assert(sizeCode(20) == 0 && sizeCode(32) == 3 && sizeCode(64) == 7 && !sizeCode(0) &&
-              !sizeCode(21) && !sizeCode(36) && !sizeCode(65));
-
-/// Whether a CashAddr text can hold a payload of `payloadBytes` bytes: 20,
-/// 24, 28, 32, 40, 48, 56 or 64.
-constexpr bool isPayloadSize(std::size_t payloadBytes) {
-  return sizeCode(payloadBytes).has_value();
-}
-
-/// The longest payload, size code 7.
-inline constexpr std::size_t maxPayloadSize = payloadSize(7);
-
-/// Number of checksum groups at the end of the data: 40 bits, 5 per group.
-inline constexpr std::size_t checksumGroups = 8;
-
-/// The groups of the data text for a size code: the version byte and the
-/// payload in 5-bit groups, zero-padded, and the checksum.
-constexpr std::size_t dataGroups(std::uint8_t sizeCode) {
-  return (8 * (1 + payloadSize(sizeCode)) + 4) / 5 + checksumGroups;
-}
-static_assert(dataGroups(0) == 42 && dataGroups(2) == 55 && dataGroups(7) == 112);
-inline constexpr std::size_t maxDataGroups = dataGroups(7);
 
 /// The generator of the CashAddr BCH code over GF(32): the value XORed into
 /// the checksum for each of the five bits shifted out of its top.
@@ -191,16 +151,30 @@ constexpr std::uint64_t afterZeros(std::uint64_t state, std::size_t count) {
   return poly.State();
 }
 
+/// The longest known prefix, in bytes.
+inline constexpr std::size_t maxKnownPrefix = 15;
+
 /// A prefix whose part of the checksum state is computed at compile time:
 /// after the prefix, and after it and the data of each size code.
 struct KnownPrefix {
-  std::string_view Prefix;
+  std::array<char, maxKnownPrefix> Text{};
+  std::size_t Size = 0;
   PolyMod State;
-  std::array<std::uint64_t, 8> AfterData;
+  std::array<std::uint64_t, 8> AfterData{};
+
+  [[nodiscard]] constexpr std::string_view Prefix() const { return {Text.data(), Size}; }
 };
 
-constexpr KnownPrefix knownPrefix(std::string_view prefix) {
-  KnownPrefix known{prefix, expandedPrefixState(prefix), {}};
+/// The known prefix `prefix`, in upper case with `upper`. Known prefixes are
+/// ASCII (checked below), where the simple upper-case mapping takes a to z
+/// to A to Z and leaves the rest.
+constexpr KnownPrefix knownPrefix(std::string_view prefix, bool upper) {
+  KnownPrefix known;
+  known.Size = prefix.size();
+  std::ranges::transform(prefix, known.Text.begin(), [upper](char c) {
+    return upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  known.State = expandedPrefixState(known.Prefix());
   for (std::size_t code = 0; code < known.AfterData.size(); ++code) {
     known.AfterData[code] =
         afterZeros(known.State.State(), dataGroups(static_cast<std::uint8_t>(code)));
@@ -208,35 +182,54 @@ constexpr KnownPrefix knownPrefix(std::string_view prefix) {
   return known;
 }
 
-/// The six prefixes of the two currencies, and their upper-case forms,
-/// which expand alike (only the low five bits of a code point count).
-inline constexpr std::array<KnownPrefix, 12> knownPrefixes = {{
-    knownPrefix(BitcoinCash.MainNet),
-    knownPrefix(ECash.MainNet),
-    knownPrefix(BitcoinCash.TestNet),
-    knownPrefix(ECash.TestNet),
-    knownPrefix(BitcoinCash.RegTest),
-    knownPrefix(ECash.RegTest),
-    knownPrefix("BITCOINCASH"),
-    knownPrefix("ECASH"),
-    knownPrefix("BCHTEST"),
-    knownPrefix("ECTEST"),
-    knownPrefix("BCHREG"),
-    knownPrefix("ECREGTEST"),
-}};
-static_assert(knownPrefixes[0].State.Final() == knownPrefixes[6].State.Final() &&
-              knownPrefixes[5].State.Final() == knownPrefixes[11].State.Final());
+// The known prefixes fit the table and are ASCII.
+static_assert(std::ranges::all_of(Currencies, [](const KnownCurrency& currency) {
+  return std::ranges::all_of(networks, [&](Network network) {
+    const std::string_view prefix = prefixOn(currency.Prefix, network);
+    return !prefix.empty() && prefix.size() <= maxKnownPrefix &&
+           std::ranges::all_of(prefix, [](char c) { return c > 0 && c < 0x7F; });
+  });
+}));
+
+/// Every prefix of Currencies, main network first, then in upper case,
+/// which expands alike (only the low five bits of a code point count).
+inline constexpr auto knownPrefixes = [] {
+  std::array<KnownPrefix, 2 * networks.size() * Currencies.size()> table{};
+  std::size_t row = 0;
+  for (const bool upper : {false, true}) {
+    for (const Network network : networks) {
+      for (const KnownCurrency& currency : Currencies) {
+        table[row++] = knownPrefix(prefixOn(currency.Prefix, network), upper);
+      }
+    }
+  }
+  return table;
+}();
+static_assert(knownPrefixes[0].Prefix() == BitcoinCash.MainNet &&
+              knownPrefixes[knownPrefixes.size() / 2].Prefix() == "BITCOINCASH");
+static_assert([] {
+  const std::size_t half = knownPrefixes.size() / 2;
+  for (std::size_t i = 0; i < half; ++i) {
+    if (knownPrefixes[i].State.Final() != knownPrefixes[half + i].State.Final()) return false;
+  }
+  return true;
+}());
+
+/// The row of a known prefix, compared byte for byte, or the table's end.
+[[nodiscard]] inline const KnownPrefix* findKnownPrefix(std::string_view prefix) {
+  return std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+}
 
 /// The checksum state after `prefix`: from the table for a known prefix.
 [[nodiscard]] inline PolyMod prefixState(std::string_view prefix) {
-  const auto* known = std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  const auto* known = findKnownPrefix(prefix);
   return known != knownPrefixes.end() ? known->State : expandedPrefixState(prefix);
 }
 
 /// The prefix's part of the checksum of a text whose data is of size code
 /// `sizeCode`: from the table for a known prefix.
 [[nodiscard]] inline std::uint64_t prefixAfterData(std::string_view prefix, std::uint8_t sizeCode) {
-  const auto* known = std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  const auto* known = findKnownPrefix(prefix);
   if (known != knownPrefixes.end()) return known->AfterData[sizeCode];
   return afterZeros(expandedPrefixState(prefix).State(), dataGroups(sizeCode));
 }
@@ -249,42 +242,5 @@ static_assert(knownPrefixes[0].State.Final() == knownPrefixes[6].State.Final() &
   state.Update(packedaddr);
   return state.Final();
 }
-
-/// A decoded address with its payload held inline: what Decode gives,
-/// without a byte string of its own.
-struct Decoded {
-  std::string Prefix;  // lower case
-  std::uint8_t Version = 0;
-  std::uint8_t Size = 0;
-  std::array<std::uint8_t, maxPayloadSize> Payload;  // the first Size are set
-
-  [[nodiscard]] std::span<const std::uint8_t> PayloadBytes() const {
-    return std::span(Payload).first(Size);
-  }
-};
-
-/// Decode, into inline storage; the same results and Errors.
-[[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
-
-/// The data of an address apart from its prefix: the packed groups with
-/// room for the checksum, and their part of the checksum (from state 0).
-/// The two texts of one address share it.
-struct Packed {
-  std::array<std::uint8_t, maxDataGroups> Groups;  // the first Size are set
-  std::size_t Size = 0;
-  std::uint8_t SizeCode = 0;
-  std::uint64_t DataState = 0;
-};
-
-/// Packs {version, payload}. Fails with "invalid address size".
-[[nodiscard]] Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload);
-
-/// Appends `prefix`, ":" and the data of `packed` with the checksum over both.
-void encodePackedTo(std::string& out, std::string_view prefix, const Packed& packed);
-
-/// Appends the text of the address {prefix, version, payload}. Fails with
-/// "invalid address size" (nothing appended).
-[[nodiscard]] Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,
-                                    std::span<const std::uint8_t> payload);
 
 }  // namespace morbex::cashaddress::internal

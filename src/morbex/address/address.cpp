@@ -1,10 +1,12 @@
+#include "morbex/address/address.hpp"
+
 #include <algorithm>
 #include <array>
 #include <span>
 
-#include "morbex/address/address.hpp"
 #include "morbex/address/internal.hpp"
 #include "morbex/legacy/internal.hpp"
+#include "morbex/platform/hex.hpp"
 
 namespace morbex::address {
 
@@ -42,8 +44,6 @@ constexpr std::array<LegacyBytes, 2> copayBytes = {{
     {legacy::P2SHCopay, legacy::P2SHTestnet},
 }};
 
-bool isKnownType(AddressType type) { return type == P2KH || type == P2SH; }
-
 // Network and type, the part of an address that is not its payload.
 struct Kind {
   std::string_view Network;
@@ -52,21 +52,27 @@ struct Kind {
 
 Result<Kind> fromLegacyVersion(std::uint8_t version) {
   const auto it = std::ranges::find(versionBytes, version, &VersionByte::Byte);
-  if (it == versionBytes.end())
-    return Fail(ErrorCode::UnknownAddressType, "unknown address type: " + std::to_string(version));
+  if (it == versionBytes.end()) {
+    return Fail(ErrorCode::UnknownAddressType, ": " + std::to_string(version));
+  }
   return Kind{it->Network, it->Type};
 }
 
 Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
-  const auto it = std::ranges::find(internal::cashPrefixes, prefix, &internal::CashPrefix::Prefix);
-  if (it == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
-  if (!isKnownType(version)) return Fail(ErrorCode::InvalidAddressType);
-  return Kind{it->Network, version};
+  const auto* known = internal::findCashPrefix(prefix);
+  if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  if (!internal::isKnownType(version)) return Fail(ErrorCode::InvalidAddressType);
+  return Kind{known->Network, version};
 }
 
 Result<internal::Decoded> withPayload(Result<Kind> kind, std::span<const std::uint8_t> payload) {
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  return internal::Decoded{kind->Network, kind->Type, payload};
+  return Then(std::move(kind), [&](const Kind& k) {
+    return internal::Decoded{k.Network, k.Type, payload};
+  });
+}
+
+Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
+  return Address{NetworkType(kind.Network), kind.Type, std::move(payload)};
 }
 
 }  // namespace
@@ -77,28 +83,23 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
   if (auto decoded = legacy::internal::decode(storage.Raw, addr)) {
     return withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
   }
-  auto decoded = cashaddress::internal::decode(addr, cashaddress::BitcoinCash.MainNet);
-  if (!decoded) decoded = cashaddress::internal::decode(addr, cashaddress::ECash.MainNet);
-  if (!decoded) return Fail(ErrorCode::UnableToDecodeAddress);
-  storage.Cash = std::move(*decoded);
-  return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
-                     storage.Cash.PayloadBytes());
+  // The main-network prefixes of the currencies are the defaults, in turn.
+  for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
+    auto decoded = cashaddress::internal::decode(addr, currency.Prefix.MainNet);
+    if (!decoded) continue;
+    storage.Cash = std::move(*decoded);
+    return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
+                       storage.Cash.PayloadBytes());
+  }
+  return Fail(ErrorCode::UnableToDecodeAddress);
 }
 
 Result<std::string_view> cashPrefix(std::string_view network, AddressType type,
                                     const cashaddress::CurrencyPrefix& currency) {
-  std::string_view prefix;
-  if (network == MainNet) {
-    prefix = currency.MainNet;
-  } else if (network == TestNet) {
-    prefix = currency.TestNet;
-  } else if (network == RegTest) {
-    prefix = currency.RegTest;
-  } else {
-    return Fail(ErrorCode::InvalidAddressNetwork);
-  }
+  const auto known = findNetwork(network);
+  if (!known) return Fail(ErrorCode::InvalidAddressNetwork);
   if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
-  return prefix;
+  return cashaddress::internal::prefixOn(currency, *known);
 }
 
 Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, bool copay) {
@@ -107,64 +108,45 @@ Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, b
   return network == TestNet ? pair.Test : pair.Main;
 }
 
-namespace {
-
-// The two upper-case hexadecimal digits of every byte.
-constexpr std::array<std::array<char, 2>, 256> makeHexPairs() {
-  constexpr std::string_view digits = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> pairs{};
-  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {digits[b >> 4], digits[b & 0x0F]};
-  return pairs;
-}
-constexpr auto hexPairs = makeHexPairs();
-static_assert(hexPairs[0x0A][0] == '0' && hexPairs[0x0A][1] == 'A' && hexPairs[0xF1][0] == 'F');
-
-}  // namespace
-
 void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
   const auto first = std::ranges::find_if(payload, [](std::uint8_t b) { return b != 0; });
   if (first == payload.end()) {
     out.append("0x00");
     return;
   }
-  const auto number = payload.subspan(static_cast<std::size_t>(first - payload.begin()));
-  const std::size_t at = out.size();
-  out.resize(at + 2 + 2 * number.size());
-  char* next = out.data() + at;
-  *next++ = '0';
-  *next++ = 'x';
-  for (const std::uint8_t b : number) next = std::ranges::copy(hexPairs[b], next).out;
+  out.append("0x");
+  platform::AppendHexBytes(out, payload.subspan(static_cast<std::size_t>(first - payload.begin())),
+                           platform::HexCase::Upper);
 }
 
 }  // namespace internal
 
 Result<Address> NewFromString(std::string_view addr) {
   internal::Storage storage;
-  auto decoded = internal::newFromString(storage, addr);
-  if (!decoded) return std::unexpected(std::move(decoded.error()));
-  return Address{NetworkType(decoded->Network),
-                 decoded->Version,
-                 {decoded->Payload.begin(), decoded->Payload.end()}};
+  return Then(internal::newFromString(storage, addr), [](const internal::Decoded& decoded) {
+    return Address{NetworkType(decoded.Network),
+                   decoded.Version,
+                   {decoded.Payload.begin(), decoded.Payload.end()}};
+  });
 }
 
 Result<Address> NewFromLegacy(legacy::Address addr) {
-  auto kind = fromLegacyVersion(addr.Version);
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  return Address{NetworkType(kind->Network), kind->Type, std::move(addr.Payload)};
+  return Then(fromLegacyVersion(addr.Version),
+              [&](const Kind& kind) { return withPayload(kind, std::move(addr.Payload)); });
 }
 
 Result<Address> NewFromCashAddress(cashaddress::Address addr) {
-  auto kind = fromCashPrefix(addr.Prefix, addr.Version);
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  return Address{NetworkType(kind->Network), kind->Type, std::move(addr.Payload)};
+  return Then(fromCashPrefix(addr.Prefix, addr.Version),
+              [&](const Kind& kind) { return withPayload(kind, std::move(addr.Payload)); });
 }
 
 Result<cashaddress::Address> CashAddress(const Address& addr,
                                          const cashaddress::CurrencyPrefix& currency) {
-  auto prefix = internal::cashPrefix(addr.Network, addr.Version, currency);
-  if (!prefix) return std::unexpected(std::move(prefix.error()));
   // The address types are the CashAddr type numbers.
-  return cashaddress::Address{std::string(*prefix), addr.Version, addr.Payload};
+  return Then(internal::cashPrefix(addr.Network, addr.Version, currency),
+              [&](std::string_view prefix) {
+                return cashaddress::Address{std::string(prefix), addr.Version, addr.Payload};
+              });
 }
 
 Result<cashaddress::Address> BitcoinCashAddress(const Address& addr) {
@@ -176,15 +158,16 @@ Result<cashaddress::Address> ECashAddress(const Address& addr) {
 }
 
 Result<legacy::Address> Legacy(const Address& addr) {
-  auto version = internal::legacyVersion(addr.Network, addr.Version, false);
-  if (!version) return std::unexpected(std::move(version.error()));
-  return legacy::Address{*version, addr.Payload};
+  return Then(internal::legacyVersion(addr.Network, addr.Version, false),
+              [&](std::uint8_t version) {
+                return legacy::Address{version, addr.Payload};
+              });
 }
 
 Result<legacy::Address> Copay(const Address& addr) {
-  auto version = internal::legacyVersion(addr.Network, addr.Version, true);
-  if (!version) return std::unexpected(std::move(version.error()));
-  return legacy::Address{*version, addr.Payload};
+  return Then(internal::legacyVersion(addr.Network, addr.Version, true), [&](std::uint8_t version) {
+    return legacy::Address{version, addr.Payload};
+  });
 }
 
 std::string Hex(const Address& addr) {
