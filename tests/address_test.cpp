@@ -17,23 +17,16 @@ namespace {
 
 using morbex::address::Address;
 using morbex::test::Bytes;
-constexpr auto counting = morbex::test::Counting;
+using morbex::test::CashText;
+using morbex::test::Counting;
+using morbex::test::LegacyText;
+using morbex::test::UpperCase;
 
-const Bytes hash20 = counting(20, 1);
-const Bytes hash32 = counting(32, 0xA0);
-
-// CashAddr text of any prefix and type, made by the CashAddr encoder.
-std::string cashText(std::string_view prefix, std::uint8_t type, const Bytes& payload) {
-  auto text = morbex::cashaddress::Encode({std::string(prefix), type, payload});
-  EXPECT_TRUE(text.has_value()) << text.error().Message;
-  return text.value_or("");
-}
+const Bytes hash20 = Counting(20, 1);
+const Bytes hash32 = Counting(32, 0xA0);
 
 // The data text alone, without prefix and colon.
 std::string withoutPrefix(const std::string& text) { return text.substr(text.find(':') + 1); }
-
-constexpr auto upperCase = morbex::test::UpperCase;
-constexpr auto legacyText = morbex::test::LegacyText;
 
 struct ReadCase {
   std::string Name;
@@ -43,26 +36,26 @@ struct ReadCase {
 
 TEST(NewFromString, ReadsCashAddrUnderEveryPrefix) {
   const std::vector<ReadCase> cases = {
-      {"bitcoincash", cashText("bitcoincash", 0, hash20), {"bitcoincash", 0, hash20}},
-      {"ecash", cashText("ecash", 1, hash20), {"bitcoincash", 1, hash20}},
-      {"bchtest", cashText("bchtest", 1, hash32), {"bchtest", 1, hash32}},
-      {"ectest", cashText("ectest", 0, hash20), {"bchtest", 0, hash20}},
-      {"bchreg", cashText("bchreg", 0, hash32), {"bchreg", 0, hash32}},
-      {"ecregtest", cashText("ecregtest", 1, hash20), {"bchreg", 1, hash20}},
+      {"bitcoincash", CashText("bitcoincash", 0, hash20), {"bitcoincash", 0, hash20}},
+      {"ecash", CashText("ecash", 1, hash20), {"bitcoincash", 1, hash20}},
+      {"bchtest", CashText("bchtest", 1, hash32), {"bchtest", 1, hash32}},
+      {"ectest", CashText("ectest", 0, hash20), {"bchtest", 0, hash20}},
+      {"bchreg", CashText("bchreg", 0, hash32), {"bchreg", 0, hash32}},
+      {"ecregtest", CashText("ecregtest", 1, hash20), {"bchreg", 1, hash20}},
       {"known text",
        "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se",
        {"bitcoincash", 0, hash20}},
-      {"upper-case text", upperCase(cashText("ectest", 1, hash20)), {"bchtest", 1, hash20}},
+      {"upper-case text", UpperCase(CashText("ectest", 1, hash20)), {"bchtest", 1, hash20}},
       // Without a prefix only the two main-network defaults can apply:
       // "bitcoincash" first, then "ecash".
       {"no prefix, Bitcoin Cash data",
-       withoutPrefix(cashText("bitcoincash", 1, hash32)),
+       withoutPrefix(CashText("bitcoincash", 1, hash32)),
        {"bitcoincash", 1, hash32}},
       {"no prefix, eCash data",
-       withoutPrefix(cashText("ecash", 0, hash20)),
+       withoutPrefix(CashText("ecash", 0, hash20)),
        {"bitcoincash", 0, hash20}},
       {"no prefix, upper case",
-       upperCase(withoutPrefix(cashText("ecash", 1, hash20))),
+       UpperCase(withoutPrefix(CashText("ecash", 1, hash20))),
        {"bitcoincash", 1, hash20}},
   };
   for (const ReadCase& c : cases) {
@@ -76,7 +69,7 @@ TEST(NewFromString, ReadsCashAddrUnderEveryPrefix) {
 TEST(NewFromString, ReadsLegacyUnderEveryVersionByte) {
   const Bytes ff(20, 0xFF);
   const std::vector<ReadCase> cases = {
-      {"0", legacyText(0, hash20), {"bitcoincash", 0, hash20}},
+      {"0", LegacyText(0, hash20), {"bitcoincash", 0, hash20}},
       {"5", "31nM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", {"bitcoincash", 1, hash20}},
       {"28", "CGTta3M4t3yXu8uRgkKvaWd2d8DQvDPnpL", {"bitcoincash", 0, Bytes(20, 0)}},
       {"40", "H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w", {"bitcoincash", 1, hash20}},
@@ -84,7 +77,7 @@ TEST(NewFromString, ReadsLegacyUnderEveryVersionByte) {
       {"196", "2NGapyPiksYHc7PU4pecnXhcyzNkq1wvz5p", {"bchtest", 1, ff}},
       // No length is imposed on the payload here.
       {"0, empty payload", "1Wh4bh", {"bitcoincash", 0, {}}},
-      {"196, 32 bytes", legacyText(196, hash32), {"bchtest", 1, hash32}},
+      {"196, 32 bytes", LegacyText(196, hash32), {"bchtest", 1, hash32}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.Name + ": " + c.Text);
@@ -101,7 +94,7 @@ TEST(NewFromString, RejectsEveryOtherVersionByte) {
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
     const auto version = static_cast<std::uint8_t>(byte);
-    const auto got = morbex::address::NewFromString(legacyText(version, hash20));
+    const auto got = morbex::address::NewFromString(LegacyText(version, hash20));
     if (std::ranges::find(known, byte) != known.end()) {
       EXPECT_TRUE(got.has_value());
     } else {
@@ -127,20 +120,20 @@ TEST(NewFromString, Failures) {
        "unable to decode address"},
       // A valid Base58Check text decides; the CashAddr codec is not asked.
       {"version byte 48", "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", "unknown address type: 48"},
-      {"version byte 48, empty payload", legacyText(48, {}), "unknown address type: 48"},
-      {"unknown prefix", cashText("foo", 0, hash20), "invalid address network"},
-      {"unknown prefix, type 2", cashText("foo", 2, hash20), "invalid address network"},
-      {"prefix with a known one inside", cashText("ecash2", 1, hash20), "invalid address network"},
-      {"type 2 under ecash", cashText("ecash", 2, hash20), "invalid address type"},
-      {"type 3 under bchtest", cashText("bchtest", 3, hash20), "invalid address type"},
-      {"type 31 under ecregtest", cashText("ecregtest", 31, hash32), "invalid address type"},
-      {"type 2 without prefix, eCash data", withoutPrefix(cashText("ecash", 2, hash20)),
+      {"version byte 48, empty payload", LegacyText(48, {}), "unknown address type: 48"},
+      {"unknown prefix", CashText("foo", 0, hash20), "invalid address network"},
+      {"unknown prefix, type 2", CashText("foo", 2, hash20), "invalid address network"},
+      {"prefix with a known one inside", CashText("ecash2", 1, hash20), "invalid address network"},
+      {"type 2 under ecash", CashText("ecash", 2, hash20), "invalid address type"},
+      {"type 3 under bchtest", CashText("bchtest", 3, hash20), "invalid address type"},
+      {"type 31 under ecregtest", CashText("ecregtest", 31, hash32), "invalid address type"},
+      {"type 2 without prefix, eCash data", withoutPrefix(CashText("ecash", 2, hash20)),
        "invalid address type"},
       // Without a prefix the defaults are tried; neither matches the
       // checksum made over "foo".
-      {"unknown prefix left off", withoutPrefix(cashText("foo", 0, hash20)),
+      {"unknown prefix left off", withoutPrefix(CashText("foo", 0, hash20)),
        "unable to decode address"},
-      {"test network data left off", withoutPrefix(cashText("bchtest", 0, hash20)),
+      {"test network data left off", withoutPrefix(CashText("bchtest", 0, hash20)),
        "unable to decode address"},
   };
   for (const FailCase& c : cases) {

@@ -26,10 +26,10 @@ namespace morbex::common {
 namespace {
 
 using morbex::test::Bytes;
-constexpr auto counting = morbex::test::Counting;
-constexpr auto cashText = morbex::test::CashText;
-constexpr auto legacyText = morbex::test::LegacyText;
-constexpr auto upperCase = morbex::test::UpperCase;
+using morbex::test::CashText;
+using morbex::test::Counting;
+using morbex::test::LegacyText;
+using morbex::test::UpperCase;
 
 constexpr std::array<Form, 7> forms = {
     Form::ECash, Form::BitcoinCash, Form::Legacy,           Form::Copay,
@@ -40,22 +40,22 @@ static_assert(forms.size() == static_cast<std::size_t>(LastForm) + 1);
 // (types 0 to 3, lower and upper case, main network also without prefix),
 // and legacy under the six version bytes.
 std::vector<std::string> everyInput() {
-  const Bytes hash20 = counting(20, 1);
-  const Bytes hash32 = counting(32, 0xC0);
+  const Bytes hash20 = Counting(20, 1);
+  const Bytes hash32 = Counting(32, 0xC0);
   std::vector<std::string> texts;
   for (const std::string_view prefix :
        {"bitcoincash", "bchtest", "bchreg", "ecash", "ectest", "ecregtest"}) {
     for (std::uint8_t type = 0; type <= address::TokenP2SH; ++type) {
-      const std::string text = cashText(prefix, type, type < 2 ? hash20 : hash32);
+      const std::string text = CashText(prefix, type, type < 2 ? hash20 : hash32);
       texts.push_back(text);
-      texts.push_back(upperCase(text));
+      texts.push_back(UpperCase(text));
       if (prefix == "bitcoincash" || prefix == "ecash")
         texts.push_back(text.substr(prefix.size() + 1));
     }
   }
   for (const std::uint8_t version : {0, 5, 28, 40, 111, 196}) {
-    texts.push_back(legacyText(version, hash20));
-    texts.push_back(legacyText(version, hash32));
+    texts.push_back(LegacyText(version, hash20));
+    texts.push_back(LegacyText(version, hash32));
   }
   return texts;
 }
@@ -160,30 +160,53 @@ TEST(Convert, KnownTexts) {
   }
 }
 
-// The command's errors, whatever the form.
-TEST(Convert, Errors) {
-  const Bytes hash = counting(20, 1);
+// The errors of Describe and Convert, one table: Convert fails with the
+// Error of Describe, then with that of ConvertAddress (for a text Describe
+// reads), whatever the form.
+TEST(Convert, ErrorsAfterThoseOfDescribe) {
+  const Bytes hash = Counting(20, 1);
+  constexpr std::string_view decode = "unable to decode address";
+  constexpr std::string_view network = "invalid address network";
+  constexpr std::string_view type = "invalid address type";
+  constexpr std::string_view size = "invalid address size";
   const struct {
     std::string Name;
     std::string Text;
-    std::string Message;
+    std::string_view Message;
+    bool Described;  // Describe reads the text; only Convert fails
   } cases[] = {
-      {"no address", "hello", "unable to decode address"},
-      {"legacy version 48", legacyText(48, hash), "unknown address type: 48"},
-      {"unknown prefix", cashText("pref", 0, hash), "invalid address network"},
-      {"type 4", cashText("bitcoincash", 4, hash), "invalid address type"},
-      {"empty payload", "1Wh4bh", "invalid address size"},
-      {"legacy, 21-byte payload", legacyText(legacy::P2SH, counting(21, 0)),
-       "invalid address size"},
+      {"no address", "hello", decode, false},
+      {"empty", "", decode, false},
+      {"mixed case", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4sE", decode, false},
+      {"legacy version 48", LegacyText(48, hash), "unknown address type: 48", false},
+      {"unknown prefix", CashText("pref", 0, hash), network, false},
+      {"unknown prefix, P2SH", CashText("pref", 1, hash), network, false},
+      {"unknown prefix, token-aware", CashText("pref", 2, hash), network, false},
+      {"type 4", CashText("bitcoincash", 4, hash), type, false},
+      {"type 15", CashText("ectest", 15, hash), type, false},
+      {"type 31", CashText("ecash", 31, hash), type, false},
+      {"empty payload", "1Wh4bh", size, true},
+      {"legacy, 21-byte payload", LegacyText(legacy::P2SH, Counting(21, 0)), size, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + ": " + c.Text);
+    const auto description = address::Describe(c.Text);
+    if (c.Described) {
+      EXPECT_TRUE(description.has_value()) << description.error().Message;
+    } else {
+      ASSERT_FALSE(description.has_value());
+      EXPECT_EQ(description.error().Message, c.Message);
+    }
     for (const Form form : forms) {
-      SCOPED_TRACE(c.Name + " to form " + std::to_string(static_cast<int>(form)));
+      SCOPED_TRACE(testing::Message() << "to form " << static_cast<int>(form));
       const auto got = Convert(c.Text, form);
       ASSERT_FALSE(got.has_value()) << *got;
       EXPECT_EQ(got.error().Message, c.Message);
     }
   }
+}
+
+TEST(Convert, RejectsAFormOutsideTheEnumeration) {
   const auto badForm = Convert("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", static_cast<Form>(7));
   ASSERT_FALSE(badForm.has_value());
   EXPECT_EQ(badForm.error().Message, "invalid argument");
@@ -191,12 +214,12 @@ TEST(Convert, Errors) {
 
 // Records made by hand fail as GetAllFormats does, for every form.
 TEST(ConvertAddress, FailsLikeGetAllFormats) {
-  const Bytes hash = counting(20, 1);
+  const Bytes hash = Counting(20, 1);
   const std::vector<address::Address> records = {
       {"nonet", address::P2KH, hash},
       {"nonet", 2, hash},
       {"bchtest", 2, hash},
-      {"bchreg", address::P2SH, counting(65, 0)},
+      {"bchreg", address::P2SH, Counting(65, 0)},
       {"bitcoincash", address::P2KH, {}},
   };
   for (const address::Address& addr : records) {

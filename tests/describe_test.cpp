@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,16 +19,17 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "support/data.hpp"
 #include "support/support.hpp"
 
 namespace morbex::address {
 namespace {
 
 using morbex::test::Bytes;
-constexpr auto counting = morbex::test::Counting;
-constexpr auto cashText = morbex::test::CashText;
-constexpr auto legacyText = morbex::test::LegacyText;
-constexpr auto upperCase = morbex::test::UpperCase;
+using morbex::test::CashText;
+using morbex::test::Counting;
+using morbex::test::LegacyText;
+using morbex::test::UpperCase;
 
 // The six prefixes with the currency and the network each names.
 struct PrefixCase {
@@ -57,11 +57,11 @@ struct DescribeCase {
 // with the case so that more than one size code is read.
 std::vector<DescribeCase> everyFormNetworkAndType() {
   std::vector<DescribeCase> cases;
-  const std::array<Bytes, 2> payloads = {counting(20, 1), counting(32, 0xE0)};
+  const std::array<Bytes, 2> payloads = {Counting(20, 1), Counting(32, 0xE0)};
   for (const PrefixCase& p : prefixes) {
     for (std::uint8_t type = 0; type <= TokenP2SH; ++type) {
       const Bytes& payload = payloads[type % 2];
-      const std::string text = cashText(p.Prefix, type, payload);
+      const std::string text = CashText(p.Prefix, type, payload);
       const Description lower{TextForm::CashAddr,
                               std::string(p.Prefix),
                               p.Currency,
@@ -71,9 +71,9 @@ std::vector<DescribeCase> everyFormNetworkAndType() {
                               payload};
       cases.push_back({text, lower});
       Description upper = lower;
-      upper.Prefix = upperCase(std::string(p.Prefix));
+      upper.Prefix = UpperCase(std::string(p.Prefix));
       upper.UpperCase = true;
-      cases.push_back({upperCase(text), upper});
+      cases.push_back({UpperCase(text), upper});
       if (p.Network == MainNet) {
         Description bare = lower;
         bare.Prefix.reset();
@@ -98,7 +98,7 @@ std::vector<DescribeCase> everyFormNetworkAndType() {
   for (const LegacyCase& v : versions) {
     const Bytes& payload = payloads[v.Type];
     cases.push_back(
-        {legacyText(v.Version, payload),
+        {LegacyText(v.Version, payload),
          {v.Form, std::nullopt, std::nullopt, false, std::string(v.Network), v.Type, payload}});
   }
   return cases;
@@ -134,11 +134,11 @@ TEST(Describe, AgreesWithNewFromString) {
 TEST(Describe, KnownTexts) {
   const std::vector<DescribeCase> cases = {
       {"ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se",
-       {TextForm::CashAddr, "ecash", Currency::ECash, false, "bitcoincash", P2KH, counting(20, 1)}},
+       {TextForm::CashAddr, "ecash", Currency::ECash, false, "bitcoincash", P2KH, Counting(20, 1)}},
       {"16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu",
-       {TextForm::Legacy, std::nullopt, std::nullopt, false, "bitcoincash", P2KH, counting(20, 1)}},
+       {TextForm::Legacy, std::nullopt, std::nullopt, false, "bitcoincash", P2KH, Counting(20, 1)}},
       {"H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w",
-       {TextForm::Copay, std::nullopt, std::nullopt, false, "bitcoincash", P2SH, counting(20, 1)}},
+       {TextForm::Copay, std::nullopt, std::nullopt, false, "bitcoincash", P2SH, Counting(20, 1)}},
       // Read, as by NewFromString, though the command cannot convert it.
       {"1Wh4bh", {TextForm::Legacy, std::nullopt, std::nullopt, false, "bitcoincash", P2KH, {}}},
   };
@@ -150,40 +150,15 @@ TEST(Describe, KnownTexts) {
   }
 }
 
-TEST(Describe, Errors) {
-  const Bytes hash = counting(20, 1);
-  const struct {
-    std::string Name;
-    std::string Text;
-    std::string Message;
-  } cases[] = {
-      {"no address", "hello", "unable to decode address"},
-      {"empty", "", "unable to decode address"},
-      {"mixed case", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4sE",
-       "unable to decode address"},
-      {"legacy version 48", legacyText(48, hash), "unknown address type: 48"},
-      {"unknown prefix", cashText("pref", 1, hash), "invalid address network"},
-      {"unknown prefix, token-aware", cashText("pref", 2, hash), "invalid address network"},
-      {"type 4", cashText("bitcoincash", 4, hash), "invalid address type"},
-      {"type 15", cashText("ectest", 15, hash), "invalid address type"},
-      {"type 31", cashText("ecash", 31, hash), "invalid address type"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name + ": " + c.Text);
-    const auto got = Describe(c.Text);
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().Message, c.Message);
-  }
-}
+// Describe's errors are in convert_test.cpp, in one table with those of
+// Convert, which gives them first.
 
 // The CashTokens document's CashAddr vectors, token-aware ones included:
 // under a known prefix every type up to 3 is read with its payload; under
 // another prefix the network is unknown, whatever the type.
 TEST(Describe, PublishedCashAddrVectors) {
-  std::ifstream in(std::string(MORBEX_TEST_DATA) + "/cashaddr.json");
-  ASSERT_TRUE(in.good());
   int tokenAware = 0;
-  for (const auto& entry : nlohmann::json::parse(in)) {
+  for (const auto& entry : morbex::test::Load("cashaddr.json")) {
     const auto text = entry.at("cashaddr").get<std::string>();
     const auto type = entry.at("type").get<std::uint8_t>();
     SCOPED_TRACE(text);
@@ -212,7 +187,7 @@ TEST(Describe, PublishedCashAddrVectors) {
 }
 
 TEST(ToAddress, DropsTheTokenAwareness) {
-  const Bytes hash = counting(20, 1);
+  const Bytes hash = Counting(20, 1);
   for (std::uint8_t type = 0; type <= TokenP2SH; ++type) {
     SCOPED_TRACE(type);
     const Description d{
@@ -223,7 +198,7 @@ TEST(ToAddress, DropsTheTokenAwareness) {
 
 // IsValid says whether the command prints a report for the text.
 TEST(IsValid, ExactlyWhatTheCommandConverts) {
-  const Bytes hash = counting(20, 1);
+  const Bytes hash = Counting(20, 1);
   const struct {
     std::string Name;
     std::string Text;
@@ -233,13 +208,13 @@ TEST(IsValid, ExactlyWhatTheCommandConverts) {
       {"upper case", "ECASH:QQQSYQCYQ5RQWZQFPG9SCRGWPUGPZYSNZSJ7D7W4SE", true},
       {"no prefix", "qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se", true},
       {"legacy", "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", true},
-      {"64-byte payload", cashText("bchreg", 1, counting(64, 0)), true},
-      {"legacy, 64-byte payload", legacyText(legacy::P2SHTestnet, counting(64, 0)), true},
+      {"64-byte payload", CashText("bchreg", 1, Counting(64, 0)), true},
+      {"legacy, 64-byte payload", LegacyText(legacy::P2SHTestnet, Counting(64, 0)), true},
       {"empty payload", "1Wh4bh", false},
-      {"legacy, 21-byte payload", legacyText(legacy::P2KH, counting(21, 0)), false},
-      {"token-aware", cashText("bitcoincash", TokenP2KH, hash), false},
+      {"legacy, 21-byte payload", LegacyText(legacy::P2KH, Counting(21, 0)), false},
+      {"token-aware", CashText("bitcoincash", TokenP2KH, hash), false},
       {"mixed case", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4sE", false},
-      {"legacy version 48", legacyText(48, hash), false},
+      {"legacy version 48", LegacyText(48, hash), false},
       {"no address", "hello", false},
   };
   for (const auto& c : cases) {

@@ -18,6 +18,7 @@
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "support/support.hpp"
 
 namespace morbex {
 namespace {
@@ -37,10 +38,6 @@ TEST(ErrorText, OneFixedLowerCaseTextPerCode) {
   }
   EXPECT_EQ(ErrorText(static_cast<ErrorCode>(0)), "unknown error");
   EXPECT_EQ(ErrorText(static_cast<ErrorCode>(lastCode + 1)), "unknown error");
-}
-
-std::string cashText(std::string prefix, std::uint8_t type, std::vector<std::uint8_t> payload) {
-  return cashaddress::Encode({std::move(prefix), type, std::move(payload)}).value();
 }
 
 // The failure of one call; empty when it succeeded.
@@ -64,9 +61,9 @@ std::vector<Case> everyFailure() {
        "unable to decode address"},
       {"version 48", failure(address::NewFromString(legacy::Encode({48, hash}).value())),
        ErrorCode::UnknownAddressType, "unknown address type: 48"},
-      {"prefix", failure(address::NewFromString(cashText("pref", 0, hash))),
+      {"prefix", failure(address::NewFromString(test::CashText("pref", 0, hash))),
        ErrorCode::InvalidAddressNetwork, "invalid address network"},
-      {"type 2", failure(address::NewFromString(cashText("ecash", 2, hash))),
+      {"type 2", failure(address::NewFromString(test::CashText("ecash", 2, hash))),
        ErrorCode::InvalidAddressType, "invalid address type"},
       {"size", failure(common::Convert("1Wh4bh", common::Form::Legacy)),
        ErrorCode::InvalidAddressSize, "invalid address size"},
@@ -123,6 +120,70 @@ TEST(ErrorCode, OneToOneWithMessages) {
     const auto [k, newCode] = messageOf.emplace(c.Got.Code, c.Got.Message);
     EXPECT_EQ(k->second, c.Got.Message) << static_cast<int>(c.Got.Code);
   }
+}
+
+// The message is the code's text with the detail after it.
+TEST(Fail, TextOfTheCodeThenTheDetail) {
+  struct Case {
+    ErrorCode Code;
+    std::string_view Detail;
+    std::string Want;
+  };
+  const Case cases[] = {
+      {ErrorCode::UnknownAddressType, ": 48", "unknown address type: 48"},
+      {ErrorCode::InvalidSizeInformation, " (20 != 0)", "invalid size information (20 != 0)"},
+      {ErrorCode::ChecksumFailed, "", "checksum verification failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Want);
+    EXPECT_EQ(Fail(c.Code, c.Detail).error(), (Error{c.Code, c.Want}));
+  }
+  EXPECT_EQ(Fail(ErrorCode::OutOfMemory).error(), (Error{ErrorCode::OutOfMemory, "out of memory"}));
+}
+
+// Then calls `next` with the value and gives what it gives, a Result or a
+// plain value; an Error goes on unchanged and `next` is not called.
+TEST(Then, GivesNextOfTheValueOrPassesTheErrorOn) {
+  const Error bad{ErrorCode::UnknownAddressType, "unknown address type: 48"};
+  struct Case {
+    std::string Name;
+    Result<int> Input;
+    Result<std::string> Want;
+    int Calls;
+  };
+  const Case cases[] = {
+      {"value", 7, "7", 1},
+      {"value that next refuses", -1,
+       std::unexpected(Error{ErrorCode::InvalidArgument, "invalid argument"}), 1},
+      {"error", std::unexpected(bad), std::unexpected(bad), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int calls = 0;
+    const auto refusing = [&](int v) -> Result<std::string> {
+      ++calls;
+      if (v < 0) return Fail(ErrorCode::InvalidArgument);
+      return std::to_string(v);
+    };
+    EXPECT_EQ(Then(Result<int>(c.Input), refusing), c.Want);
+    // A plain value becomes the value of the Result.
+    const auto plain = [&](int v) {
+      ++calls;
+      return std::to_string(v);
+    };
+    const auto got = Then(Result<int>(c.Input), plain);
+    if (c.Input) {
+      EXPECT_EQ(got, std::to_string(*c.Input));
+    } else {
+      EXPECT_EQ(got, c.Want);
+    }
+    EXPECT_EQ(calls, 2 * c.Calls);
+  }
+  // Result<void> in, nothing out.
+  EXPECT_EQ(Then(Result<void>(), [] { return 1; }), 1);
+  EXPECT_EQ(Then(Result<void>(std::unexpected(bad)), [] { return 1; }),
+            Result<int>(std::unexpected(bad)));
+  EXPECT_TRUE(Then(Result<int>(1), [](int) {}).has_value());
 }
 
 }  // namespace

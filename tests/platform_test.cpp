@@ -1,16 +1,18 @@
-// The platform layer: UTF-8 walking and Unicode properties, Base58 and
-// SHA-256.
+// The platform layer: UTF-8 walking and Unicode properties, Base58,
+// SHA-256 and hexadecimal digits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <random>
+#include <ranges>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "morbex/platform/base58.hpp"
+#include "morbex/platform/hex.hpp"
 #include "morbex/platform/sha256.hpp"
 #include "morbex/platform/unicode.hpp"
 #include "support/support.hpp"
@@ -388,6 +390,73 @@ TEST(Sha256, KnownAnswers) {
     const Bytes message(c.message.begin(), c.message.end());
     const Digest got = c.twice ? DoubleSha256(message) : Sha256(message);
     EXPECT_EQ(Bytes(got.begin(), got.end()), FromHex(c.digest));
+  }
+}
+
+// Bytes as digit pairs, in the order given and in either case.
+TEST(Hex, BytesAsPairs) {
+  struct Case {
+    Bytes Input;
+    HexCase Letters;
+    std::string_view Want;
+  };
+  const Case cases[] = {
+      {{}, HexCase::Lower, ""},
+      {{0x00}, HexCase::Upper, "00"},
+      {{0x00, 0x0A, 0xF1}, HexCase::Lower, "000af1"},
+      {{0x00, 0x0A, 0xF1}, HexCase::Upper, "000AF1"},
+      {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, HexCase::Lower, "0123456789abcdef"},
+      {{0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}, HexCase::Upper, "FEDCBA9876543210"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Want);
+    std::string out = "before ";
+    AppendHexBytes(out, c.Input, c.Letters);
+    EXPECT_EQ(out, "before " + std::string(c.Want));
+  }
+  // A reversed view writes the last byte first.
+  std::string reversed;
+  const Bytes bytes = {0x01, 0x02, 0xFF};
+  AppendHexBytes(reversed, bytes | std::views::reverse, HexCase::Lower);
+  EXPECT_EQ(reversed, "ff0201");
+  // Every byte, against the standard library's formatting.
+  for (int b = 0; b < 256; ++b) {
+    std::string out;
+    AppendHexBytes(out, Bytes{static_cast<std::uint8_t>(b)}, HexCase::Upper);
+    std::ostringstream os;
+    os << std::hex << std::uppercase << (b >> 4) << (b & 0xF);
+    EXPECT_EQ(out, os.str()) << b;
+  }
+}
+
+// A number as a fixed count of digits: the escapes \xNN, \uNNNN and
+// \UNNNNNNNN of quoted and JSON strings.
+TEST(Hex, NumberAsFixedDigits) {
+  struct Case {
+    std::uint32_t Value;
+    int Count;
+    HexCase Letters;
+    std::string_view Want;
+  };
+  const Case cases[] = {
+      {0x00, 2, HexCase::Lower, "00"},
+      {0x1F, 2, HexCase::Lower, "1f"},
+      {0xFF, 2, HexCase::Upper, "FF"},
+      {0x3C, 4, HexCase::Lower, "003c"},
+      {0x2028, 4, HexCase::Lower, "2028"},
+      {0xFFFD, 4, HexCase::Upper, "FFFD"},
+      {0x1F601, 8, HexCase::Lower, "0001f601"},
+      {0x10FFFF, 8, HexCase::Lower, "0010ffff"},
+      {0xFFFFFFFF, 8, HexCase::Upper, "FFFFFFFF"},
+      // Only the lowest digits are written.
+      {0x12345, 4, HexCase::Lower, "2345"},
+      {0xABC, 1, HexCase::Lower, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Want);
+    std::string out = "\\u";
+    AppendHexNumber(out, c.Value, c.Count, c.Letters);
+    EXPECT_EQ(out, "\\u" + std::string(c.Want));
   }
 }
 

@@ -11,19 +11,13 @@
 
 #include "morbex/address/address.hpp"
 #include "morbex/address/describe.hpp"
+#include "support/support.hpp"
 
 namespace morbex::address {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes fromHex(std::string_view hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  }
-  return out;
-}
+using morbex::test::Bytes;
+using morbex::test::FromHex;
 
 // One address of each kind with its locking bytecode and script hash.
 // - 1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa: the script hash is the worked
@@ -57,7 +51,7 @@ TEST(LockingBytecode, PublishedExamplesBothWays) {
     ASSERT_TRUE(addr.has_value()) << addr.error().Message;
     const auto bytecode = LockingBytecode(*addr);
     ASSERT_TRUE(bytecode.has_value()) << bytecode.error().Message;
-    EXPECT_EQ(*bytecode, fromHex(c.Bytecode));
+    EXPECT_EQ(*bytecode, FromHex(c.Bytecode));
     EXPECT_EQ(FromLockingBytecode(*bytecode, c.Network), *addr);
     EXPECT_EQ(ElectrumScriptHash(*addr), c.ScriptHash);
   }
@@ -69,12 +63,12 @@ TEST(LockingBytecode, TokenAwareTextHasThePlainBytecode) {
   const auto token = Describe("bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe");
   ASSERT_TRUE(plain.has_value() && token.has_value());
   EXPECT_EQ(LockingBytecode(ToAddress(*token)),
-            fromHex("76a914f5bf48b397dae70be82b3cca4793f8eb2b6cdac988ac"));
+            FromHex("76a914f5bf48b397dae70be82b3cca4793f8eb2b6cdac988ac"));
   EXPECT_EQ(LockingBytecode(ToAddress(*token)), LockingBytecode(ToAddress(*plain)));
 }
 
 TEST(LockingBytecode, EveryKindAndNetworkRoundTrips) {
-  const Bytes hash20 = fromHex("00112233445566778899aabbccddeeff00112233");
+  const Bytes hash20 = FromHex("00112233445566778899aabbccddeeff00112233");
   const Bytes hash32(32, 0x5A);
   for (const std::string_view network : {MainNet, TestNet, RegTest}) {
     for (const Address& addr :
@@ -146,7 +140,7 @@ TEST(FromLockingBytecode, Errors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Bytes bytecode = fromHex(c.Bytecode);
+    const Bytes bytecode = FromHex(c.Bytecode);
     const auto got = FromLockingBytecode(bytecode, c.Network);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().Message, c.Message);
@@ -163,7 +157,7 @@ TEST(PayloadHex, EveryByteLowerCase) {
       {{0xAB, 0xCD}, "abcd", "0xABCD"},
       {{0x00, 0x00}, "0000", "0x00"},
       {{}, "", "0x00"},
-      {fromHex("0000000000000000000000000000123456789000"),
+      {FromHex("0000000000000000000000000000123456789000"),
        "0000000000000000000000000000123456789000", "0x123456789000"},
   };
   for (const auto& c : cases) {
