@@ -92,15 +92,19 @@ struct Error {
 template <typename T>
 using Result = std::expected<T, Error>;
 
-/// The failure `code` with its fixed message, ErrorText(code), and after it
-/// `detail`: the numbers of the two messages that carry them (": 48" gives
+/// The failure `code` with its fixed message, ErrorText(code).
+inline std::unexpected<Error> Fail(ErrorCode code) {
+  return std::unexpected(Error{code, std::string(ErrorText(code))});
+}
+
+/// The failure `code` with its fixed message and after it `detail`: the
+/// numbers of the two messages that carry them (": 48" gives
 /// "unknown address type: 48", " (20 != 0)" gives
 /// "invalid size information (20 != 0)"). The text comes from the code
 /// alone, so the two cannot disagree.
-inline std::unexpected<Error> Fail(ErrorCode code, std::string_view detail = {}) {
-  std::string message;
-  message.reserve(ErrorText(code).size() + detail.size());
-  message.append(ErrorText(code)).append(detail);
+inline std::unexpected<Error> Fail(ErrorCode code, std::string_view detail) {
+  std::string message(ErrorText(code));
+  message.append(detail);
   return std::unexpected(Error{code, std::move(message)});
 }
 

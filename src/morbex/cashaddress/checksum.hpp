@@ -154,34 +154,6 @@ constexpr std::uint64_t afterZeros(std::uint64_t state, std::size_t count) {
 /// The longest known prefix, in bytes.
 inline constexpr std::size_t maxKnownPrefix = 15;
 
-/// A prefix whose part of the checksum state is computed at compile time:
-/// after the prefix, and after it and the data of each size code.
-struct KnownPrefix {
-  std::array<char, maxKnownPrefix> Text{};
-  std::size_t Size = 0;
-  PolyMod State;
-  std::array<std::uint64_t, 8> AfterData{};
-
-  [[nodiscard]] constexpr std::string_view Prefix() const { return {Text.data(), Size}; }
-};
-
-/// The known prefix `prefix`, in upper case with `upper`. Known prefixes are
-/// ASCII (checked below), where the simple upper-case mapping takes a to z
-/// to A to Z and leaves the rest.
-constexpr KnownPrefix knownPrefix(std::string_view prefix, bool upper) {
-  KnownPrefix known;
-  known.Size = prefix.size();
-  std::ranges::transform(prefix, known.Text.begin(), [upper](char c) {
-    return upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
-  known.State = expandedPrefixState(known.Prefix());
-  for (std::size_t code = 0; code < known.AfterData.size(); ++code) {
-    known.AfterData[code] =
-        afterZeros(known.State.State(), dataGroups(static_cast<std::uint8_t>(code)));
-  }
-  return known;
-}
-
 // The known prefixes fit the table and are ASCII.
 static_assert(std::ranges::all_of(Currencies, [](const KnownCurrency& currency) {
   return std::ranges::all_of(networks, [&](Network network) {
@@ -191,22 +163,60 @@ static_assert(std::ranges::all_of(Currencies, [](const KnownCurrency& currency) 
   });
 }));
 
-/// Every prefix of Currencies, main network first, then in upper case,
-/// which expands alike (only the low five bits of a code point count).
-inline constexpr auto knownPrefixes = [] {
-  std::array<KnownPrefix, 2 * networks.size() * Currencies.size()> table{};
+/// Every prefix of Currencies, main network first.
+inline constexpr auto lowerCasePrefixes = [] {
+  std::array<std::string_view, networks.size() * Currencies.size()> prefixes{};
   std::size_t row = 0;
-  for (const bool upper : {false, true}) {
-    for (const Network network : networks) {
-      for (const KnownCurrency& currency : Currencies) {
-        table[row++] = knownPrefix(prefixOn(currency.Prefix, network), upper);
-      }
+  for (const Network network : networks) {
+    for (const KnownCurrency& currency : Currencies) {
+      prefixes[row++] = prefixOn(currency.Prefix, network);
     }
+  }
+  return prefixes;
+}();
+
+/// Their upper-case forms, in the same order. The prefixes are ASCII, where
+/// the simple upper-case mapping takes a to z to A to Z and leaves the rest.
+inline constexpr auto upperCaseTexts = [] {
+  std::array<std::array<char, maxKnownPrefix>, lowerCasePrefixes.size()> texts{};
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    std::ranges::transform(lowerCasePrefixes[row], texts[row].begin(), [](char c) {
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+  }
+  return texts;
+}();
+
+/// A prefix whose part of the checksum state is computed at compile time:
+/// after the prefix, and after it and the data of each size code.
+struct KnownPrefix {
+  std::string_view Prefix;
+  PolyMod State;
+  std::array<std::uint64_t, 8> AfterData;
+};
+
+constexpr KnownPrefix knownPrefix(std::string_view prefix) {
+  KnownPrefix known{prefix, expandedPrefixState(prefix), {}};
+  for (std::size_t code = 0; code < known.AfterData.size(); ++code) {
+    known.AfterData[code] =
+        afterZeros(known.State.State(), dataGroups(static_cast<std::uint8_t>(code)));
+  }
+  return known;
+}
+
+/// Every prefix of Currencies, then its upper-case form, which expands
+/// alike (only the low five bits of a code point count).
+inline constexpr auto knownPrefixes = [] {
+  constexpr std::size_t half = lowerCasePrefixes.size();
+  std::array<KnownPrefix, 2 * half> table{};
+  for (std::size_t row = 0; row < half; ++row) {
+    table[row] = knownPrefix(lowerCasePrefixes[row]);
+    table[half + row] = knownPrefix({upperCaseTexts[row].data(), lowerCasePrefixes[row].size()});
   }
   return table;
 }();
-static_assert(knownPrefixes[0].Prefix() == BitcoinCash.MainNet &&
-              knownPrefixes[knownPrefixes.size() / 2].Prefix() == "BITCOINCASH");
+static_assert(knownPrefixes[0].Prefix == BitcoinCash.MainNet &&
+              knownPrefixes[knownPrefixes.size() / 2].Prefix == "BITCOINCASH");
 static_assert([] {
   const std::size_t half = knownPrefixes.size() / 2;
   for (std::size_t i = 0; i < half; ++i) {

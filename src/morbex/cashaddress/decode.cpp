@@ -136,10 +136,12 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
   if (groups.size() <= checksumGroups) return Fail(ErrorCode::InsufficientPackedData);
 
   Decoded out;
-  return Then(unpackAddress(groups.first(groups.size() - checksumGroups), out), [&] {
-    out.Prefix = toLower(split.Prefix);
-    return std::move(out);
-  });
+  // The lambda gives the Result itself, so that `out` is moved once.
+  return Then(unpackAddress(groups.first(groups.size() - checksumGroups), out),
+              [&]() -> Result<Decoded> {
+                out.Prefix = toLower(split.Prefix);
+                return std::move(out);
+              });
 }
 
 }  // namespace internal
