@@ -135,7 +135,7 @@ struct NextOf<void, Next> {
 /// and_then). `next` returns a Result, which is given as it is, or a plain
 /// value (or nothing), which becomes the value of the Result given.
 template <typename T, typename Next>
-auto Then(Result<T>&& result, Next&& next)
+auto Then(Result<T> result, Next&& next)
     -> detail::ThenResult<std::decay_t<typename detail::NextOf<T, Next>::Type>> {
   using U = std::decay_t<typename detail::NextOf<T, Next>::Type>;
   if (!result) return std::unexpected(std::move(result.error()));

@@ -11,7 +11,7 @@ namespace {
 
 Result<Description> fromLegacy(legacy::Address record) {
   const bool copay = record.Version == legacy::P2KHCopay || record.Version == legacy::P2SHCopay;
-  return Then(NewFromLegacy(std::move(record)), [copay](Address&& addr) {
+  return Then(NewFromLegacy(std::move(record)), [copay](Address addr) {
     return Description{copay ? TextForm::Copay : TextForm::Legacy,
                        std::nullopt,
                        std::nullopt,

@@ -147,6 +147,8 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
 }  // namespace internal
 
 Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
+  // The prefix is moved out; the payload, inline, is copied.
+  // NOLINTNEXTLINE(cppcoreguidelines-rvalue-reference-param-not-moved)
   return Then(internal::decode(addr, defaultPrefix), [](internal::Decoded&& decoded) {
     const auto payload = decoded.PayloadBytes();
     return Address{std::move(decoded.Prefix), decoded.Version, {payload.begin(), payload.end()}};

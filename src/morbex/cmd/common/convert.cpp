@@ -27,7 +27,7 @@ Result<std::string> encode(Result<Record> record, Result<std::string> (*encoder)
 
 // A token-aware CashAddr record: the plain type number with bit 1 set.
 Result<std::string> encodeTokenAware(Result<cashaddress::Address> record) {
-  return Then(std::move(record), [](cashaddress::Address&& tokenAware) {
+  return Then(std::move(record), [](cashaddress::Address tokenAware) {
     tokenAware.Version |= address::TokenP2KH;
     return cashaddress::Encode(tokenAware);
   });
