@@ -404,5 +404,32 @@ TEST(CashAddressChecksum, DetectsEverySingleSymbolChange) {
   }
 }
 
+// The states computed at compile time for every prefix of the currencies,
+// in either case, are those of the prefix expanded at run time: a prefix
+// with one letter's case changed is not in the table and expands alike.
+TEST(CashAddressChecksum, KnownPrefixStatesAgreeWithTheExpansion) {
+  const Bytes groups = GroupsOf(eCashData);
+  int prefixes = 0;
+  for (const KnownCurrency& currency : Currencies) {
+    for (const internal::Network network : internal::networks) {
+      const std::string lower(internal::prefixOn(currency.Prefix, network));
+      for (const std::string& prefix : {lower, UpperCase(lower)}) {
+        SCOPED_TRACE(prefix);
+        ++prefixes;
+        std::string other = prefix;
+        other[0] = static_cast<char>(other[0] ^ 0x20);
+        ASSERT_NE(internal::findKnownPrefix(prefix), internal::knownPrefixes.end());
+        ASSERT_EQ(internal::findKnownPrefix(other), internal::knownPrefixes.end());
+        EXPECT_EQ(calculateChecksum(prefix, groups), calculateChecksum(other, groups));
+        for (std::uint8_t code = 0; code < 8; ++code) {
+          EXPECT_EQ(internal::prefixAfterData(prefix, code), internal::prefixAfterData(other, code))
+              << "size code " << +code;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(prefixes, static_cast<int>(internal::knownPrefixes.size()));
+}
+
 }  // namespace
 }  // namespace morbex::cashaddress

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "morbex/address/address.hpp"
@@ -45,6 +46,26 @@ constexpr std::array<PrefixCase, 6> prefixes = {{
     {"ectest", Currency::ECash, TestNet},
     {"ecregtest", Currency::ECash, RegTest},
 }};
+
+// The table above names every prefix of cashaddress::Currencies: a
+// currency added there fails here until its prefixes are in it.
+TEST(Describe, PrefixTableHasEveryCurrency) {
+  std::size_t rows = 0;
+  for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
+    const cashaddress::CurrencyPrefix& p = currency.Prefix;
+    for (const auto& [prefix, network] :
+         {std::pair{p.MainNet, MainNet}, std::pair{p.TestNet, TestNet},
+          std::pair{p.RegTest, RegTest}}) {
+      SCOPED_TRACE(prefix);
+      ++rows;
+      const auto* row = std::ranges::find(prefixes, prefix, &PrefixCase::Prefix);
+      ASSERT_NE(row, prefixes.end());
+      EXPECT_EQ(row->Currency, currency.Currency);
+      EXPECT_EQ(row->Network, network);
+    }
+  }
+  EXPECT_EQ(rows, prefixes.size());
+}
 
 struct DescribeCase {
   std::string Text;
