@@ -108,7 +108,7 @@ inline std::unexpected<Error> Fail(ErrorCode code, std::string_view detail) {
   return std::unexpected(Error{code, std::move(message)});
 }
 
-namespace detail {
+namespace internal {
 template <typename T>
 struct IsResult : std::false_type {};
 template <typename T>
@@ -127,7 +127,7 @@ template <typename Next>
 struct NextOf<void, Next> {
   using Type = std::invoke_result_t<Next>;
 };
-}  // namespace detail
+}  // namespace internal
 
 /// `next` applied to the value of `result` (called without an argument for
 /// a Result<void>), or the Error of `result` passed on unchanged: the way a
@@ -136,8 +136,8 @@ struct NextOf<void, Next> {
 /// value (or nothing), which becomes the value of the Result given.
 template <typename T, typename Next>
 auto Then(Result<T> result, Next&& next)
-    -> detail::ThenResult<std::decay_t<typename detail::NextOf<T, Next>::Type>> {
-  using U = std::decay_t<typename detail::NextOf<T, Next>::Type>;
+    -> internal::ThenResult<std::decay_t<typename internal::NextOf<T, Next>::Type>> {
+  using U = std::decay_t<typename internal::NextOf<T, Next>::Type>;
   if (!result) return std::unexpected(std::move(result.error()));
   const auto call = [&]() -> decltype(auto) {
     if constexpr (std::is_void_v<T>) {
