@@ -201,6 +201,7 @@ std::size_t readDigits(std::string_view digits, Limb* words) {
 // mpn_sec_sqr: the schoolbook product below karatsubaLimbs) or need none
 // (mpn_add_n, mpn_sub_n) are called.
 constexpr std::size_t karatsubaLimbs = 24;
+constexpr std::size_t toomLimbs = 64;
 // Texts are split down to blocks of 160 digits: 58^160 from sixteen steps
 // of 58^10, and every larger power the square of the one before.
 constexpr std::size_t blockDigits = 160;
@@ -244,11 +245,17 @@ bool absoluteDifference(Limb* d, const Limb* x, std::size_t xn, const Limb* y, s
   return less;
 }
 
-// Scratch limbs of the Karatsuba levels of a product of n by n limbs.
-std::size_t karatsubaScratch(std::size_t n) {
+// Scratch limbs of the levels of a product of n by n limbs, an upper bound
+// that grows with n (which the sizes of each level alone do not, where
+// Toom-Cook takes over from Karatsuba).
+std::size_t balancedScratch(std::size_t n) {
   if (n < karatsubaLimbs) return 0;
-  const std::size_t h = (n + 1) / 2;
-  return 4 * h + karatsubaScratch(h);
+  if (n < toomLimbs) {
+    const std::size_t h = (n + 1) / 2;
+    return 4 * h + balancedScratch(h);
+  }
+  const std::size_t e = (n + 2) / 3 + 1;
+  return std::max(12 * e + balancedScratch(e), balancedScratch(toomLimbs - 1));
 }
 
 // Scratch limbs for any product of at most an by at most bn limbs. An
@@ -259,15 +266,14 @@ std::size_t karatsubaScratch(std::size_t n) {
 std::size_t productScratch(std::size_t an, std::size_t bn) {
   const auto schoolbook = static_cast<std::size_t>(
       std::max(mpn_sec_mul_itch(limbCount(an), limbCount(an)), mpn_sec_sqr_itch(limbCount(an))));
-  return 8 * bn + karatsubaScratch(bn) + schoolbook;
+  return 8 * bn + balancedScratch(bn) + schoolbook;
 }
 
 void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* tp);
 
-// r = a * b in 2n limbs, for n >= karatsubaLimbs: with a = a1 * B^h + a0
+// r = a * b in 2n limbs, for karatsubaLimbs <= n: with a = a1 * B^h + a0
 // and b likewise, a0 * b1 + a1 * b0 = a0 * b0 + a1 * b1 - (a0 - a1) * (b0 - b1),
-// three products of half the size. Scratch: karatsubaScratch(n) limbs and
-// what the schoolbook product needs.
+// three products of half the size.
 void karatsuba(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
   const std::size_t h = (n + 1) / 2;
   const std::size_t l = n - h;
@@ -298,6 +304,100 @@ void karatsuba(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
   addTo(r + 3 * h, 2 * n - 3 * h, &carry, 1);
 }
 
+// The values at 1, -1 and 2 of p0 + p1 * x + p2 * x^2 (k, k and top limbs
+// from p), each in k + 1 limbs, the one at -1 as its magnitude; returns
+// whether that value is negative.
+bool evaluate(const Limb* p, std::size_t k, std::size_t top, Limb* at1, Limb* atMinus1, Limb* at2) {
+  const std::size_t e = k + 1;
+  std::copy_n(p, k, at1);
+  at1[k] = addTo(at1, k, p + 2 * k, top);
+  const bool negative = absoluteDifference(atMinus1, at1, e, p + k, k);
+  addTo(at1, e, p + k, k);
+  std::copy_n(p + k, k, at2);
+  at2[k] = 0;
+  addTo(at2, e, p + 2 * k, top);
+  addTo(at2, e, p + 2 * k, top);
+  mpn_lshift(at2, at2, limbCount(e), 1);
+  addTo(at2, e, p, k);
+  return negative;
+}
+
+// r = a * b in 2n limbs, for toomLimbs <= n: a = a2 * x^2 + a1 * x + a0
+// with x = B^k, b likewise, and the product's five coefficients from its
+// values at 0, 1, -1, 2 and infinity (Toom-Cook), interpolated in Bodrato's
+// order, in which no value goes negative: five products of a third of the
+// size.
+void toom3(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
+  const std::size_t k = (n + 2) / 3;
+  const std::size_t top = n - 2 * k;
+  const std::size_t e = k + 1;  // limbs of a value
+  const std::size_t w = 2 * e;  // limbs of a product of two values
+  const bool square = a == b;
+  Limb* const a1 = tp;
+  Limb* const aMinus1 = tp + e;
+  Limb* const a2 = tp + 2 * e;
+  Limb* const b1 = tp + 3 * e;
+  Limb* const bMinus1 = tp + 4 * e;
+  Limb* const b2 = tp + 5 * e;
+  Limb* const w1 = tp + 6 * e;
+  Limb* const wMinus1 = w1 + w;
+  Limb* const w2 = wMinus1 + w;
+  Limb* const next = w2 + w;
+  const bool aNegative = evaluate(a, k, top, a1, aMinus1, a2);
+  const bool negative = !square && aNegative != evaluate(b, k, top, b1, bMinus1, b2);
+  multiply(w1, a1, e, square ? a1 : b1, e, next);
+  multiply(wMinus1, aMinus1, e, square ? aMinus1 : bMinus1, e, next);
+  multiply(w2, a2, e, square ? a2 : b2, e, next);
+  Limb* const c0 = r;
+  Limb* const c4 = r + 4 * k;
+  multiply(c0, a, k, b, k, next);
+  multiply(c4, a + 2 * k, top, b + 2 * k, top, next);
+
+  // w2 = (w(2) - w(-1)) / 3 = c1 + c2 + 3 c3 + 5 c4
+  if (negative) {
+    addTo(w2, w, wMinus1, w);
+  } else {
+    subtractFrom(w2, w, wMinus1, w);
+  }
+  mpn_divexact_by3(w2, w2, limbCount(w));
+  // wMinus1 = (w(1) - w(-1)) / 2 = c1 + c3
+  if (negative) {
+    addTo(wMinus1, w, w1, w);
+  } else {
+    mpn_sub_n(wMinus1, w1, wMinus1, limbCount(w));
+  }
+  mpn_rshift(wMinus1, wMinus1, limbCount(w), 1);
+  // w1 = w(1) - c0 = c1 + c2 + c3 + c4
+  subtractFrom(w1, w, c0, 2 * k);
+  // w2 = (w2 - w1) / 2 - 2 c4 = c3
+  subtractFrom(w2, w, w1, w);
+  mpn_rshift(w2, w2, limbCount(w), 1);
+  subtractFrom(w2, w, c4, 2 * top);
+  subtractFrom(w2, w, c4, 2 * top);
+  // w1 = w1 - (c1 + c3) - c4 = c2; wMinus1 = c1 + c3 - c3 = c1
+  subtractFrom(w1, w, wMinus1, w);
+  subtractFrom(w1, w, c4, 2 * top);
+  subtractFrom(wMinus1, w, w2, w);
+
+  // r = c0 + c1 x + c2 x^2 + c3 x^3 + c4 x^4. A coefficient's limbs past
+  // the end of r are zero: the product fits.
+  std::fill(r + 2 * k, r + 4 * k, Limb{0});
+  const Limb* const middle[] = {wMinus1, w1, w2};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t at = (i + 1) * k;
+    addTo(r + at, 2 * n - at, middle[i], std::min(w, 2 * n - at));
+  }
+}
+
+// r = a * b in 2n limbs, for karatsubaLimbs <= n.
+void balanced(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
+  if (n < toomLimbs) {
+    karatsuba(r, a, b, n, tp);
+  } else {
+    toom3(r, a, b, n, tp);
+  }
+}
+
 // r = a * b in an + bn limbs, for an >= bn > 0; r overlaps neither. Scratch:
 // productScratch(an, bn) limbs.
 void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* tp) {
@@ -309,13 +409,13 @@ void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t
     }
     return;
   }
-  karatsuba(r, a, b, bn, tp);
+  balanced(r, a, b, bn, tp);
   // The rest of a in blocks of bn limbs, each product added at its place.
   Limb* const block = tp;
   for (std::size_t i = bn; i < an; i += bn) {
     const std::size_t size = std::min(bn, an - i);
     if (size == bn) {
-      karatsuba(block, a + i, b, bn, tp + 2 * bn);
+      balanced(block, a + i, b, bn, tp + 2 * bn);
     } else {
       multiply(block, b, bn, a + i, size, tp + 2 * bn);
     }
