@@ -195,11 +195,12 @@ std::size_t readDigits(std::string_view digits, Limb* words) {
 // scratch space from GMP's memory functions, whose default ends the process
 // when an allocation fails; those are the host's to set, not the library's.
 // So long texts are read by halves (value = high * 58^k + low) with products
-// by Karatsuba's method, on memory the library allocates itself with
-// operator new: a failure is a std::bad_alloc that the caller sees. Of GMP
-// only functions that take their scratch from the caller (mpn_sec_mul,
-// mpn_sec_sqr: the schoolbook product below karatsubaLimbs) or need none
-// (mpn_add_n, mpn_sub_n) are called.
+// by Karatsuba's method from karatsubaLimbs limbs and Toom-Cook's from
+// toomLimbs, on memory the library allocates itself with operator new: a
+// failure is a std::bad_alloc that the caller sees. Of GMP only functions
+// that take their scratch from the caller (mpn_sec_mul, mpn_sec_sqr: the
+// schoolbook product) or need none (mpn_add_n, mpn_sub_n, mpn_lshift,
+// mpn_rshift, mpn_divexact_by3) are called.
 constexpr std::size_t karatsubaLimbs = 24;
 constexpr std::size_t toomLimbs = 64;
 // Texts are split down to blocks of 160 digits: 58^160 from sixteen steps
