@@ -214,6 +214,12 @@ constexpr std::size_t limbsForDigits(std::size_t digits) { return digits * 6 / G
 
 mp_size_t limbCount(std::size_t n) { return static_cast<mp_size_t>(n); }
 
+// Limbs left uninitialised: a vector would clear them, touching pages of
+// scratch space that a product may never reach.
+std::unique_ptr<Limb[]> newLimbs(std::size_t n) {    // NOLINT(*-avoid-c-arrays)
+  return std::make_unique_for_overwrite<Limb[]>(n);  // NOLINT(*-avoid-c-arrays)
+}
+
 // r += y, rn >= yn; returns the carry out of r's rn limbs.
 Limb addTo(Limb* r, std::size_t rn, const Limb* y, std::size_t yn) {
   Limb carry = yn == 0 ? 0 : mpn_add_n(r, r, y, limbCount(yn));
@@ -245,6 +251,10 @@ bool absoluteDifference(Limb* d, const Limb* x, std::size_t xn, const Limb* y, s
   }
   return less;
 }
+
+// Divide and conquer, from here to readNumber: the depth of the recursion is
+// logarithmic in the length of the text.
+// NOLINTBEGIN(misc-no-recursion)
 
 // Scratch limbs of the levels of a product of n by n limbs, an upper bound
 // that grows with n (which the sizes of each level alone do not, where
@@ -383,7 +393,7 @@ void toom3(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
   // r = c0 + c1 x + c2 x^2 + c3 x^3 + c4 x^4. A coefficient's limbs past
   // the end of r are zero: the product fits.
   std::fill(r + 2 * k, r + 4 * k, Limb{0});
-  const Limb* const middle[] = {wMinus1, w1, w2};
+  const std::array<const Limb*, 3> middle = {wMinus1, w1, w2};
   for (std::size_t i = 0; i < 3; ++i) {
     const std::size_t at = (i + 1) * k;
     addTo(r + at, 2 * n - at, middle[i], std::min(w, 2 * n - at));
@@ -498,6 +508,8 @@ std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power
   return rn;
 }
 
+// NOLINTEND(misc-no-recursion)
+
 // `digits` (values 0 to 57, the first non-zero) as big-endian bytes.
 void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
   std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
@@ -515,9 +527,9 @@ void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
     const std::size_t part = limbsForDigits(k);
     scratch = part + std::max(scratch, productScratch(part, part));
   }
-  const auto tp = std::make_unique_for_overwrite<Limb[]>(scratch);
+  const auto tp = newLimbs(scratch);
   makePowers(powers, tp.get());
-  const auto limbs = std::make_unique_for_overwrite<Limb[]>(limbsForDigits(digits.size()));
+  const auto limbs = newLimbs(limbsForDigits(digits.size()));
   const std::size_t n = readNumber(digits, limbs.get(), powers, tp.get());
   appendWords(out, std::span(limbs.get(), n));
 }
@@ -611,7 +623,7 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
     std::array<std::uint64_t, (smallBytes + 7) / 8> words;  // set by encodeNumber
     encodeNumber(number, words.data(), out);
   } else {
-    const auto words = std::make_unique_for_overwrite<std::uint64_t[]>((number.size() + 7) / 8);
+    const auto words = newLimbs((number.size() + 7) / 8);
     encodeNumber(number, words.get(), out);
   }
 }
