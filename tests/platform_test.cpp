@@ -366,6 +366,39 @@ TEST(Base58, EveryLengthAgreesWithReference) {
   }
 }
 
+// Long texts are read by halves, down to blocks of digits, with products
+// that split again above a few dozen words: lengths on either side of where
+// the halves change (multiples of 160 digits doubled) and texts whose
+// products carry through every word (all "z", the largest digit) or whose
+// halves are equal or zero. The encoder, a separate word loop, is the oracle.
+TEST(Base58, LongTextsReadBackAtEverySplit) {
+  struct Pattern {
+    std::string_view name;
+    char (*digit)(std::size_t i, std::mt19937& engine);
+  };
+  const Pattern patterns[] = {
+      {"random digits",
+       [](std::size_t, std::mt19937& engine) { return Base58Alphabet[1 + engine() % 57]; }},
+      {"all z", [](std::size_t, std::mt19937&) { return 'z'; }},
+      {"z then runs of 1 (zero digits)",
+       [](std::size_t i, std::mt19937&) { return (i / 97) % 2 == 0 ? 'z' : '1'; }},
+      {"one block repeated",
+       [](std::size_t i, std::mt19937&) { return Base58Alphabet[i % 160 % 57 + 1]; }},
+  };
+  const std::size_t lengths[] = {177, 319, 320, 321, 640, 641, 1281, 2561, 5119, 5121, 20481};
+  std::mt19937 engine(11);
+  for (const Pattern& p : patterns) {
+    for (const std::size_t length : lengths) {
+      SCOPED_TRACE(testing::Message() << p.name << ", " << length << " digits");
+      std::string text(length, ' ');
+      for (std::size_t i = 0; i < length; ++i) text[i] = p.digit(i, engine);
+      const auto decoded = DecodeBase58(text);
+      ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+      EXPECT_EQ(EncodeBase58(*decoded), text);
+    }
+  }
+}
+
 TEST(Sha256, KnownAnswers) {
   struct Case {
     std::string_view message;

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <type_traits>
 
@@ -31,8 +32,9 @@ static_assert(base58Reverse['0'] == -1 && base58Reverse['O'] == -1 && base58Reve
 
 // Texts and byte strings up to these sizes, addresses among them, are
 // converted with 64-bit words on the stack: quadratic, but without calls or
-// allocations it beats GMP at these sizes. Longer ones go to GMP, whose
-// conversions are sub-quadratic.
+// allocations it is the fastest way at these sizes. Longer texts are read
+// by halves (decodeLarge); longer byte strings take the same way as short
+// ones on the heap.
 constexpr std::size_t smallDigits = 176;
 constexpr std::size_t smallBytes = 128;
 
@@ -140,12 +142,13 @@ static_assert(divisionAgrees());
 // GMP's limbs are the same 64-bit words.
 static_assert(GMP_NUMB_BITS == 64 && std::is_same_v<mp_limb_t, std::uint64_t>,
               "64-bit limbs without nails");
+using Limb = mp_limb_t;
 
 // Appends the big-endian bytes of the little-endian `words`, the last of
 // them not zero, without leading zero bytes.
-void appendWords(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> words) {
+void appendWords(std::vector<std::uint8_t>& out, std::span<const Limb> words) {
   if (words.empty()) return;
-  const std::uint64_t top = words.back();
+  const Limb top = words.back();
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(top)) / 8);
   const std::size_t at = out.size();
   out.resize(at + topBytes + 8 * (words.size() - 1));
@@ -157,11 +160,11 @@ void appendWords(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> 
   }
 }
 
-// `digits` (values 0 to 57, the first non-zero) as big-endian bytes.
-void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
+// The value of `digits` (bytes of the alphabet, at most smallDigits of
+// them) into `words`, least significant first. Returns how many words it
+// takes, the last not zero: none for the value 0.
+std::size_t readDigits(std::string_view digits, Limb* words) {
   // Each step of ten digits adds less than 64 bits: at most one word.
-  // Only the words below nwords are ever read: no need to clear the rest.
-  std::array<std::uint64_t, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
   std::size_t nwords = 0;
   // The first step takes the odd digits, so that every later one takes ten.
   std::size_t count = digits.size() % digitsPerWord;
@@ -185,14 +188,359 @@ void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
     }
     if (carry != 0) words[nwords++] = carry;
   }
-  appendWords(out, std::span(words).first(nwords));
+  return nwords;
 }
 
-// Appends the digits of big-endian `bytes`, the first non-zero.
-void encodeSmall(std::span<const std::uint8_t> bytes, std::string& out) {
+// Long numbers. GMP's own conversions and products of long operands take
+// scratch space from GMP's memory functions, whose default ends the process
+// when an allocation fails; those are the host's to set, not the library's.
+// So long texts are read by halves (value = high * 58^k + low) with products
+// by Karatsuba's method from karatsubaLimbs limbs and Toom-Cook's from
+// toomLimbs, on memory the library allocates itself with operator new: a
+// failure is a std::bad_alloc that the caller sees. Of GMP only functions
+// that take their scratch from the caller (mpn_sec_mul, mpn_sec_sqr: the
+// schoolbook product) or need none (mpn_add_n, mpn_sub_n, mpn_lshift,
+// mpn_rshift, mpn_divexact_by3) are called.
+constexpr std::size_t karatsubaLimbs = 24;
+constexpr std::size_t toomLimbs = 64;
+// Texts are split down to blocks of 160 digits: 58^160 from sixteen steps
+// of 58^10, and every larger power the square of the one before.
+constexpr std::size_t blockDigits = 160;
+static_assert(blockDigits % digitsPerWord == 0 && blockDigits <= smallDigits);
+
+// Limbs enough for a number of `digits` base-58 digits: log2(58) < 6 bits
+// each, and room for a product of two parts of such a number.
+constexpr std::size_t limbsForDigits(std::size_t digits) { return digits * 6 / GMP_NUMB_BITS + 2; }
+
+mp_size_t limbCount(std::size_t n) { return static_cast<mp_size_t>(n); }
+
+// Limbs left uninitialised: a vector would clear them, touching pages of
+// scratch space that a product may never reach.
+std::unique_ptr<Limb[]> newLimbs(std::size_t n) {    // NOLINT(*-avoid-c-arrays)
+  return std::make_unique_for_overwrite<Limb[]>(n);  // NOLINT(*-avoid-c-arrays)
+}
+
+// r += y, rn >= yn; returns the carry out of r's rn limbs.
+Limb addTo(Limb* r, std::size_t rn, const Limb* y, std::size_t yn) {
+  Limb carry = yn == 0 ? 0 : mpn_add_n(r, r, y, limbCount(yn));
+  for (std::size_t i = yn; carry != 0 && i < rn; ++i) carry = ++r[i] == 0 ? 1 : 0;
+  return carry;
+}
+
+// r -= y, rn >= yn; returns the borrow out of r's rn limbs.
+Limb subtractFrom(Limb* r, std::size_t rn, const Limb* y, std::size_t yn) {
+  Limb borrow = yn == 0 ? 0 : mpn_sub_n(r, r, y, limbCount(yn));
+  for (std::size_t i = yn; borrow != 0 && i < rn; ++i) borrow = r[i]-- == 0 ? 1 : 0;
+  return borrow;
+}
+
+// d = |x - y| in xn limbs, for xn >= yn > 0; returns whether x < y.
+bool absoluteDifference(Limb* d, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
+  bool less = std::all_of(x + yn, x + xn, [](Limb w) { return w == 0; });
+  if (less) {
+    std::size_t i = yn;
+    while (i > 0 && x[i - 1] == y[i - 1]) --i;
+    less = i > 0 && x[i - 1] < y[i - 1];
+  }
+  if (less) {
+    mpn_sub_n(d, y, x, limbCount(yn));
+    std::fill(d + yn, d + xn, Limb{0});
+  } else {
+    std::copy_n(x, xn, d);
+    subtractFrom(d, xn, y, yn);
+  }
+  return less;
+}
+
+// Divide and conquer, from here to readNumber: the depth of the recursion is
+// logarithmic in the length of the text.
+// NOLINTBEGIN(misc-no-recursion)
+
+// Scratch limbs of the levels of a product of n by n limbs, an upper bound
+// that grows with n (which the sizes of each level alone do not, where
+// Toom-Cook takes over from Karatsuba).
+std::size_t balancedScratch(std::size_t n) {
+  if (n < karatsubaLimbs) return 0;
+  if (n < toomLimbs) {
+    const std::size_t h = (n + 1) / 2;
+    return 4 * h + balancedScratch(h);
+  }
+  const std::size_t e = (n + 2) / 3 + 1;
+  return std::max(12 * e + balancedScratch(e), balancedScratch(toomLimbs - 1));
+}
+
+// Scratch limbs for any product of at most an by at most bn limbs. An
+// unbalanced product takes its blocks in a chain whose sizes are the
+// remainders of Euclid's algorithm on the two sizes, which add up to less
+// than 4 * bn; below them lie a balanced product of at most bn limbs and
+// GMP's schoolbook product, whose scratch grows with the operand sizes.
+std::size_t productScratch(std::size_t an, std::size_t bn) {
+  const auto schoolbook = static_cast<std::size_t>(
+      std::max(mpn_sec_mul_itch(limbCount(an), limbCount(an)), mpn_sec_sqr_itch(limbCount(an))));
+  return 8 * bn + balancedScratch(bn) + schoolbook;
+}
+
+void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* tp);
+
+// r = a * b in 2n limbs, for karatsubaLimbs <= n: with a = a1 * B^h + a0
+// and b likewise, a0 * b1 + a1 * b0 = a0 * b0 + a1 * b1 - (a0 - a1) * (b0 - b1),
+// three products of half the size.
+void karatsuba(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
+  const std::size_t h = (n + 1) / 2;
+  const std::size_t l = n - h;
+  const bool square = a == b;
+  Limb* const t = tp;  // |a0 - a1| * |b0 - b1|, 2h limbs
+  Limb* const da = tp + 2 * h;
+  Limb* const db = tp + 3 * h;
+  bool negative = absoluteDifference(da, a, h, a + h, l);
+  if (square) {
+    negative = false;
+  } else {
+    negative = negative != absoluteDifference(db, b, h, b + h, l);
+  }
+  multiply(t, da, h, square ? da : db, h, tp + 4 * h);
+  multiply(r, a, h, b, h, tp + 2 * h);
+  multiply(r + 2 * h, a + h, l, b + h, l, tp + 2 * h);
+  // The middle product, m + carry * B^(2h), less than 2 * B^(2h): the carry
+  // ends 0 or 1 whatever its way there.
+  Limb* const m = tp + 2 * h;
+  std::copy_n(r, 2 * h, m);
+  Limb carry = addTo(m, 2 * h, r + 2 * h, 2 * l);
+  if (negative) {
+    carry += mpn_add_n(m, m, t, limbCount(2 * h));
+  } else {
+    carry -= mpn_sub_n(m, m, t, limbCount(2 * h));
+  }
+  addTo(r + h, 2 * n - h, m, 2 * h);
+  addTo(r + 3 * h, 2 * n - 3 * h, &carry, 1);
+}
+
+// The values at 1, -1 and 2 of p0 + p1 * x + p2 * x^2 (k, k and top limbs
+// from p), each in k + 1 limbs, the one at -1 as its magnitude; returns
+// whether that value is negative.
+bool evaluate(const Limb* p, std::size_t k, std::size_t top, Limb* at1, Limb* atMinus1, Limb* at2) {
+  const std::size_t e = k + 1;
+  std::copy_n(p, k, at1);
+  at1[k] = addTo(at1, k, p + 2 * k, top);
+  const bool negative = absoluteDifference(atMinus1, at1, e, p + k, k);
+  addTo(at1, e, p + k, k);
+  std::copy_n(p + k, k, at2);
+  at2[k] = 0;
+  addTo(at2, e, p + 2 * k, top);
+  addTo(at2, e, p + 2 * k, top);
+  mpn_lshift(at2, at2, limbCount(e), 1);
+  addTo(at2, e, p, k);
+  return negative;
+}
+
+// r = a * b in 2n limbs, for toomLimbs <= n: a = a2 * x^2 + a1 * x + a0
+// with x = B^k, b likewise, and the product's five coefficients from its
+// values at 0, 1, -1, 2 and infinity (Toom-Cook), interpolated in Bodrato's
+// order, in which no value goes negative: five products of a third of the
+// size.
+void toom3(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
+  const std::size_t k = (n + 2) / 3;
+  const std::size_t top = n - 2 * k;
+  const std::size_t e = k + 1;  // limbs of a value
+  const std::size_t w = 2 * e;  // limbs of a product of two values
+  const bool square = a == b;
+  Limb* const a1 = tp;
+  Limb* const aMinus1 = tp + e;
+  Limb* const a2 = tp + 2 * e;
+  Limb* const b1 = tp + 3 * e;
+  Limb* const bMinus1 = tp + 4 * e;
+  Limb* const b2 = tp + 5 * e;
+  Limb* const w1 = tp + 6 * e;
+  Limb* const wMinus1 = w1 + w;
+  Limb* const w2 = wMinus1 + w;
+  Limb* const next = w2 + w;
+  const bool aNegative = evaluate(a, k, top, a1, aMinus1, a2);
+  const bool negative = !square && aNegative != evaluate(b, k, top, b1, bMinus1, b2);
+  multiply(w1, a1, e, square ? a1 : b1, e, next);
+  multiply(wMinus1, aMinus1, e, square ? aMinus1 : bMinus1, e, next);
+  multiply(w2, a2, e, square ? a2 : b2, e, next);
+  Limb* const c0 = r;
+  Limb* const c4 = r + 4 * k;
+  multiply(c0, a, k, b, k, next);
+  multiply(c4, a + 2 * k, top, b + 2 * k, top, next);
+
+  // w2 = (w(2) - w(-1)) / 3 = c1 + c2 + 3 c3 + 5 c4
+  if (negative) {
+    addTo(w2, w, wMinus1, w);
+  } else {
+    subtractFrom(w2, w, wMinus1, w);
+  }
+  mpn_divexact_by3(w2, w2, limbCount(w));
+  // wMinus1 = (w(1) - w(-1)) / 2 = c1 + c3
+  if (negative) {
+    addTo(wMinus1, w, w1, w);
+  } else {
+    mpn_sub_n(wMinus1, w1, wMinus1, limbCount(w));
+  }
+  mpn_rshift(wMinus1, wMinus1, limbCount(w), 1);
+  // w1 = w(1) - c0 = c1 + c2 + c3 + c4
+  subtractFrom(w1, w, c0, 2 * k);
+  // w2 = (w2 - w1) / 2 - 2 c4 = c3
+  subtractFrom(w2, w, w1, w);
+  mpn_rshift(w2, w2, limbCount(w), 1);
+  subtractFrom(w2, w, c4, 2 * top);
+  subtractFrom(w2, w, c4, 2 * top);
+  // w1 = w1 - (c1 + c3) - c4 = c2; wMinus1 = c1 + c3 - c3 = c1
+  subtractFrom(w1, w, wMinus1, w);
+  subtractFrom(w1, w, c4, 2 * top);
+  subtractFrom(wMinus1, w, w2, w);
+
+  // r = c0 + c1 x + c2 x^2 + c3 x^3 + c4 x^4. A coefficient's limbs past
+  // the end of r are zero: the product fits.
+  std::fill(r + 2 * k, r + 4 * k, Limb{0});
+  const std::array<const Limb*, 3> middle = {wMinus1, w1, w2};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t at = (i + 1) * k;
+    addTo(r + at, 2 * n - at, middle[i], std::min(w, 2 * n - at));
+  }
+}
+
+// r = a * b in 2n limbs, for karatsubaLimbs <= n.
+void balanced(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
+  if (n < toomLimbs) {
+    karatsuba(r, a, b, n, tp);
+  } else {
+    toom3(r, a, b, n, tp);
+  }
+}
+
+// r = a * b in an + bn limbs, for an >= bn > 0; r overlaps neither. Scratch:
+// productScratch(an, bn) limbs.
+void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* tp) {
+  if (bn < karatsubaLimbs) {
+    if (a == b && an == bn) {
+      mpn_sec_sqr(r, a, limbCount(an), tp);
+    } else {
+      mpn_sec_mul(r, a, limbCount(an), b, limbCount(bn), tp);
+    }
+    return;
+  }
+  balanced(r, a, b, bn, tp);
+  // The rest of a in blocks of bn limbs, each product added at its place.
+  Limb* const block = tp;
+  for (std::size_t i = bn; i < an; i += bn) {
+    const std::size_t size = std::min(bn, an - i);
+    if (size == bn) {
+      balanced(block, a + i, b, bn, tp + 2 * bn);
+    } else {
+      multiply(block, b, bn, a + i, size, tp + 2 * bn);
+    }
+    std::copy_n(block + bn, size, r + i + bn);
+    addTo(r + i, bn + size, block, bn);
+  }
+}
+
+// 58^Digits, as Limbs shifted left by Zeros whole limbs: 58^k has k factors
+// of 2, so its lowest limbs are zero, and products skip them.
+struct Power {
+  std::size_t Digits;
+  std::size_t Zeros;
+  std::vector<Limb> Limbs;
+};
+
+// Sets p from the value of `limbs`, not zero.
+void setPower(Power& p, std::span<const Limb> limbs, std::size_t zeros) {
+  const auto first = std::ranges::find_if(limbs, [](Limb w) { return w != 0; });
+  auto last = limbs.end();
+  while (*(last - 1) == 0) --last;
+  p.Zeros = zeros + static_cast<std::size_t>(first - limbs.begin());
+  p.Limbs.assign(first, last);
+}
+
+// Fills in the powers 58^(blockDigits * 2^j) that `powers` lists.
+void makePowers(std::vector<Power>& powers, Limb* tp) {
+  std::vector<Limb> limbs{1};
+  for (std::size_t step = 0; step < blockDigits / digitsPerWord; ++step) {
+    Limb carry = 0;
+    for (Limb& w : limbs) {
+      const Wide cur = Wide{w} * wordBase + carry;
+      w = static_cast<Limb>(cur);
+      carry = static_cast<Limb>(cur >> 64);
+    }
+    if (carry != 0) limbs.push_back(carry);
+  }
+  setPower(powers[0], limbs, 0);
+  for (std::size_t j = 1; j < powers.size(); ++j) {
+    const std::vector<Limb>& half = powers[j - 1].Limbs;
+    limbs.resize(2 * half.size());
+    multiply(limbs.data(), half.data(), half.size(), half.data(), half.size(), tp);
+    setPower(powers[j], limbs, 2 * powers[j - 1].Zeros);
+  }
+}
+
+// The value of `digits` (bytes of the alphabet) into r, which has room for
+// limbsForDigits(digits.size()) limbs; returns its size in limbs, the last
+// not zero. `powers` goes up to the largest power needed.
+std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power>& powers,
+                       Limb* tp) {
+  if (digits.size() <= smallDigits) return readDigits(digits, r);
+  // The largest power of fewer digits than the text: then the high part has
+  // no more digits than the low part.
+  std::size_t j = 0;
+  while (j + 1 < powers.size() && powers[j + 1].Digits < digits.size()) ++j;
+  const Power& power = powers[j];
+  const std::size_t highDigits = digits.size() - power.Digits;
+  const std::string_view lowText = digits.substr(highDigits);
+
+  Limb* const high = tp;
+  const std::size_t highRoom = limbsForDigits(highDigits);
+  const std::size_t hn = readNumber(digits.substr(0, highDigits), high, powers, tp + highRoom);
+  if (hn == 0) return readNumber(lowText, r, powers, tp);
+  const std::size_t pn = power.Limbs.size();
+  std::fill_n(r, power.Zeros, Limb{0});
+  if (hn >= pn) {
+    multiply(r + power.Zeros, high, hn, power.Limbs.data(), pn, tp + highRoom);
+  } else {
+    multiply(r + power.Zeros, power.Limbs.data(), pn, high, hn, tp + highRoom);
+  }
+  std::size_t rn = power.Zeros + pn + hn;
+
+  // The low part is less than the power: it fits in the product's limbs.
+  Limb* const low = tp;
+  const std::size_t ln = readNumber(lowText, low, powers, tp + limbsForDigits(power.Digits));
+  addTo(r, rn, low, ln);
+  while (r[rn - 1] == 0) --rn;
+  return rn;
+}
+
+// NOLINTEND(misc-no-recursion)
+
+// `digits` (values 0 to 57, the first non-zero) as big-endian bytes.
+void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
+  std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
+  appendWords(out, std::span(words).first(readDigits(digits, words.data())));
+}
+
+void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
+  // The powers of blockDigits * 2^j digits below the text's length, and the
+  // scratch space of the levels: each level holds one part of at most that
+  // many digits, then either the level below or one product.
+  std::vector<Power> powers;
+  std::size_t scratch = 0;
+  for (std::size_t k = blockDigits; k < digits.size(); k *= 2) {
+    powers.push_back({k, 0, {}});
+    const std::size_t part = limbsForDigits(k);
+    scratch = part + std::max(scratch, productScratch(part, part));
+  }
+  const auto tp = newLimbs(scratch);
+  makePowers(powers, tp.get());
+  const auto limbs = newLimbs(limbsForDigits(digits.size()));
+  const std::size_t n = readNumber(digits, limbs.get(), powers, tp.get());
+  appendWords(out, std::span(limbs.get(), n));
+}
+
+// Appends the digits of big-endian `bytes`, the first non-zero, with the
+// number's words in `words`: divisions by 58^10 of all words for each ten
+// digits, quadratic in the length. Only address payloads are encoded, so
+// long byte strings need no faster way.
+void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std::string& out) {
   // The number as little-endian words: whole words loaded eight bytes at a
   // time from the end, the odd leading bytes making the top word.
-  std::array<std::uint64_t, (smallBytes + 7) / 8> words;  // the first nwords are set
   const std::size_t whole = bytes.size() / 8;
   const std::size_t odd = bytes.size() % 8;
   for (std::size_t k = 0; k < whole; ++k) {
@@ -235,52 +583,6 @@ void encodeSmall(std::span<const std::uint8_t> bytes, std::string& out) {
   out.resize(at + ndigits);
 }
 
-// Limbs enough for a number of `digits` base-58 digits (log2(58) < 6 bits),
-// plus the extra limb mpn_set_str asks for.
-constexpr std::size_t limbsForDigits(std::size_t digits) { return digits * 6 / GMP_NUMB_BITS + 2; }
-
-// Base-58 digits enough for `limbs` limbs (log58(2^64) < 11), plus the extra
-// character mpn_get_str asks for.
-constexpr std::size_t digitsForLimbs(std::size_t limbs) {
-  return limbs * ((GMP_NUMB_BITS * 100 / 585) + 1) + 2;
-}
-
-mp_size_t normalize(std::span<const mp_limb_t> limbs, mp_size_t size) {
-  while (size > 0 && limbs[static_cast<std::size_t>(size) - 1] == 0) --size;
-  return size;
-}
-
-void decodeLarge(std::string_view text, std::vector<std::uint8_t>& out) {
-  std::vector<unsigned char> digits(text.size());
-  std::ranges::transform(text, digits.begin(), [](char c) {
-    return static_cast<unsigned char>(base58Reverse[static_cast<unsigned char>(c)]);
-  });
-  std::vector<mp_limb_t> limbs(limbsForDigits(digits.size()));
-  const mp_size_t nlimbs =
-      normalize(limbs, mpn_set_str(limbs.data(), digits.data(), digits.size(), 58));
-  appendWords(out, std::span(limbs).first(static_cast<std::size_t>(nlimbs)));
-}
-
-void encodeLarge(std::span<const std::uint8_t> bytes, std::string& out) {
-  // The limbs of the big-endian bytes, least significant first.
-  std::vector<mp_limb_t> limbs((bytes.size() + sizeof(mp_limb_t) - 1) / sizeof(mp_limb_t));
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::size_t fromEnd = bytes.size() - 1 - i;
-    limbs[fromEnd / sizeof(mp_limb_t)] |= mp_limb_t{bytes[i]}
-                                          << (8 * (fromEnd % sizeof(mp_limb_t)));
-  }
-  const mp_size_t nlimbs = normalize(limbs, static_cast<mp_size_t>(limbs.size()));
-  std::vector<unsigned char> digits(digitsForLimbs(static_cast<std::size_t>(nlimbs)));
-  // mpn_get_str clobbers the limbs for a base that is not a power of two.
-  const std::size_t ndigits = mpn_get_str(digits.data(), 58, limbs.data(), nlimbs);
-  const auto end = digits.begin() + static_cast<std::ptrdiff_t>(ndigits);
-  const auto lead = std::find_if(digits.begin(), end, [](unsigned char d) { return d != 0; });
-  const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(end - lead));
-  std::transform(lead, end, out.begin() + static_cast<std::ptrdiff_t>(at),
-                 [](unsigned char d) { return Base58Alphabet[d]; });
-}
-
 }  // namespace
 
 Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text) {
@@ -317,9 +619,11 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
   const auto number = data.subspan(zeros);
   if (number.empty()) return;
   if (number.size() <= smallBytes) {
-    encodeSmall(number, out);
+    std::array<std::uint64_t, (smallBytes + 7) / 8> words;  // set by encodeNumber
+    encodeNumber(number, words.data(), out);
   } else {
-    encodeLarge(number, out);
+    const auto words = newLimbs((number.size() + 7) / 8);
+    encodeNumber(number, words.get(), out);
   }
 }
 

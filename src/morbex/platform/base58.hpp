@@ -1,5 +1,7 @@
-// Base58 with the Bitcoin alphabet: 64-bit words for address-sized numbers,
-// GMP's mpn layer for long ones.
+// Base58 with the Bitcoin alphabet: 64-bit words for address-sized numbers;
+// long texts read by halves with products on GMP's mpn layer, all scratch
+// memory allocated by the library (a failure is std::bad_alloc, never GMP's
+// abort).
 #pragma once
 
 #include <cstdint>

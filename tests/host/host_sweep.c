@@ -1,0 +1,482 @@
+/* The library inside a host whose memory runs out: every C function on
+ * address texts and on long texts, with each call run in a child process.
+ *
+ *   morbex_host_sweep address-space   under a series of RLIMIT_AS limits
+ *                                     just above what the host already uses
+ *   morbex_host_sweep allocations     with the n-th allocation of the call
+ *                                     failing, for every n in turn
+ *   [--strict]                        a known fault fails the run too
+ *
+ * A run passes when no call ends its process by a signal (GMP's default
+ * allocator aborts the process) and each call gives the result it gives
+ * with memory to spare, or MORBEX_ERROR_OUT_OF_MEMORY. morbex_is_valid has
+ * no way to say "out of memory": a valid address it calls invalid when an
+ * allocation fails is a known fault, counted apart and failing the run only
+ * with --strict.
+ *
+ * Allocations fail through this program's own malloc, calloc and realloc,
+ * which every allocation of the library reaches (operator new, and GMP's
+ * default memory functions) and which pass the others to the C library's. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "morbex/morbex.h"
+
+/* ---- Allocations that fail on demand ---------------------------------- */
+
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* block, size_t size);
+
+/* Counting is on during a call only; failAt is the number of the one
+ * allocation that fails (1 for the first), 0 for none. */
+static int counting;
+static long allocations;
+static long failAt;
+
+static int failsNow(void) {
+  if (!counting) return 0;
+  ++allocations;
+  return allocations == failAt;
+}
+
+void* malloc(size_t size) {
+  if (failsNow()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+  if (failsNow()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) {
+  if (failsNow()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_realloc(block, size);
+}
+
+/* ---- The functions ----------------------------------------------------- */
+
+/* What a call gives: its code and every byte it wrote. */
+typedef struct Outcome {
+  int code;
+  size_t size;
+  unsigned char bytes[1024];
+} Outcome;
+
+typedef struct Input {
+  const char* text;
+  size_t length;
+  /* For morbex_from_locking_bytecode: the locking bytecode of an address
+   * text, else the text's own bytes. */
+  const unsigned char* bytecode;
+  size_t bytecodeLength;
+} Input;
+
+typedef void (*Call)(const Input* in, int form, Outcome* out);
+
+static void keep(Outcome* out, const void* bytes, size_t size) {
+  memcpy(out->bytes, bytes, size);
+  out->size = size;
+}
+
+static void callIsValid(const Input* in, int form, Outcome* out) {
+  (void)form;
+  out->code = morbex_is_valid(in->text, in->length);
+}
+
+static void callConvert(const Input* in, int form, Outcome* out) {
+  char text[MORBEX_TEXT_SIZE];
+  out->code = morbex_convert(in->text, in->length, form, text, sizeof text);
+  keep(out, text, strlen(text));
+}
+
+static void callDescribe(const Input* in, int form, Outcome* out) {
+  morbex_description d;
+  (void)form;
+  out->code = morbex_describe(in->text, in->length, &d);
+  /* The record member by member: padding bytes are not its value. */
+  memcpy(out->bytes, &d.form, sizeof d.form);
+  memcpy(out->bytes + 4, &d.currency, sizeof d.currency);
+  memcpy(out->bytes + 8, &d.has_prefix, sizeof d.has_prefix);
+  memcpy(out->bytes + 12, &d.upper_case, sizeof d.upper_case);
+  memcpy(out->bytes + 16, &d.type, sizeof d.type);
+  memcpy(out->bytes + 20, &d.payload_size, sizeof d.payload_size);
+  out->size = 28;
+  memcpy(out->bytes + out->size, d.prefix, strlen(d.prefix) + 1);
+  out->size += strlen(d.prefix) + 1;
+  memcpy(out->bytes + out->size, d.network, strlen(d.network) + 1);
+  out->size += strlen(d.network) + 1;
+  memcpy(out->bytes + out->size, d.payload, sizeof d.payload);
+  out->size += sizeof d.payload;
+}
+
+static void callGetAllFormats(const Input* in, int form, Outcome* out) {
+  morbex_formats f;
+  const char* members[6];
+  size_t i;
+  (void)form;
+  out->code = morbex_get_all_formats(in->text, in->length, &f);
+  members[0] = f.ecashaddr;
+  members[1] = f.bitcoincashaddr;
+  members[2] = f.legacy;
+  members[3] = f.copay;
+  members[4] = f.hash;
+  members[5] = f.message;
+  out->size = 0;
+  for (i = 0; i < 6; ++i) {
+    memcpy(out->bytes + out->size, members[i], strlen(members[i]) + 1);
+    out->size += strlen(members[i]) + 1;
+  }
+}
+
+static void callPayloadHex(const Input* in, int form, Outcome* out) {
+  char text[2 * MORBEX_TEXT_SIZE];
+  (void)form;
+  out->code = morbex_payload_hex(in->text, in->length, text, sizeof text);
+  keep(out, text, strlen(text));
+}
+
+static void callLockingBytecode(const Input* in, int form, Outcome* out) {
+  unsigned char bytecode[MORBEX_BYTECODE_SIZE];
+  size_t length = 0;
+  (void)form;
+  out->code = morbex_locking_bytecode(in->text, in->length, bytecode, sizeof bytecode, &length);
+  keep(out, bytecode, length);
+}
+
+static void callFromLockingBytecode(const Input* in, int form, Outcome* out) {
+  char text[MORBEX_TEXT_SIZE];
+  out->code = morbex_from_locking_bytecode(in->bytecode, in->bytecodeLength, "bitcoincash", form,
+                                           text, sizeof text);
+  keep(out, text, strlen(text));
+}
+
+static void callElectrumScriptHash(const Input* in, int form, Outcome* out) {
+  char text[MORBEX_TEXT_SIZE];
+  (void)form;
+  out->code = morbex_electrum_script_hash(in->text, in->length, text, sizeof text);
+  keep(out, text, strlen(text));
+}
+
+static void callErrorText(const Input* in, int form, Outcome* out) {
+  const char* text = morbex_error_text((int)(in->length % 32));
+  (void)form;
+  out->code = MORBEX_OK;
+  keep(out, text, strlen(text));
+}
+
+typedef struct Function {
+  const char* name;
+  Call call;
+  int forms; /* 7 for the two that take a form, else 1 */
+} Function;
+
+static const Function functions[] = {
+    {"morbex_is_valid", callIsValid, 1},
+    {"morbex_convert", callConvert, 7},
+    {"morbex_describe", callDescribe, 1},
+    {"morbex_get_all_formats", callGetAllFormats, 1},
+    {"morbex_payload_hex", callPayloadHex, 1},
+    {"morbex_locking_bytecode", callLockingBytecode, 1},
+    {"morbex_from_locking_bytecode", callFromLockingBytecode, 7},
+    {"morbex_electrum_script_hash", callElectrumScriptHash, 1},
+    {"morbex_error_text", callErrorText, 1},
+};
+#define FUNCTION_COUNT (sizeof functions / sizeof functions[0])
+
+/* ---- Texts ------------------------------------------------------------- */
+
+static const char base58[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+static const char base32[] = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
+
+typedef enum Kind { Base58Digits, CashAddrSymbols, ControlBytes } Kind;
+
+/* A long text of `kind`: Base58 digits (the first not "1", so that the
+ * whole text is one number), a Bitcoin Cash prefix and CashAddr symbols,
+ * or bytes 0x01. */
+static char* longText(Kind kind, size_t length) {
+  char* text = malloc(length);
+  unsigned seed = 16;
+  size_t i;
+  if (text == NULL) return NULL;
+  for (i = 0; i < length; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    switch (kind) {
+      case Base58Digits: text[i] = base58[1 + (seed >> 16) % 57]; break;
+      case CashAddrSymbols: text[i] = base32[(seed >> 16) % 32]; break;
+      case ControlBytes: text[i] = 1; break;
+    }
+  }
+  if (kind == CashAddrSymbols) memcpy(text, "bitcoincash:", 12);
+  return text;
+}
+
+/* No address text is this long: morbex_is_valid says 0 for longer ones. */
+#define LONGER_THAN_ANY_ADDRESS 1000
+
+static Input input(const char* text, size_t length) {
+  static unsigned char bytecodes[16][MORBEX_BYTECODE_SIZE];
+  static int next;
+  Input in = {text, length, (const unsigned char*)text, length};
+  unsigned char* bytecode = bytecodes[next % 16];
+  size_t size = 0;
+  if (length <= LONGER_THAN_ANY_ADDRESS &&
+      morbex_locking_bytecode(text, length, bytecode, MORBEX_BYTECODE_SIZE, &size) == MORBEX_OK) {
+    in.bytecode = bytecode;
+    in.bytecodeLength = size;
+    ++next;
+  }
+  return in;
+}
+
+/* ---- Runs in a child ---------------------------------------------------- */
+
+static Outcome* shared; /* the child's outcome, seen by the parent */
+static int strict;
+static long failures;
+static long knownFaults;
+
+typedef enum Limit { NoLimit, AddressSpace, FailingAllocation } Limit;
+
+/* Runs one call in a child: under RLIMIT_AS `value` when `limit` is
+ * AddressSpace, with allocation number `value` failing when it is
+ * FailingAllocation. Returns 0 when the child ended by a signal, else 1
+ * with its outcome in *out. */
+static int runInChild(const Function* f, const Input* in, int form, Limit limit, long value,
+                      Outcome* out, int* signal) {
+  pid_t child;
+  int status = 0;
+  memset(shared, 0, sizeof *shared);
+  fflush(NULL);
+  child = fork();
+  if (child < 0) {
+    perror("fork");
+    exit(2);
+  }
+  if (child == 0) {
+    alarm(30);
+    if (limit == AddressSpace) {
+      struct rlimit r;
+      r.rlim_cur = (rlim_t)value;
+      r.rlim_max = (rlim_t)value;
+      if (setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
+    }
+    if (limit == FailingAllocation) failAt = value;
+    allocations = 0;
+    counting = 1;
+    f->call(in, form, shared);
+    counting = 0;
+    _exit(0);
+  }
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      perror("waitpid");
+      exit(2);
+    }
+  }
+  if (WIFSIGNALED(status)) {
+    *signal = WTERMSIG(status);
+    return 0;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "child ended with status %d\n", WEXITSTATUS(status));
+    exit(2);
+  }
+  *out = *shared;
+  return 1;
+}
+
+static int sameOutcome(const Outcome* a, const Outcome* b) {
+  return a->code == b->code && a->size == b->size && memcmp(a->bytes, b->bytes, a->size) == 0;
+}
+
+/* The outcome with memory to spare, allocations counted. */
+static Outcome expected(const Function* f, const Input* in, int form, long* count) {
+  Outcome out;
+  memset(&out, 0, sizeof out);
+  /* Seconds saved on the longest Base58 numbers, which can only fail. */
+  if (f->call == callIsValid && count == NULL && in->length > LONGER_THAN_ANY_ADDRESS) return out;
+  allocations = 0;
+  failAt = 0;
+  counting = 1;
+  f->call(in, form, &out);
+  counting = 0;
+  if (count != NULL) *count = allocations;
+  return out;
+}
+
+/* Judges one run against the expected outcome, computed when first needed. */
+static void judge(const Function* f, const Input* in, int form, const char* what, int ran,
+                  int signal, const Outcome* got, Outcome* want, int* wantKnown) {
+  if (!ran) {
+    ++failures;
+    printf("FAIL %s form %d, %s: ended by signal %d\n", f->name, form, what, signal);
+    return;
+  }
+  if (f->call != callIsValid && got->code == MORBEX_ERROR_OUT_OF_MEMORY) return;
+  if (!*wantKnown) {
+    *want = expected(f, in, form, NULL);
+    *wantKnown = 1;
+  }
+  if (sameOutcome(got, want)) return;
+  if (f->call == callIsValid && want->code == 1 && got->code == 0) {
+    ++knownFaults;
+    printf("%s %s, %s: says invalid for a valid address (known fault)\n", strict ? "FAIL" : "known",
+           f->name, what);
+    if (strict) ++failures;
+    return;
+  }
+  ++failures;
+  printf("FAIL %s form %d, %s: code %d, expected %d\n", f->name, form, what, got->code, want->code);
+}
+
+/* ---- The two sweeps ---------------------------------------------------- */
+
+/* The address space the host has mapped now. */
+static rlim_t addressSpaceInUse(void) {
+  unsigned long pages = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm == NULL || fscanf(statm, "%lu", &pages) != 1) {
+    fprintf(stderr, "cannot read /proc/self/statm\n");
+    exit(2);
+  }
+  fclose(statm);
+  return (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE);
+}
+
+static void sweepAddressSpace(void) {
+  static const size_t lengths[] = {2048, 65536, 1 << 20, 16 << 20};
+  static const Kind kinds[] = {Base58Digits, CashAddrSymbols, ControlBytes};
+  /* Limits above what the host maps: the first ones leave too little for
+   * the long texts, the last enough for texts up to 64 KiB. Texts of a
+   * megabyte and more, which take a tenth of a second to seconds to read,
+   * only meet the tighter ones. */
+  static const rlim_t extras[] = {64 << 10, 1 << 20, 4 << 20, 64 << 20};
+  size_t k, l, e, i;
+  for (k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
+    for (l = 0; l < sizeof lengths / sizeof lengths[0]; ++l) {
+      char* text = longText(kinds[k], lengths[l]);
+      const Input in = input(text, lengths[l]);
+      const rlim_t inUse = addressSpaceInUse();
+      if (text == NULL) exit(2);
+      for (i = 0; i < FUNCTION_COUNT; ++i) {
+        const Function* f = &functions[i];
+        /* One form: a long text fails alike in every one. */
+        const int form = 0;
+        {
+          Outcome want;
+          int wantKnown = 0;
+          for (e = 0; e < sizeof extras / sizeof extras[0]; ++e) {
+            char what[96];
+            Outcome got;
+            int signal = 0;
+            int ran;
+            if (lengths[l] > 65536 && extras[e] >= (64 << 20)) continue;
+            snprintf(what, sizeof what, "text kind %zu of %zu bytes, RLIMIT_AS in use + %lu", k,
+                     lengths[l], (unsigned long)extras[e]);
+            ran = runInChild(f, &in, form, AddressSpace, (long)(inUse + extras[e]), &got, &signal);
+            judge(f, &in, form, what, ran, signal, &got, &want, &wantKnown);
+          }
+        }
+      }
+      free(text);
+    }
+  }
+}
+
+static void sweepAllocations(void) {
+  /* Addresses of each kind, from one legacy text; long Base58 numbers
+   * (GMP's own conversions allocate from 1,747 digits on) and a long
+   * CashAddr text. */
+  static const char legacy[] = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
+  static const int forms[] = {MORBEX_FORM_ECASH, MORBEX_FORM_BITCOINCASH, MORBEX_FORM_COPAY,
+                              MORBEX_FORM_ECASH_TOKENS};
+  char addresses[5][MORBEX_TEXT_SIZE];
+  const char* texts[9];
+  size_t lengths[9];
+  size_t count = 0, t, i;
+  strcpy(addresses[0], legacy);
+  for (i = 0; i < sizeof forms / sizeof forms[0]; ++i) {
+    if (morbex_convert(legacy, strlen(legacy), forms[i], addresses[i + 1], MORBEX_TEXT_SIZE) !=
+        MORBEX_OK) {
+      fprintf(stderr, "cannot convert %s to form %d\n", legacy, forms[i]);
+      exit(2);
+    }
+  }
+  for (i = 0; i < 5; ++i) {
+    texts[count] = addresses[i];
+    lengths[count++] = strlen(addresses[i]);
+  }
+  texts[count] = longText(Base58Digits, 2048);
+  lengths[count++] = 2048;
+  texts[count] = longText(Base58Digits, 20000);
+  lengths[count++] = 20000;
+  texts[count] = longText(CashAddrSymbols, 2048);
+  lengths[count++] = 2048;
+
+  for (t = 0; t < count; ++t) {
+    const Input in = input(texts[t], lengths[t]);
+    for (i = 0; i < FUNCTION_COUNT; ++i) {
+      const Function* f = &functions[i];
+      int form;
+      for (form = 0; form < f->forms; ++form) {
+        long n, total = 0;
+        Outcome want = expected(f, &in, form, &total);
+        int wantKnown = 1;
+        for (n = 1; n <= total; ++n) {
+          char what[160];
+          Outcome got;
+          int signal = 0;
+          int ran = runInChild(f, &in, form, FailingAllocation, n, &got, &signal);
+          snprintf(what, sizeof what, "text %.40s%s (%zu bytes), allocation %ld of %ld fails",
+                   texts[t], lengths[t] > 40 ? "..." : "", lengths[t], n, total);
+          judge(f, &in, form, what, ran, signal, &got, &want, &wantKnown);
+        }
+      }
+    }
+  }
+}
+
+int main(int argc, char** argv) {
+  int i;
+  const char* sweep = NULL;
+  for (i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--strict") == 0) {
+      strict = 1;
+    } else {
+      sweep = argv[i];
+    }
+  }
+  shared = mmap(NULL, sizeof *shared, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) {
+    perror("mmap");
+    return 2;
+  }
+  if (sweep != NULL && strcmp(sweep, "address-space") == 0) {
+    sweepAddressSpace();
+  } else if (sweep != NULL && strcmp(sweep, "allocations") == 0) {
+    sweepAllocations();
+  } else {
+    fprintf(stderr, "usage: %s address-space|allocations [--strict]\n", argv[0]);
+    return 2;
+  }
+  printf("%ld failures, %ld known faults\n", failures, knownFaults);
+  return failures == 0 ? 0 : 1;
+}
