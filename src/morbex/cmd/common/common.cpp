@@ -130,8 +130,17 @@ template <typename Out>
 void appendString(Out& out, std::string_view text) {
   out.push_back('"');
   for (std::size_t pos = 0; pos < text.size();) {
+    // Four bytes a step while all four are plain: fewer branches than one a
+    // step, and a loop whose speed does not hang on where it is placed.
     std::size_t plain = pos;
-    while (plain < text.size() && plainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    const auto isPlain = [&text](std::size_t at) {
+      return unsigned{plainBytes[static_cast<unsigned char>(text[at])]};
+    };
+    while (plain + 4 <= text.size() &&
+           (isPlain(plain) & isPlain(plain + 1) & isPlain(plain + 2) & isPlain(plain + 3)) != 0) {
+      plain += 4;
+    }
+    while (plain < text.size() && isPlain(plain) != 0) ++plain;
     out.append(text.substr(pos, plain - pos));
     pos = plain;
     if (pos == text.size()) break;
