@@ -18,8 +18,8 @@ set(MORBEX_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/morbex")
 set(MORBEX_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
 # Public headers, installed under include/ with their folders. Only these
-# are installed: platform/ and the internal.hpp and checksum.hpp headers are
-# private.
+# are installed: platform/, the internal.hpp and checksum.hpp headers and
+# the command's code (cmd/morbex/) are private.
 target_sources(morbex PUBLIC
   FILE_SET HEADERS
   BASE_DIRS "${PROJECT_SOURCE_DIR}/src"
@@ -35,18 +35,7 @@ target_sources(morbex PUBLIC
     "${PROJECT_SOURCE_DIR}/src/morbex/address/script.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/convert.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.h"
-    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
-
-get_target_property(_morbex_type morbex TYPE)
-
-# A shared library installed outside the linker's search path is found
-# through a run path relative to the command.
-if(_morbex_type STREQUAL "SHARED_LIBRARY")
-  file(RELATIVE_PATH _morbex_bin_to_lib
-    "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
-  set_target_properties(morbex-cli PROPERTIES INSTALL_RPATH "\$ORIGIN/${_morbex_bin_to_lib}")
-endif()
+    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.h")
 
 # --- Dependencies -------------------------------------------------------------
 

@@ -32,222 +32,24 @@
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "morbex/platform/base58.hpp"
+#include "support/process.hpp"
 #include "support/support.hpp"
-
-extern char** environ;
 
 namespace {
 
-using Args = std::vector<std::string>;
-
-// The exit status, or minus the signal that ended the process.
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-      return -1000;
-    }
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return -WTERMSIG(status);
-  return -1000;
-}
-
-// The program name most cases pass; the binary is then started by that
-// relative path from its own directory, so that a wrapper that replaces the
-// program name by the path it started (valgrind) leaves it unchanged.
-constexpr std::string_view usualProgram = "./morbex";
-
-// Under valgrind (MORBEX_E2E_VALGRIND set) every run of the binary is
-// checked too, but the program it starts always sees the path as its name:
-// the cases with another name are left out there.
-bool underValgrind() { return std::getenv("MORBEX_E2E_VALGRIND") != nullptr; }
-
-// A run through the launcher (tests/support/launch.c): under an
-// address-space limit (0 for none), with the way it ended and its peak
-// memory written to `ReportFd`.
-struct Launch {
-  int ReportFd = -1;
-  rlim_t Limit = 0;
-};
-
-// The descriptor the launcher writes its report to.
-constexpr int launchReportFd = 3;
-
-// Starts the binary with `args` as its whole argument vector (the program
-// name first), standard input on /dev/null and standard output and error on
-// the given descriptors; -1 closes that stream. The broken-pipe signal gets
-// its default action whatever this process does with it. With `launch` the
-// launcher starts the binary. `extraEnv` is added to the environment.
-pid_t start(const Args& args, int outFd, int errFd, const Launch* launch = nullptr,
-            const std::vector<std::string>& extraEnv = {}) {
-  const std::string binary = MORBEX_BINARY;
-  const std::string directory = binary.substr(0, binary.rfind('/') + 1);
-  const bool usual = !args.empty() && args[0] == usualProgram &&
-                     binary.substr(directory.size()) == usualProgram.substr(2);
-  const char* path = usual ? usualProgram.data() : MORBEX_BINARY;
-
-  const Args launcher = launch == nullptr ? Args{}
-                                          : Args{MORBEX_LAUNCH, std::to_string(launchReportFd),
-                                                 std::to_string(launch->Limit), path};
-  std::vector<char*> argv;
-  for (const Args* part : {&launcher, &args}) {
-    for (const std::string& arg : *part) argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-  // An added variable replaces one of the same name: the dynamic loader
-  // and getenv would not agree on which of two counts.
-  std::vector<char*> envp;
-  for (const std::string& entry : extraEnv) envp.push_back(const_cast<char*>(entry.c_str()));
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view name(*entry, std::strcspn(*entry, "="));
-    if (std::ranges::none_of(extraEnv, [&](const std::string& added) {
-          return added.starts_with(name) && added.size() > name.size() && added[name.size()] == '=';
-        })) {
-      envp.push_back(*entry);
-    }
-  }
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (usual) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  for (const auto& [from, to] : {std::pair{outFd, 1}, std::pair{errFd, 2}}) {
-    if (from < 0) {
-      posix_spawn_file_actions_addclose(&actions, to);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, from, to);
-    }
-  }
-  if (launch != nullptr) {
-    posix_spawn_file_actions_adddup2(&actions, launch->ReportFd, launchReportFd);
-  }
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, launch != nullptr ? MORBEX_LAUNCH : path, &actions, &attr,
-                               argv.data(), envp.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0) << "posix_spawn: " << std::strerror(rc);
-  return rc == 0 ? pid : -1;
-}
-
-struct Pipe {
-  int Read = -1;
-  int Write = -1;
-};
-
-Pipe makePipe() {
-  std::array<int, 2> fds{-1, -1};
-  EXPECT_EQ(::pipe2(fds.data(), O_CLOEXEC), 0) << std::strerror(errno);
-  return {fds[0], fds[1]};
-}
-
-// Reads every descriptor to its end, whichever has data first, so that a
-// child that fills one pipe never waits for a reader busy with the other.
-// `chunk` bytes at most per read, and `pause` between reads: a slow reader.
-std::vector<std::string> drain(const std::vector<int>& fds, std::size_t chunk = 65536,
-                               std::chrono::microseconds pause = {}) {
-  std::vector<std::string> texts(fds.size());
-  std::vector<pollfd> polls;
-  for (const int fd : fds) polls.push_back({fd, POLLIN, 0});
-  std::string buffer(chunk, '\0');
-  std::size_t open = fds.size();
-  while (open > 0) {
-    if (::poll(polls.data(), polls.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      ADD_FAILURE() << "poll: " << std::strerror(errno);
-      break;
-    }
-    for (std::size_t i = 0; i < polls.size(); ++i) {
-      if (polls[i].fd < 0 || polls[i].revents == 0) continue;
-      const ssize_t n = ::read(polls[i].fd, buffer.data(), buffer.size());
-      if (n > 0) {
-        texts[i].append(buffer.data(), static_cast<std::size_t>(n));
-        std::this_thread::sleep_for(pause);
-      } else if (n == 0 || errno != EINTR) {
-        polls[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  return texts;
-}
-
-struct Outcome {
-  std::string Out;
-  std::string Err;
-  int Status = -1000;
-  long MaxRssKiB = -1;  // the peak resident set, from a run through the launcher
-
-  // Two runs that wrote the same bytes and ended alike, whatever their peaks.
-  bool operator==(const Outcome& other) const {
-    return Out == other.Out && Err == other.Err && Status == other.Status;
-  }
-};
-
-// Runs the binary with both streams on pipes of their own.
-Outcome runPiped(const Args& args, const std::vector<std::string>& extraEnv = {}) {
-  const Pipe out = makePipe();
-  const Pipe err = makePipe();
-  const pid_t pid = start(args, out.Write, err.Write, nullptr, extraEnv);
-  ::close(out.Write);
-  ::close(err.Write);
-  Outcome outcome;
-  const auto texts = drain({out.Read, err.Read});
-  ::close(out.Read);
-  ::close(err.Read);
-  outcome.Out = texts[0];
-  outcome.Err = texts[1];
-  if (pid > 0) outcome.Status = waitFor(pid);
-  return outcome;
-}
-
-// Runs the binary with both streams on one descriptor of one file; gives
-// the file's contents as `Out`.
-Outcome runShared(const Args& args) {
-  const morbex::test::MemoryFile file("morbex-output");
-  const pid_t pid = start(args, file.Fd(), file.Fd());
-  Outcome outcome;
-  if (pid > 0) outcome.Status = waitFor(pid);
-  outcome.Out = file.Read();
-  return outcome;
-}
-
-// Runs the binary through the launcher, both streams on pipes of their
-// own, under an address-space limit of `limit` bytes (0 for none).
-Outcome runLaunched(const Args& args, rlim_t limit = 0) {
-  const Pipe out = makePipe();
-  const Pipe err = makePipe();
-  const Pipe report = makePipe();
-  const Launch launch{report.Write, limit};
-  const pid_t pid = start(args, out.Write, err.Write, &launch);
-  for (const int fd : {out.Write, err.Write, report.Write}) ::close(fd);
-  const auto texts = drain({out.Read, err.Read, report.Read});
-  for (const int fd : {out.Read, err.Read, report.Read}) ::close(fd);
-  Outcome outcome{texts[0], texts[1]};
-  if (pid <= 0) return outcome;
-  EXPECT_EQ(waitFor(pid), 0) << "the launcher failed: " << texts[1];
-  std::istringstream line(texts[2]);
-  std::string how;
-  int value = 0;
-  line >> how >> value >> outcome.MaxRssKiB;
-  EXPECT_TRUE(line && (how == "exit" || how == "signal")) << "launcher report: " << texts[2];
-  outcome.Status = how == "exit" ? value : -value;
-  return outcome;
-}
+using morbex::test::Args;
+using morbex::test::Drain;
+using morbex::test::Launch;
+using morbex::test::MakePipe;
+using morbex::test::Outcome;
+using morbex::test::Pipe;
+using morbex::test::RunLaunched;
+using morbex::test::RunPiped;
+using morbex::test::RunShared;
+using morbex::test::Start;
+using morbex::test::UnderValgrind;
+using morbex::test::UsualProgram;
+using morbex::test::WaitFor;
 
 // What the texts look like.
 
@@ -503,13 +305,13 @@ std::vector<Case> cases() {
 TEST(Morbex, Runs) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.Name);
-    if (underValgrind() && c.Argv[0] != usualProgram) continue;
+    if (UnderValgrind() && c.Argv[0] != UsualProgram) continue;
     if (c.OneFile) {
-      const Outcome got = runShared(c.Argv);
+      const Outcome got = RunShared(c.Argv);
       EXPECT_EQ(got.Out, c.Err + c.Out);
       EXPECT_EQ(got.Status, c.Status);
     } else {
-      const Outcome got = runPiped(c.Argv);
+      const Outcome got = RunPiped(c.Argv);
       EXPECT_EQ(got.Out, c.Out);
       EXPECT_EQ(got.Err, c.Err);
       EXPECT_EQ(got.Status, c.Status);
@@ -559,19 +361,19 @@ TEST(Morbex, ReportCannotBeWritten) {
       outFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       ASSERT_GE(outFd, 0) << std::strerror(errno);
     } else if (c.Where == Sink::NoReader) {
-      const Pipe out = makePipe();
+      const Pipe out = MakePipe();
       ::close(out.Read);
       outFd = out.Write;
     }
-    const Pipe err = makePipe();
-    const pid_t pid = start(c.Argv, outFd, err.Write);
+    const Pipe err = MakePipe();
+    const pid_t pid = Start(c.Argv, outFd, err.Write);
     if (outFd >= 0) ::close(outFd);
     ::close(err.Write);
-    const auto texts = drain({err.Read});
+    const auto texts = Drain({err.Read});
     ::close(err.Read);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(texts[0], c.Err);
-    EXPECT_EQ(waitFor(pid), c.Status);
+    EXPECT_EQ(WaitFor(pid), c.Status);
   }
 }
 
@@ -620,19 +422,19 @@ TEST(Morbex, LargeReportThroughAPipe) {
   std::ranges::sort(entries, {}, &morbex::common::Entry::Key);
   const std::string want = morbex::common::FormatReport(entries) + "\n";
 
-  const Pipe out = makePipe();
-  const Pipe err = makePipe();
+  const Pipe out = MakePipe();
+  const Pipe err = MakePipe();
   const int pipeSize = ::fcntl(out.Read, F_GETPIPE_SZ);
   ASSERT_GT(want.size(), static_cast<std::size_t>(pipeSize));
-  const pid_t pid = start(args, out.Write, err.Write);
+  const pid_t pid = Start(args, out.Write, err.Write);
   ::close(out.Write);
   ::close(err.Write);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const auto texts = drain({out.Read, err.Read}, 1000);
+  const auto texts = Drain({out.Read, err.Read}, 1000);
   ::close(out.Read);
   ::close(err.Read);
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(waitFor(pid), 0);
+  EXPECT_EQ(WaitFor(pid), 0);
   EXPECT_EQ(texts[1], "");
   EXPECT_EQ(texts[0].size(), want.size());
   EXPECT_TRUE(texts[0] == want) << "the report differs from the library's";
@@ -651,8 +453,8 @@ TEST(Morbex, RunInProcessMatchesBinary) {
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(args.size() > 1 ? args[1] : "(no arguments)");
-    if (underValgrind() && args[0] != usualProgram) continue;
-    const Outcome binary = runPiped(args);
+    if (UnderValgrind() && args[0] != UsualProgram) continue;
+    const Outcome binary = RunPiped(args);
     const morbex::test::MemoryFile out("morbex-out");
     const morbex::test::MemoryFile err("morbex-err");
     const std::vector<std::string_view> views(args.begin(), args.end());
@@ -687,14 +489,14 @@ TEST(Morbex, NonBlockingPipeReadSlowly) {
     const morbex::test::MemoryFile fileOut("morbex-out");
     const morbex::test::MemoryFile fileErr("morbex-err");
     const bool both = c.Streams == OnPipe::Both;
-    const pid_t filePid = start(c.Argv, fileOut.Fd(), both ? fileOut.Fd() : fileErr.Fd());
+    const pid_t filePid = Start(c.Argv, fileOut.Fd(), both ? fileOut.Fd() : fileErr.Fd());
     ASSERT_GT(filePid, 0);
-    const int fileStatus = waitFor(filePid);
+    const int fileStatus = WaitFor(filePid);
     const std::string wantOnPipe = c.Streams == OnPipe::Err ? fileErr.Read() : fileOut.Read();
     const std::string wantInFile = c.Streams == OnPipe::Err ? fileOut.Read() : fileErr.Read();
     ASSERT_GT(wantOnPipe.size(), 100000u) << "the stream on the pipe must outgrow it";
 
-    const Pipe pipe = makePipe();
+    const Pipe pipe = MakePipe();
     ASSERT_EQ(::fcntl(pipe.Write, F_SETFL, ::fcntl(pipe.Write, F_GETFL) | O_NONBLOCK), 0);
     const std::string filler(4096, '#');
     std::size_t filled = 0;
@@ -706,13 +508,13 @@ TEST(Morbex, NonBlockingPipeReadSlowly) {
     const morbex::test::MemoryFile other("morbex-other");
     const int outFd = c.Streams == OnPipe::Err ? other.Fd() : pipe.Write;
     const int errFd = c.Streams == OnPipe::Out ? other.Fd() : pipe.Write;
-    const pid_t pid = start(c.Argv, outFd, errFd);
+    const pid_t pid = Start(c.Argv, outFd, errFd);
     ::close(pipe.Write);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto texts = drain({pipe.Read}, 4096, std::chrono::microseconds(200));
+    const auto texts = Drain({pipe.Read}, 4096, std::chrono::microseconds(200));
     ::close(pipe.Read);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitFor(pid), fileStatus);
+    EXPECT_EQ(WaitFor(pid), fileStatus);
     ASSERT_GE(texts[0].size(), filled);
     EXPECT_EQ(texts[0].substr(0, filled), std::string(filled, '#'));
     const std::string got = texts[0].substr(filled);
@@ -730,7 +532,7 @@ bool memoryIsMeasurable() {
 #if defined(__SANITIZE_ADDRESS__)
   return false;
 #else
-  return !underValgrind();
+  return !UnderValgrind();
 #endif
 }
 
@@ -745,10 +547,10 @@ rlim_t startingLimit(const Args& args) {
   const Outcome helped{"", usage(args[0]), 0};
   rlim_t fails = 0;
   rlim_t works = rlim_t{1} << 30;
-  EXPECT_EQ(runLaunched(help, works), helped) << "does not start under 1 GiB";
+  EXPECT_EQ(RunLaunched(help, works), helped) << "does not start under 1 GiB";
   while (works - fails > 65536) {
     const rlim_t mid = fails + (works - fails) / 2;
-    (runLaunched(help, mid) == helped ? works : fails) = mid;
+    (RunLaunched(help, mid) == helped ? works : fails) = mid;
   }
   return works;
 }
@@ -784,14 +586,14 @@ TEST(Morbex, OutOfMemory) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Outcome whole = runPiped(c.Argv);
+    const Outcome whole = RunPiped(c.Argv);
     ASSERT_EQ(whole.Status, 0);
     const rlim_t floor = startingLimit(c.Argv);
     int ranOut = 0;
     for (int k = 0; k < c.Limits; ++k) {
       const rlim_t limit = floor + static_cast<rlim_t>(k) * c.Step;
       SCOPED_TRACE("limit " + std::to_string(limit));
-      const Outcome got = runLaunched(c.Argv, limit);
+      const Outcome got = RunLaunched(c.Argv, limit);
       if (got == whole) {
         EXPECT_GT(k, 0) << "the first limit leaves too little for the work";
         continue;
@@ -827,7 +629,7 @@ TEST(Morbex, PeakMemory) {
   };
   for (const PeakCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Outcome got = runLaunched(c.Argv);
+    const Outcome got = RunLaunched(c.Argv);
     ASSERT_EQ(got.Status, 0);
     std::size_t argumentBytes = 0;
     for (const std::string& arg : c.Argv) argumentBytes += arg.size() + 1;  // with its NUL
@@ -848,7 +650,7 @@ TEST(Morbex, PeakMemory) {
 TEST(Morbex, BrokenSharedLibrary) {
   // valgrind loads the binary itself: neither the loader's listing nor its
   // refusal to start can be seen through it.
-  if (underValgrind()) GTEST_SKIP() << "the dynamic loader's part needs a plain run";
+  if (UnderValgrind()) GTEST_SKIP() << "the dynamic loader's part needs a plain run";
   struct LibraryCase {
     std::string Library;
     bool Empty;  // or the wrong library
@@ -859,9 +661,9 @@ TEST(Morbex, BrokenSharedLibrary) {
   };
   // An error line goes out before the first use of each library.
   const Args args = {"./morbex", "hello", ecashText, "\u00e9t\u00e9", legacyText};
-  const Outcome whole = runPiped(args);
+  const Outcome whole = RunPiped(args);
   // What the dynamic loader loads for the binary: the libraries it lists.
-  const Outcome loaded = runPiped(args, {"LD_TRACE_LOADED_OBJECTS=1"});
+  const Outcome loaded = RunPiped(args, {"LD_TRACE_LOADED_OBJECTS=1"});
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("morbex-libs-" + std::to_string(::getpid()));
   for (const LibraryCase& c : cases) {
@@ -873,7 +675,7 @@ TEST(Morbex, BrokenSharedLibrary) {
     } else {
       std::filesystem::copy_file(MORBEX_WRONG_LIBRARY, directory / c.Library);
     }
-    const Outcome got = runPiped(args, {"LD_LIBRARY_PATH=" + directory.string()});
+    const Outcome got = RunPiped(args, {"LD_LIBRARY_PATH=" + directory.string()});
     if (loaded.Out.find(c.Library) == std::string::npos) {
       EXPECT_EQ(got, whole) << "status " << got.Status << ", stderr " << got.Err;
       continue;

@@ -1,13 +1,11 @@
-// The command's report of many addresses against the public functions: the
-// report cmd::Run writes equals what FormatReport gives for the records of
-// NewFromString and GetAllFormats, sorted and one per key, and its error
-// lines are the ones those functions' Errors give, in argument order.
+// The command's run over many addresses against the public functions, end
+// to end: the report cmd::Run writes equals what FormatReport gives for the
+// records of NewFromString and GetAllFormats, sorted and one per key (the
+// key set, the arena and the sort at scale), and its error lines are the
+// ones those functions' Errors give, in argument order.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -20,44 +18,14 @@
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "support/support.hpp"
 
 namespace morbex {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// An in-memory file for one stream of cmd::Run, read back afterwards.
-class MemFile {
- public:
-  MemFile() : fd_(::memfd_create("morbex-report-test", MFD_CLOEXEC)) {}
-  ~MemFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MemFile(const MemFile&) = delete;
-  MemFile& operator=(const MemFile&) = delete;
-
-  [[nodiscard]] int Fd() const { return fd_; }
-
-  [[nodiscard]] std::string Contents() const {
-    std::string out;
-    char buffer[1 << 16];
-    for (off_t at = 0;;) {
-      const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-      at += n;
-    }
-    return out;
-  }
-
- private:
-  int fd_;
-};
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+using morbex::test::Bytes;
+using morbex::test::MemoryFile;
+using morbex::test::UpperCase;
 
 // 40,000 arguments: random hashes of every size the CashAddr format has
 // (and two it has not) in the legacy form under the six version bytes, and
@@ -98,7 +66,7 @@ std::vector<std::string> Arguments() {
     } else if (form < 18) {
       const std::string text =
           *cashaddress::Encode({std::string(prefixes[(form - 6) / 2]), type, payload});
-      out.push_back(form % 2 == 0 ? text : Upper(text));
+      out.push_back(form % 2 == 0 ? text : UpperCase(text));
     } else {
       const std::string text = *cashaddress::Encode(
           {std::string(form == 18 ? cashaddress::BitcoinCash.MainNet : cashaddress::ECash.MainNet),
@@ -137,16 +105,14 @@ TEST(CommandReport, FortyThousandAddressesEqualFormatReport) {
 
   std::vector<std::string_view> argv{"morbex"};
   argv.insert(argv.end(), args.begin(), args.end());
-  const MemFile out;
-  const MemFile err;
-  ASSERT_GE(out.Fd(), 0);
-  ASSERT_GE(err.Fd(), 0);
+  const MemoryFile out("morbex-report-out");
+  const MemoryFile err("morbex-report-err");
   EXPECT_EQ(cmd::Run(argv, out.Fd(), err.Fd()), 0);
   // Compared without printing megabytes on a failure.
-  const std::string gotReport = out.Contents();
+  const std::string gotReport = out.Read();
   EXPECT_EQ(gotReport.size(), wantReport.size());
   EXPECT_TRUE(gotReport == wantReport) << "the reports differ";
-  EXPECT_EQ(err.Contents(), wantErrors);
+  EXPECT_EQ(err.Read(), wantErrors);
 }
 
 }  // namespace

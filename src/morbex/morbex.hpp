@@ -17,4 +17,3 @@
 
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
-#include "morbex/cmd/morbex/morbex.hpp"

@@ -2,6 +2,7 @@
 // the caller's buffers and turns its Error into the error code. Nothing
 // thrown inside (only std::bad_alloc can be) crosses into C.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -16,6 +17,7 @@
 #include "morbex/address/script.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
+#include "morbex/cmd/common/internal.hpp"
 #include "morbex/morbex.h"
 
 namespace morbex {
@@ -62,15 +64,20 @@ static_assert(MORBEX_TEXT_COPAY == int(address::TextForm::Copay));
 static_assert(MORBEX_TYPE_TOKEN_P2KH == address::TokenP2KH);
 static_assert(MORBEX_TYPE_TOKEN_P2SH == address::TokenP2SH);
 
-// The longest texts: the hash of a 64-byte payload ("0x", 128 digits), the
-// CashAddr text of one (the longest prefix, ":", 112 symbols), its
-// Base58Check text (69 bytes need at most 95 digits, 58^95 > 256^69), the
-// longest message; and the longest prefix or network name.
-static_assert(MORBEX_TEXT_SIZE > 2 + 2 * 64);
-static_assert(MORBEX_TEXT_SIZE >
-              address::internal::maxCashPrefixSize + 1 + cashaddress::internal::maxDataGroups);
-static_assert(MORBEX_TEXT_SIZE > 95);
+// The longest texts: every form of an address the decoders make (the hash
+// of a 64-byte payload is the longest), the longest message.
+static_assert(std::ranges::all_of(common::ReportMembers, [](const common::ReportMember& member) {
+  return MORBEX_TEXT_SIZE > common::internal::maxFormSize(member.TextForm);
+}));
 static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
+
+// The C report's fields, in the order of ReportMembers.
+using CText = char[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays)
+constexpr auto cReportFields = std::to_array<CText morbex_formats::*>(
+    {&morbex_formats::ecashaddr, &morbex_formats::bitcoincashaddr, &morbex_formats::legacy,
+     &morbex_formats::copay, &morbex_formats::hash});
+static_assert(cReportFields.size() == common::ReportMembers.size(),
+              "every report member needs its field in morbex_formats");
 static_assert(MORBEX_NAME_SIZE > address::internal::maxCashPrefixSize);
 static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
 
@@ -204,11 +211,9 @@ int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats*
       return code(report.error());
     }
     // Every text of a report fits (see the static_asserts above).
-    writeText(report->ECashAddr, out->ecashaddr);
-    writeText(report->BitcoinCashAddr, out->bitcoincashaddr);
-    writeText(report->Legacy, out->legacy);
-    writeText(report->Copay, out->copay);
-    writeText(report->Hash, out->hash);
+    for (std::size_t i = 0; i < cReportFields.size(); ++i) {
+      writeText(*report.*common::ReportMembers[i].Field, out->*cReportFields[i]);
+    }
     return ok;
   });
   if (status == code(ErrorCode::OutOfMemory)) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "morbex/address/internal.hpp"
 #include "morbex/cashaddress/internal.hpp"
@@ -15,42 +16,76 @@ namespace morbex::common {
 
 namespace {
 
-// The five forms in field order, each encoded to the end of the text that
-// `next()` gives and closed by `done()`; the first Error ends it. The
-// conversions are those of ECashAddress, BitcoinCashAddress, Legacy and
-// Copay, whose records the encoders would write just the same.
+// What the forms of one address are made from, and the packed data that
+// its CashAddr texts share.
+struct Source {
+  std::string_view Network;
+  address::AddressType Type;
+  std::span<const std::uint8_t> Payload;
+  std::optional<cashaddress::internal::Packed> Packed;
+};
+
+template <Form>
+inline constexpr bool noWriter = false;
+
+// The text of one form, appended to `out`. The conversions are those of
+// ConvertAddress, whose records the encoders would write just the same.
+template <Form TextForm>
+Result<void> formTo(std::string& out, Source& source) {
+  if constexpr (TextForm == Form::ECash || TextForm == Form::BitcoinCash) {
+    const auto prefix = address::internal::cashPrefix(
+        source.Network, source.Type,
+        TextForm == Form::ECash ? cashaddress::ECash : cashaddress::BitcoinCash);
+    if (!prefix) return std::unexpected(prefix.error());
+    // The data is packed once, after the first conversion and before the
+    // first text, where Encode would test it.
+    if (!source.Packed) {
+      auto made = cashaddress::internal::pack(source.Type, source.Payload);
+      if (!made) return std::unexpected(std::move(made.error()));
+      source.Packed = *made;
+    }
+    cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+  } else if constexpr (TextForm == Form::Legacy || TextForm == Form::Copay) {
+    const auto version =
+        address::internal::legacyVersion(source.Network, source.Type, TextForm == Form::Copay);
+    if (!version) return std::unexpected(version.error());
+    legacy::internal::encodeTo(out, *version, source.Payload);
+  } else if constexpr (TextForm == Form::Hash) {
+    address::internal::hexTo(out, source.Payload);
+  } else {
+    static_assert(noWriter<TextForm>, "a report member of this form needs its text written here");
+  }
+  return {};
+}
+
+// The member's text to the end of what `sink.next()` gives, closed by
+// `sink.done()`; false, the Error in `done`, when it fails.
+template <std::size_t Member, typename Sink>
+bool formStep(Sink& sink, Source& source, Result<void>& done) {
+  done = formTo<ReportMembers[Member].TextForm>(sink.next(), source);
+  if (!done) return false;
+  sink.done();
+  return true;
+}
+
+// The forms in the order of ReportMembers; the first Error ends it.
+template <typename Sink, std::size_t... Member>
+Result<void> formsTo(Sink& sink, Source source, std::index_sequence<Member...>) {
+  Result<void> done;
+  (formStep<Member>(sink, source, done) && ...);
+  return done;
+}
+
 template <typename Sink>
 Result<void> formsTo(Sink& sink, std::string_view network, address::AddressType type,
                      std::span<const std::uint8_t> payload) {
-  // The two CashAddr texts share their data: it is packed once, after the
-  // first conversion and before the first text, where Encode would test it.
-  std::optional<cashaddress::internal::Packed> packed;
-  for (const cashaddress::CurrencyPrefix* currency :
-       {&cashaddress::ECash, &cashaddress::BitcoinCash}) {
-    const auto prefix = address::internal::cashPrefix(network, type, *currency);
-    if (!prefix) return std::unexpected(prefix.error());
-    if (!packed) {
-      auto made = cashaddress::internal::pack(type, payload);
-      if (!made) return std::unexpected(std::move(made.error()));
-      packed = *made;
-    }
-    cashaddress::internal::encodePackedTo(sink.next(), *prefix, *packed);
-    sink.done();
-  }
-  for (const bool copay : {false, true}) {
-    const auto version = address::internal::legacyVersion(network, type, copay);
-    if (!version) return std::unexpected(version.error());
-    legacy::internal::encodeTo(sink.next(), *version, payload);
-    sink.done();
-  }
-  address::internal::hexTo(sink.next(), payload);
-  sink.done();
-  return {};
+  return formsTo(sink, Source{network, type, payload, std::nullopt},
+                 std::make_index_sequence<internal::formCount>());
 }
 
 // Each form into its own field of an Output, in field order.
 struct OutputSink {
-  std::array<std::string*, internal::formCount> Fields;
+  std::array<std::string*, internal::formCount> Fields{};
   std::size_t Field = 0;
 
   std::string& next() { return *Fields[Field]; }
@@ -81,17 +116,6 @@ constexpr std::array<bool, 256> makePlainBytes() {
 }
 constexpr auto plainBytes = makePlainBytes();
 
-// Where the JSON text goes: a std::string that grows, or raw memory with
-// room enough (the command's report, sized beforehand).
-struct RawOut {
-  char* Next;
-  void append(std::string_view text) {
-    std::memcpy(Next, text.data(), text.size());
-    Next += text.size();
-  }
-  void push_back(char c) { *Next++ = c; }
-};
-
 template <typename Out>
 void appendHex4(Out& out, char32_t cp) {
   out.append("\\u");
@@ -106,8 +130,17 @@ template <typename Out>
 void appendString(Out& out, std::string_view text) {
   out.push_back('"');
   for (std::size_t pos = 0; pos < text.size();) {
+    // Four bytes a step while all four are plain: fewer branches than one a
+    // step, and a loop whose speed does not hang on where it is placed.
     std::size_t plain = pos;
-    while (plain < text.size() && plainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    const auto isPlain = [&text](std::size_t at) {
+      return unsigned{plainBytes[static_cast<unsigned char>(text[at])]};
+    };
+    while (plain + 4 <= text.size() &&
+           (isPlain(plain) & isPlain(plain + 1) & isPlain(plain + 2) & isPlain(plain + 3)) != 0) {
+      plain += 4;
+    }
+    while (plain < text.size() && isPlain(plain) != 0) ++plain;
     out.append(text.substr(pos, plain - pos));
     pos = plain;
     if (pos == text.size()) break;
@@ -141,14 +174,39 @@ void appendString(Out& out, std::string_view text) {
   out.push_back('"');
 }
 
-// The JSON keys of the record's fields, in field order, as written.
-constexpr std::array<std::string_view, internal::formCount> fieldKeys = {
-    "\"ecashaddr\": ", "\"bitcoincashaddr\": ", "\"legacy\": ", "\"copay\": ", "\"hash\": "};
+// The JSON keys of the record's members as written, in report order: the
+// quoted key and ": ", one text after another.
+struct QuotedKeys {
+  static constexpr std::size_t size = [] {
+    std::size_t total = 0;
+    for (const ReportMember& member : ReportMembers) total += member.Key.size() + 4;
+    return total;
+  }();
+  std::array<char, size> Text{};
+  std::array<std::size_t, internal::formCount + 1> Start{};
 
-// The member of the report object that appendMember describes.
+  [[nodiscard]] constexpr std::string_view operator[](std::size_t i) const {
+    return {Text.data() + Start[i], Start[i + 1] - Start[i]};
+  }
+};
+constexpr QuotedKeys makeQuotedKeys() {
+  QuotedKeys keys;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < ReportMembers.size(); ++i) {
+    keys.Start[i] = at;
+    keys.Text[at++] = '"';
+    for (const char c : ReportMembers[i].Key) keys.Text[at++] = c;
+    for (const char c : std::string_view("\": ")) keys.Text[at++] = c;
+  }
+  keys.Start[ReportMembers.size()] = at;
+  return keys;
+}
+constexpr QuotedKeys quotedKeys = makeQuotedKeys();
+static_assert(quotedKeys[0] == "\"ecashaddr\": " &&
+              quotedKeys[internal::formCount - 1].ends_with("\": "));
+
 template <typename Out>
-void putMember(Out& out, std::string_view key,
-               const std::array<std::string_view, internal::formCount>& forms, bool escapeForms) {
+void putMemberTo(Out& out, std::string_view key, const internal::Forms& forms, bool escapeForms) {
   appendString(out, key);
   out.append(": ");
   bool first = true;
@@ -156,7 +214,7 @@ void putMember(Out& out, std::string_view key,
     if (forms[i].empty()) continue;
     out.append(first ? "{\n    " : ",\n    ");
     first = false;
-    out.append(fieldKeys[i]);
+    out.append(quotedKeys[i]);
     if (escapeForms) {
       appendString(out, forms[i]);
     } else {
@@ -166,6 +224,13 @@ void putMember(Out& out, std::string_view key,
     }
   }
   out.append(first ? "{}" : "\n  }");
+}
+
+// The texts of a record's fields, in report order.
+internal::Forms formsOf(const Output& record) {
+  internal::Forms forms;
+  for (std::size_t i = 0; i < forms.size(); ++i) forms[i] = record.*ReportMembers[i].Field;
+  return forms;
 }
 
 }  // namespace
@@ -181,24 +246,22 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
   return done;
 }
 
-void appendMember(std::string& out, std::string_view key,
-                  const std::array<std::string_view, formCount>& forms, bool escapeForms) {
-  putMember(out, key, forms, escapeForms);
+void putMember(std::string& out, std::string_view key, const Forms& forms, bool escapeForms) {
+  putMemberTo(out, key, forms, escapeForms);
 }
 
-char* writeMember(char* out, std::string_view key,
-                  const std::array<std::string_view, formCount>& forms) {
-  RawOut raw{out};
-  putMember(raw, key, forms, false);
-  return raw.Next;
+void putMember(RawOut& out, std::string_view key, const Forms& forms, bool escapeForms) {
+  putMemberTo(out, key, forms, escapeForms);
 }
 
 }  // namespace internal
 
 Result<Output> GetAllFormats(const address::Address& addr) {
   Output record;
-  OutputSink sink{
-      {&record.ECashAddr, &record.BitcoinCashAddr, &record.Legacy, &record.Copay, &record.Hash}};
+  OutputSink sink;
+  for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
+    sink.Fields[i] = &(record.*ReportMembers[i].Field);
+  }
   if (auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload); !done) {
     return std::unexpected(std::move(done.error()));
   }
@@ -206,27 +269,20 @@ Result<Output> GetAllFormats(const address::Address& addr) {
 }
 
 void FormatReportTo(std::string& out, std::span<const Entry> entries) {
-  if (entries.empty()) {
-    out.append("{}\n");
-    return;
-  }
-  out.append("{");
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const Output& r = entries[i].Record;
-    out.append(i == 0 ? "\n  " : ",\n  ");
-    internal::appendMember(out, entries[i].Key,
-                           {r.ECashAddr, r.BitcoinCashAddr, r.Legacy, r.Copay, r.Hash}, true);
-  }
-  out.append("\n}\n");
+  internal::putReport(
+      out, entries.size(),
+      [entries](std::size_t i) {
+        return std::pair{entries[i].Key, formsOf(entries[i].Record)};
+      },
+      true);
 }
 
-std::string FormatReport(std::span<const Entry> entries, std::size_t extraCapacity) {
+std::string FormatReport(std::span<const Entry> entries) {
   // Room for the usual case, plain texts; escapes grow the text as needed.
-  std::size_t room = 4 + extraCapacity;
+  std::size_t room = internal::reportBound(entries.size(), 0);
   for (const Entry& e : entries) {
-    const Output& r = e.Record;
-    room += e.Key.size() + r.ECashAddr.size() + r.BitcoinCashAddr.size() + r.Legacy.size() +
-            r.Copay.size() + r.Hash.size() + 128;
+    room += internal::memberBound(0, 0, false) + e.Key.size();
+    for (const ReportMember& member : ReportMembers) room += (e.Record.*member.Field).size();
   }
   std::string out;
   out.reserve(room);

@@ -6,32 +6,55 @@
 // caller's `out`, which no other thread may use meanwhile.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "morbex/address/address.hpp"
+#include "morbex/cmd/common/convert.hpp"
 #include "morbex/error.hpp"
 #include "morbex/export.hpp"
 
 namespace morbex::common {
 
-/// The five forms of one address, in report order. A field left empty is
-/// left out of the JSON object.
+/// The five forms of one address. A field left empty is left out of the
+/// JSON object. ReportMembers names them and gives their order.
 struct Output {
-  std::string ECashAddr;        // "ecashaddr"
-  std::string BitcoinCashAddr;  // "bitcoincashaddr"
-  std::string Legacy;           // "legacy"
-  std::string Copay;            // "copay"
-  std::string Hash;             // "hash"
+  std::string ECashAddr;
+  std::string BitcoinCashAddr;
+  std::string Legacy;
+  std::string Copay;
+  std::string Hash;
 
   friend bool operator==(const Output&, const Output&) = default;
 };
 
+/// One member of a record: its JSON key, its field, and the form its text
+/// is in (ConvertAddress of that form gives the same text).
+struct ReportMember {
+  std::string_view Key;
+  std::string Output::*Field;
+  Form TextForm;
+};
+
+/// The members of a record, in report order: the one description of the
+/// report that GetAllFormats, FormatReport and the command's writer follow.
+inline constexpr auto ReportMembers = std::to_array<ReportMember>({
+    {"ecashaddr", &Output::ECashAddr, Form::ECash},
+    {"bitcoincashaddr", &Output::BitcoinCashAddr, Form::BitcoinCash},
+    {"legacy", &Output::Legacy, Form::Legacy},
+    {"copay", &Output::Copay, Form::Copay},
+    {"hash", &Output::Hash, Form::Hash},
+});
+// A field without its member would never be written.
+static_assert(sizeof(Output) == ReportMembers.size() * sizeof(std::string),
+              "every field of Output needs its row in ReportMembers");
+
 /// Converts and encodes `addr` into its five forms: the eCash and the
 /// Bitcoin Cash CashAddr texts, the legacy text with the ordinary and with
-/// the Copay version byte, and the hexadecimal hash, strictly in that
-/// order. The first Error ends it and is returned unchanged; for addresses
+/// the Copay version byte, and the hexadecimal hash, strictly in the order
+/// of ReportMembers. The first Error ends it and is returned unchanged; for addresses
 /// made by NewFromString that is only "invalid address size".
 [[nodiscard]] MORBEX_API Result<Output> GetAllFormats(const address::Address& addr);
 
@@ -48,10 +71,7 @@ struct Entry {
 /// keeps one entry per key), two-space indentation, and a final newline.
 /// No entries give "{}" and the newline. Strings are escaped as JSON, "<",
 /// ">", "&", U+2028 and U+2029 included; invalid UTF-8 becomes \ufffd.
-/// The text has room for `extraCapacity` more bytes without growing when
-/// none of its strings needs an escape.
-[[nodiscard]] MORBEX_API std::string FormatReport(std::span<const Entry> entries,
-                                                  std::size_t extraCapacity = 0);
+[[nodiscard]] MORBEX_API std::string FormatReport(std::span<const Entry> entries);
 
 /// FormatReport, appending the text to `out`.
 MORBEX_API void FormatReportTo(std::string& out, std::span<const Entry> entries);

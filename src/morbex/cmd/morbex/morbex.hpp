@@ -1,10 +1,10 @@
-// The morbex command, callable in-process.
+// The morbex command, callable in-process: by main, the tests, the fuzz
+// targets and the benchmarks. The command's code is not part of the
+// library; none of it is installed.
 #pragma once
 
 #include <span>
 #include <string_view>
-
-#include "morbex/export.hpp"
 
 namespace morbex::cmd {
 
@@ -20,6 +20,6 @@ namespace morbex::cmd {
 /// other threads with other descriptors do not meet. The program `morbex`
 /// also makes GMP's own allocation failure end this way; a program that
 /// calls Run leaves GMP's memory functions to its own choice.
-[[nodiscard]] MORBEX_API int Run(std::span<const std::string_view> argv, int outFd, int errFd);
+[[nodiscard]] int Run(std::span<const std::string_view> argv, int outFd, int errFd);
 
 }  // namespace morbex::cmd

@@ -1,0 +1,63 @@
+#include "morbex/cmd/morbex/quote.hpp"
+
+#include <cstdint>
+
+#include "morbex/cmd/morbex/output.hpp"
+#include "morbex/platform/hex.hpp"
+#include "morbex/platform/unicode.hpp"
+
+namespace morbex::cmd::internal {
+
+namespace {
+
+void appendHex(std::string& out, std::string_view prefix, std::uint32_t value, int digits) {
+  out.append(prefix);
+  platform::AppendHexNumber(out, value, digits);
+}
+
+}  // namespace
+
+std::string quote(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t pos = 0; pos < text.size();) {
+    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
+    const std::string_view bytes = text.substr(pos, cp.Size);
+    pos += cp.Size;
+    if (!cp.Valid) {
+      appendHex(out, "\\x", static_cast<unsigned char>(bytes[0]), 2);
+      continue;
+    }
+    switch (cp.Value) {
+      case '"': out.append("\\\""); continue;
+      case '\\': out.append("\\\\"); continue;
+      case '\a': out.append("\\a"); continue;
+      case '\b': out.append("\\b"); continue;
+      case '\f': out.append("\\f"); continue;
+      case '\n': out.append("\\n"); continue;
+      case '\r': out.append("\\r"); continue;
+      case '\t': out.append("\\t"); continue;
+      case '\v': out.append("\\v"); continue;
+      default: break;
+    }
+    if (cp.Value < 0x20) {
+      appendHex(out, "\\x", cp.Value, 2);
+    } else if (platform::IsPrint(cp.Value)) {
+      out.append(bytes);
+    } else if (cp.Value < 0x10000) {
+      appendHex(out, "\\u", cp.Value, 4);
+    } else {
+      appendHex(out, "\\U", cp.Value, 8);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+void errorLine(int errFd, std::string_view what, std::string_view arg, const Error& error) {
+  std::string line = "unable to ";
+  line.append(what).append(" address ").append(quote(arg)).append(": ");
+  line.append(error.Message).append("\n");
+  (void)writeAll(errFd, line);
+}
+
+}  // namespace morbex::cmd::internal
