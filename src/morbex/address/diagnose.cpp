@@ -71,6 +71,10 @@ struct SyndromeTable {
   // Open addressing, keyed by syndrome: 0 is an empty slot, else
   // 1 + distance * 32 + value.
   std::array<std::uint16_t, 8192> Slots{};
+  // One bit per value of the low 16 bits of a syndrome, set where a single
+  // error has them: about 5% are, so most lookups of a two-error search
+  // end at this bit.
+  std::array<std::uint64_t, 1024> Present{};
   bool AllDifferent = true;
 };
 
@@ -97,6 +101,7 @@ constexpr SyndromeTable makeSyndromeTable() {
         slot = (slot + 1) % table.Slots.size();
       }
       table.Slots[slot] = static_cast<std::uint16_t>(1 + distance * 32 + value);
+      table.Present[(syndrome >> 6) & 1023] |= std::uint64_t{1} << (syndrome & 63);
     }
   }
   return table;
@@ -110,6 +115,9 @@ static_assert(syndromes.Syndrome[0][1] == 1 && syndromes.Syndrome[1][1] == 32);
 
 // The single error of `syndrome` among the last `groups` symbols, if any.
 std::optional<Change> singleError(std::uint64_t syndrome, std::size_t groups) {
+  if (((syndromes.Present[(syndrome >> 6) & 1023] >> (syndrome & 63)) & 1) == 0) {
+    return std::nullopt;
+  }
   for (std::size_t slot = slotOf(syndrome); syndromes.Slots[slot] != 0;
        slot = (slot + 1) % syndromes.Slots.size()) {
     const std::size_t entry = syndromes.Slots[slot] - 1U;
@@ -556,6 +564,9 @@ bool resemblesCashAddr(std::string_view text) {
                         ones == std::string_view::npos ? 0 : text.size() - ones)) {
     base58Misfits += 2;
   }
+  // Base58 letters of both cases are different digits: a long text in one
+  // case is hardly ever Base58.
+  if (std::min(cases.Lower, cases.Upper) == 0 && cases.Lower + cases.Upper >= 8) base58Misfits += 2;
   // The first digit of the six version bytes: 0, 5, 111, 196, 28, 40.
   constexpr std::string_view versionDigits = "13mn2CH";
   if (versionDigits.find(text.front()) == std::string_view::npos) base58Misfits += 1;
@@ -579,20 +590,15 @@ Diagnosis Diagnose(std::string_view text) {
     return withPrefix(text, colon);
   }
 
-  // A checksum that verifies settles the form.
+  // A checksum that verifies settles the form; so does the alphabet with
+  // one case, which a Base58 text of any length hardly ever has.
   std::vector<std::uint8_t> raw;
   if (legacy::internal::decode(raw, text)) return base58Reason(text);
-  Data data;
-  data.Text = text;
-  if (text.size() <= maxGroups &&
-      !symbolReason(DiagnosedForm::CashAddrWithoutPrefix, text, data, knownPrefixes) &&
-      verifyingPrefix(data)) {
-    return withoutPrefix(text);
-  }
   if (auto hrp = bech32Part(text)) {
     return make(DiagnosedForm::Bech32, ErrorCode::OtherChainBech32, *std::move(hrp));
   }
-  return resemblesCashAddr(text) ? withoutPrefix(text) : base58Reason(text);
+  const bool cashShape = !firstMisfit(text, 0, isCashSymbol) && !firstOddCase(countCases(text));
+  return cashShape || resemblesCashAddr(text) ? withoutPrefix(text) : base58Reason(text);
 }
 
 }  // namespace morbex::address
