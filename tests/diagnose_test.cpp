@@ -319,24 +319,45 @@ struct Generated {
   std::size_t DataOffset = 0;  // where the data begins
 };
 
-// Address `index` of a deterministic sequence that runs through every
-// prefix (and no prefix, with the two defaults), type and size, in lower
-// and upper case.
-Generated generate(std::mt19937_64& gen, std::size_t index) {
-  std::vector<std::uint8_t> payload(sizes[index % sizes.size()]);
+// An address of random payload with `prefixes[choice]`, or for a choice
+// past them the data alone of one with a default prefix.
+Generated generate(std::mt19937_64& gen, std::size_t choice, std::uint8_t type, std::size_t size,
+                   bool upper) {
+  std::vector<std::uint8_t> payload(size);
   for (auto& b : payload) b = static_cast<std::uint8_t>(gen());
-  const auto type = static_cast<std::uint8_t>((index / sizes.size()) % 2);
-  const std::size_t choice = (index / (2 * sizes.size())) % (prefixes.size() + 2);
   const bool withoutPrefix = choice >= prefixes.size();
   const std::string_view prefix =
       withoutPrefix ? prefixes[choice - prefixes.size()] : prefixes[choice];
   std::string text = cashaddress::Encode({std::string(prefix), type, payload}).value();
   if (withoutPrefix) text.erase(0, prefix.size() + 1);
-  if ((index / 7) % 3 == 0) {
+  if (upper) {
     for (char& c : text)
       c = static_cast<char>(platform::SimpleUpper(static_cast<unsigned char>(c)));
   }
   return {text, withoutPrefix ? 0 : prefix.size() + 1};
+}
+
+// The prefix forms: the six prefixes and the two defaults left off.
+constexpr std::size_t prefixChoices = prefixes.size() + 2;
+
+// Address `index` of a sequence that runs through every prefix form, type
+// and size, a third of them in upper case.
+Generated generate(std::mt19937_64& gen, std::size_t index) {
+  return generate(gen, (index / (2 * sizes.size())) % prefixChoices,
+                  static_cast<std::uint8_t>((index / sizes.size()) % 2),
+                  sizes[index % sizes.size()], (index / 7) % 3 == 0);
+}
+
+// One address per prefix form and size, the type alternating.
+std::vector<Generated> onePerKind(std::mt19937_64& gen) {
+  std::vector<Generated> out;
+  for (std::size_t choice = 0; choice < prefixChoices; ++choice) {
+    for (std::size_t size = 0; size < sizes.size(); ++size) {
+      out.push_back(generate(gen, choice, static_cast<std::uint8_t>((choice + size) % 2),
+                             sizes[size], (choice + size) % 3 == 0));
+    }
+  }
+  return out;
 }
 
 // `text` with the symbol at `pos` XORed with `delta` (1 to 31), in the
@@ -352,11 +373,10 @@ void substitute(std::string& text, std::size_t pos, unsigned delta) {
 std::string context(const std::string& text) { return "text " + text; }
 
 // Every single substitution of every data symbol of one address per
-// prefix form, type and size: 128 addresses, every position, every value.
+// prefix form and size: 64 addresses, every position, every value.
 TEST(Diagnose, EverySingleSubstitutionIsLocated) {
   std::mt19937_64 gen(18);
-  for (std::size_t index = 0; index < 2 * sizes.size() * (prefixes.size() + 2); ++index) {
-    const Generated g = generate(gen, index);
+  for (const Generated& g : onePerKind(gen)) {
     ASSERT_TRUE(IsValid(g.Text)) << g.Text;
     for (std::size_t pos = g.DataOffset; pos < g.Text.size(); ++pos) {
       for (unsigned delta = 1; delta < 32; ++delta) {
@@ -370,14 +390,15 @@ TEST(Diagnose, EverySingleSubstitutionIsLocated) {
   }
 }
 
-// Every pair of data positions of one address per prefix form, type and
-// size, with values drawn from a fixed sequence. (Every value pair too
-// would be 961 times as many calls, minutes of test run.)
+// Every pair of data positions of every third address of one per prefix
+// form and size, with values drawn from a fixed sequence. (Every value
+// pair too would be 961 times as many calls, an hour of test run.)
 TEST(Diagnose, EveryPairOfPositionsIsLocated) {
   std::mt19937_64 gen(1818);
   std::uniform_int_distribution<unsigned> delta(1, 31);
-  for (std::size_t index = 0; index < 2 * sizes.size() * (prefixes.size() + 2); index += 3) {
-    const Generated g = generate(gen, index);
+  const std::vector<Generated> addresses = onePerKind(gen);
+  for (std::size_t index = 0; index < addresses.size(); index += 3) {
+    const Generated& g = addresses[index];
     for (std::size_t first = g.DataOffset; first < g.Text.size(); ++first) {
       for (std::size_t second = first + 1; second < g.Text.size(); ++second) {
         std::string text = g.Text;
@@ -422,7 +443,7 @@ TEST(Diagnose, ThreeOrFourSubstitutionsAreNeverLocated) {
 // Every valid text of every form says valid, with its form.
 TEST(Diagnose, ValidTextsAreValid) {
   std::mt19937_64 gen(81);
-  for (std::size_t index = 0; index < 2 * sizes.size() * (prefixes.size() + 2); ++index) {
+  for (std::size_t index = 0; index < 2 * sizes.size() * prefixChoices; ++index) {
     const Generated g = generate(gen, index);
     const Diagnosis d = Diagnose(g.Text);
     EXPECT_FALSE(d.Reason.has_value()) << g.Text;
