@@ -90,8 +90,23 @@ struct Diagnosis {
 /// human-readable part as detail, for a Bech32 or Bech32m text whose
 /// checksum verifies ("bc1q…").
 ///
+/// Worked examples, one per form (offsets count bytes from 0):
+/// - "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q": CashAddr,
+///   ChecksumFailed, positions {50, 53}: two data characters were mistyped.
+/// - "qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q": CashAddrWithoutPrefix,
+///   ChecksumFailed, positions {41}.
+/// - "1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu": Base58Check,
+///   InvalidBase58Character, positions {31}, detail "0".
+/// - "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq": Bech32, OtherChainBech32,
+///   detail "bc".
+/// A wallet highlights the characters at the positions in the text as the
+/// user typed it, shows ErrorText(reason) with the detail, and asks the
+/// user to compare those characters with the address they were given; it
+/// never offers a corrected address. Without positions, the whole text is
+/// to be checked.
+///
 /// Never fails; pure and thread-safe. Locating two substitutions costs some
-/// tens of microseconds.
+/// tens of microseconds (under a millisecond).
 [[nodiscard]] MORBEX_API Diagnosis Diagnose(std::string_view text);
 
 }  // namespace morbex::address
