@@ -17,7 +17,13 @@
 //   repair is found and no position given.
 // The count of repairs is still checked to be one, which also covers texts
 // without a prefix: those are tried under all six prefixes, and words
-// under two different prefixes are not bound by the argument above.
+// under two different prefixes are not bound by the argument above (their
+// difference includes the prefix symbols; from 55 data symbols on, some
+// pairs of prefixes have valid data texts only 4 substitutions apart, so
+// a text can be within two of valid data under both). Such a text is not
+// located. Without a prefix the three-or-four guarantee is therefore per
+// prefix; a text is given positions only when exactly one of the six has
+// a repair, and the repair gives a text the command converts.
 //
 // How they are found without re-encoding candidates. The checksum is
 // linear: the checksum of a text with an error e added is its checksum XOR
