@@ -390,7 +390,7 @@ Diagnosis checksumReason(DiagnosedForm form, std::string_view text, const Data& 
   const std::size_t groups = data.Text.size();
   if (isDataLength(groups)) return locate(form, text, data, prefixes);
   if (isDataLength(groups + 1)) return make(form, ErrorCode::MissingCharacter);
-  if (isDataLength(groups - 1)) return make(form, ErrorCode::ExtraCharacter);
+  if (groups > 0 && isDataLength(groups - 1)) return make(form, ErrorCode::ExtraCharacter);
   return make(form, ErrorCode::InvalidLength);
 }
 
@@ -535,8 +535,8 @@ std::optional<std::string> bech32Part(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Which form a text without ":" resembles when no checksum settles it.
 
-// Base58 digits per byte: log(256) / log(58).
-constexpr double bytesPerDigit = 0.7322476243909465;  // log(58) / log(256)
+// Bytes per Base58 digit: log(58) / log(256).
+constexpr double bytesPerDigit = 0.7322476243909465;
 
 // Whether a Base58 text of `digits` digits after `ones` leading "1"s, give
 // or take one digit, can carry the raw form of a payload of a CashAddr
@@ -558,8 +558,9 @@ bool resemblesCashAddr(std::string_view text) {
   const Cases cases = countCases(text);
   std::size_t cashMisfits = countMisfits(text, isCashSymbol) + std::min(cases.Lower, cases.Upper);
   const std::size_t groups = text.size();
-  if (!isDataLength(groups) && !isDataLength(groups + 1) && !isDataLength(groups - 1))
+  if (!isDataLength(groups) && !isDataLength(groups + 1) && !isDataLength(groups - 1)) {
     cashMisfits += 2;
+  }
   // The first symbol spells the type: q, p, z or r for 0 to 3.
   constexpr std::string_view typeSymbols = "qpzrQPZR";
   if (typeSymbols.find(text.front()) == std::string_view::npos) cashMisfits += 1;
