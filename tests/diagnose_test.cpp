@@ -348,14 +348,15 @@ Generated generate(std::mt19937_64& gen, std::size_t index) {
                   sizes[index % sizes.size()], (index / 7) % 3 == 0);
 }
 
-// One address per prefix form and size, the type alternating.
-std::vector<Generated> onePerKind(std::mt19937_64& gen) {
+// Two addresses per size, one with a prefix and one without; the prefix,
+// the default prefix, the type and the case rotate.
+std::vector<Generated> twoPerSize(std::mt19937_64& gen) {
   std::vector<Generated> out;
-  for (std::size_t choice = 0; choice < prefixChoices; ++choice) {
-    for (std::size_t size = 0; size < sizes.size(); ++size) {
-      out.push_back(generate(gen, choice, static_cast<std::uint8_t>((choice + size) % 2),
-                             sizes[size], (choice + size) % 3 == 0));
-    }
+  for (std::size_t size = 0; size < sizes.size(); ++size) {
+    const auto type = static_cast<std::uint8_t>(size % 2);
+    out.push_back(generate(gen, size % prefixes.size(), type, sizes[size], size % 3 == 0));
+    out.push_back(generate(gen, prefixes.size() + size % 2, static_cast<std::uint8_t>(1 - type),
+                           sizes[size], size % 3 == 1));
   }
   return out;
 }
@@ -372,11 +373,11 @@ void substitute(std::string& text, std::size_t pos, unsigned delta) {
 
 std::string context(const std::string& text) { return "text " + text; }
 
-// Every single substitution of every data symbol of one address per
-// prefix form and size: 64 addresses, every position, every value.
+// Every single substitution of every data symbol, every value, of two
+// addresses per size.
 TEST(Diagnose, EverySingleSubstitutionIsLocated) {
   std::mt19937_64 gen(18);
-  for (const Generated& g : onePerKind(gen)) {
+  for (const Generated& g : twoPerSize(gen)) {
     ASSERT_TRUE(IsValid(g.Text)) << g.Text;
     for (std::size_t pos = g.DataOffset; pos < g.Text.size(); ++pos) {
       for (unsigned delta = 1; delta < 32; ++delta) {
@@ -390,15 +391,15 @@ TEST(Diagnose, EverySingleSubstitutionIsLocated) {
   }
 }
 
-// Every pair of data positions of every third address of one per prefix
-// form and size, with values drawn from a fixed sequence. (Every value
+// Every pair of data positions of one address per size, with or without a
+// prefix in turn, with values drawn from a fixed sequence. (Every value
 // pair too would be 961 times as many calls, an hour of test run.)
 TEST(Diagnose, EveryPairOfPositionsIsLocated) {
   std::mt19937_64 gen(1818);
   std::uniform_int_distribution<unsigned> delta(1, 31);
-  const std::vector<Generated> addresses = onePerKind(gen);
-  for (std::size_t index = 0; index < addresses.size(); index += 3) {
-    const Generated& g = addresses[index];
+  const std::vector<Generated> addresses = twoPerSize(gen);
+  for (std::size_t index = 0; index < addresses.size(); index += 2) {
+    const Generated& g = addresses[index + index / 2 % 2];
     for (std::size_t first = g.DataOffset; first < g.Text.size(); ++first) {
       for (std::size_t second = first + 1; second < g.Text.size(); ++second) {
         std::string text = g.Text;

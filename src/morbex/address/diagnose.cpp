@@ -410,7 +410,7 @@ Diagnosis longReason(DiagnosedForm form, std::string_view text,
 }
 
 // The checks every CashAddr text gets before its checksum: the alphabet,
-// then the case. `groups` is filled when both pass.
+// then the case. The groups of `data` are set when both pass.
 std::optional<Diagnosis> symbolReason(DiagnosedForm form, std::string_view text, Data& data,
                                       std::span<const std::string_view> prefixes) {
   if (const auto bad = firstMisfit(text, data.Offset, isCashSymbol)) {
