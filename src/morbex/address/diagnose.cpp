@@ -298,7 +298,9 @@ std::string_view nearestPrefix(std::string_view prefix) {
 // which was meant.
 constexpr std::array<std::size_t, 8> makeDataLengths() {
   std::array<std::size_t, 8> lengths{};
-  for (std::uint8_t code = 0; code < lengths.size(); ++code) lengths[code] = cash::dataGroups(code);
+  for (std::size_t code = 0; code < lengths.size(); ++code) {
+    lengths[code] = cash::dataGroups(static_cast<std::uint8_t>(code));
+  }
   return lengths;
 }
 constexpr auto dataLengths = makeDataLengths();
@@ -361,14 +363,13 @@ Diagnosis locate(DiagnosedForm form, std::string_view text, const Data& data,
     if (count == 0 && found.Count > 0) repair = found;
     count += found.Count;
   }
-  const auto failed = make(form, ErrorCode::ChecksumFailed);
-  if (count != 1) return failed;
+  if (count != 1) return make(form, ErrorCode::ChecksumFailed);
 
   // The repaired text must be an address the command converts; its
   // symbols keep the case of the text.
   const bool upper = countCases(data.Text).Upper > 0;
   std::string repaired(text);
-  Diagnosis located = failed;
+  Diagnosis located = make(form, ErrorCode::ChecksumFailed);
   for (const Change& change : repair.Changes) {
     if (change.Value == 0) continue;
     const std::size_t index = groups - 1 - change.Distance;
@@ -378,7 +379,7 @@ Diagnosis locate(DiagnosedForm form, std::string_view text, const Data& data,
         static_cast<char>(upper ? platform::SimpleUpper(symbol) : symbol);
     located.Positions.push_back(data.Offset + index);
   }
-  if (!IsValid(repaired)) return failed;
+  if (!IsValid(repaired)) return make(form, ErrorCode::ChecksumFailed);
   std::ranges::sort(located.Positions);
   return located;
 }
@@ -519,7 +520,7 @@ std::optional<std::string> bech32Part(std::string_view text) {
   if (separator == std::string_view::npos || separator == 0 || text.size() - separator < 7) {
     return std::nullopt;
   }
-  const std::string hrp = lowerCase(text.substr(0, separator));
+  std::string hrp = lowerCase(text.substr(0, separator));
   Bech32PolyMod poly;
   for (const char c : hrp) poly.Update(static_cast<unsigned char>(c) >> 5);
   poly.Update(0);
