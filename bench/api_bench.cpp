@@ -19,6 +19,7 @@
 #include "harness.hpp"
 #include "morbex/address/address.hpp"
 #include "morbex/address/describe.hpp"
+#include "morbex/address/diagnose.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
@@ -65,6 +66,23 @@ void add(const std::string& name, const std::string& text, Call call) {
       benchmark::DoNotOptimize(result);
     }
   });
+}
+
+// Diagnose on its dearest inputs: two substitutions in the longest data
+// (a 64-byte hash), with a prefix and without one (tried under all six).
+void registerDiagnose() {
+  const std::string longest =
+      *cashaddress::Encode({"bitcoincash", cashaddress::P2SH, std::vector<std::uint8_t>(64, 0x5A)});
+  std::string changed = longest;
+  changed[20] = changed[20] == 'q' ? 'p' : 'q';
+  changed[100] = changed[100] == 'q' ? 'p' : 'q';
+  const auto located = [](const std::string& t) {
+    return address::Diagnose(t).Positions.size() == 2;
+  };
+  add("Diagnose/valid", longest,
+      [](const std::string& t) { return !address::Diagnose(t).Reason.has_value(); });
+  add("Diagnose/two_substitutions", changed, located);
+  add("Diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1), located);
 }
 
 void registerBenchmarks(const Inputs& in) {
@@ -116,6 +134,7 @@ void registerBenchmarks(const Inputs& in) {
   add("Convert/token_to_bitcoincash", in.Token, [](const std::string& t) {
     return common::Convert(t, common::Form::BitcoinCash).has_value();
   });
+  registerDiagnose();
 }
 
 // One goal: the fastest time of `measured` over that of `reference` stays
@@ -148,6 +167,10 @@ bool printGoals(const bench::GoalReporter& r) {
     ok &= goal(r, "morbex_is_valid" + k, "IsValid" + k, cOverhead);
     ok &= goal(r, "morbex_electrum_script_hash" + k, "Describe+ElectrumScriptHash" + k, cOverhead);
   }
+  // Locating two substitutions costs at most a millisecond.
+  ok &= bench::checkGoal({"Diagnose/two_substitutions_no_prefix / 1 ms",
+                          r.Fastest("Diagnose/two_substitutions_no_prefix"),
+                          "Diagnose/two_substitutions_no_prefix", 1e6, "1 ms", 1.0});
   std::printf("Overall: %s\n", ok ? "PASS" : "FAIL");
   return ok;
 }

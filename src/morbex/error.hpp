@@ -43,10 +43,19 @@ enum class ErrorCode : std::uint8_t {
   BufferTooSmall = 19,              // "output buffer too small"
   OutOfMemory = 20,                 // "out of memory"
   InvalidArgument = 21,             // "invalid argument"
+  // 22 and 23 are reserved.
+  // The reasons of address::Diagnose that no decoder gives.
+  MissingCharacter = 24,  // "address is missing a character"
+  ExtraCharacter = 25,    // "address has a character too many"
+  InvalidLength = 26,     // "address has the wrong number of characters"
+  OtherChainBech32 = 27,  // "bech32 address of another chain"
+  MissingPrefix = 28,     // "address needs its network prefix"
+  EmptyAddress = 29,      // "empty address"
 };
 
-/// The highest code in use; the codes run without gaps from 1 to it.
-inline constexpr ErrorCode LastErrorCode = ErrorCode::InvalidArgument;
+/// The highest code in use; the codes run from 1 to it, 22 and 23 being
+/// reserved.
+inline constexpr ErrorCode LastErrorCode = ErrorCode::EmptyAddress;
 
 /// The message of `code`. For the two codes whose messages carry numbers
 /// (UnknownAddressType, InvalidSizeInformation) it is the message without
@@ -75,6 +84,12 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
     case ErrorCode::BufferTooSmall: return "output buffer too small";
     case ErrorCode::OutOfMemory: return "out of memory";
     case ErrorCode::InvalidArgument: return "invalid argument";
+    case ErrorCode::MissingCharacter: return "address is missing a character";
+    case ErrorCode::ExtraCharacter: return "address has a character too many";
+    case ErrorCode::InvalidLength: return "address has the wrong number of characters";
+    case ErrorCode::OtherChainBech32: return "bech32 address of another chain";
+    case ErrorCode::MissingPrefix: return "address needs its network prefix";
+    case ErrorCode::EmptyAddress: return "empty address";
   }
   return "unknown error";
 }

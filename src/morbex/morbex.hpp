@@ -13,6 +13,7 @@
 
 #include "morbex/address/address.hpp"
 #include "morbex/address/describe.hpp"
+#include "morbex/address/diagnose.hpp"
 #include "morbex/address/script.hpp"
 
 #include "morbex/cmd/common/common.hpp"

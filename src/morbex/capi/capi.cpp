@@ -47,7 +47,6 @@ static_assert(MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE ==
 static_assert(MORBEX_ERROR_BUFFER_TOO_SMALL == int(ErrorCode::BufferTooSmall));
 static_assert(MORBEX_ERROR_OUT_OF_MEMORY == int(ErrorCode::OutOfMemory));
 static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(ErrorCode::InvalidArgument));
-static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(LastErrorCode));
 
 static_assert(MORBEX_FORM_ECASH == int(common::Form::ECash));
 static_assert(MORBEX_FORM_BITCOINCASH == int(common::Form::BitcoinCash));
