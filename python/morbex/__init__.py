@@ -26,6 +26,7 @@ from ._library import FORMAT_MEMBERS, TEXT_SIZE
 
 __all__ = [
     "AddressType",
+    "CashAddr",
     "Currency",
     "Description",
     "Error",
@@ -36,14 +37,18 @@ __all__ = [
     "Text",
     "TextForm",
     "convert",
+    "decode_any_prefix",
     "describe",
     "electrum_script_hash",
+    "encode",
+    "encode_with_prefix",
     "from_locking_bytecode",
     "get_all_formats",
     "get_all_formats_many",
     "is_valid",
     "locking_bytecode",
     "payload_hex",
+    "version",
 ]
 
 _c = _library.load()
@@ -77,6 +82,7 @@ class ErrorCode(enum.IntEnum):
     BUFFER_TOO_SMALL = 19
     OUT_OF_MEMORY = 20
     INVALID_ARGUMENT = 21
+    INVALID_PREFIX = 23
 
 
 class Form(enum.IntEnum):
@@ -147,7 +153,7 @@ class Description:
     prefix: Optional[str]
     currency: Optional[Currency]
     upper_case: bool
-    network: str
+    network: Network
     type: AddressType
     payload: bytes
 
@@ -164,9 +170,21 @@ def _decode(data: bytes) -> str:
     return data.decode("utf-8", "surrogateescape")
 
 
+@dataclass(frozen=True)
+class CashAddr:
+    """A CashAddr text with any prefix, taken apart: the prefix in lower
+    case, the type number (0 to 31) and the payload."""
+
+    prefix: str
+    type: int
+    payload: bytes
+
+
 def _error(code: int, message: Optional[bytes] = None) -> Error:
+    """The Error of a failed call, with the message the library kept for
+    this thread (the message numbers included) unless one is given."""
     if message is None:
-        message = _c.morbex_error_text(code)
+        message = _c.morbex_last_error_message()
     return Error(ErrorCode(code), message.decode())
 
 
@@ -191,7 +209,7 @@ def describe(text: Text) -> Description:
         prefix=_decode(out.prefix) if out.has_prefix else None,
         currency=Currency(out.currency) if out.currency else None,
         upper_case=bool(out.upper_case),
-        network=out.network.decode(),
+        network=Network(out.network),
         type=AddressType(out.type),
         payload=bytes(out.payload[: out.payload_size]),
     )
@@ -250,3 +268,106 @@ def electrum_script_hash(text: Text) -> str:
     """The Electrum-protocol script hash of text: 64 lower-case hexadecimal
     digits."""
     return _text_call(_c.morbex_electrum_script_hash, _bytes(text))
+
+
+def from_locking_bytecode(
+    data: bytes, network: Network = Network.MAIN, form: Form = Form.ECASH
+) -> str:
+    """The address that the locking bytecode data pays to (P2KH, or P2SH
+    with a 20-byte or a 32-byte hash), on network, written in form."""
+    data = bytes(data)
+    return _text_call(_c.morbex_from_locking_bytecode, data, int(network), int(form))
+
+
+def encode(
+    type: AddressType,
+    payload: bytes,
+    network: Network = Network.MAIN,
+    form: Form = Form.ECASH,
+) -> str:
+    """The address of type P2KH or P2SH with the hash payload on network,
+    written in form: the text that convert writes for it."""
+    payload = bytes(payload)
+    out = ctypes.create_string_buffer(TEXT_SIZE)
+    code = _c.morbex_encode(int(type), payload, len(payload), int(network), int(form), out, TEXT_SIZE)
+    if code:
+        raise _error(code)
+    return out.value.decode()
+
+
+def encode_with_prefix(prefix: Text, type: int, payload: bytes) -> str:
+    """A CashAddr text with any prefix ("etoken", "simpleledger", ...; a-z
+    and 0-9, at most 20 characters), the type number (0 to 31) and the
+    payload."""
+    data = _bytes(prefix)
+    payload = bytes(payload)
+    out = ctypes.create_string_buffer(TEXT_SIZE)
+    code = _c.morbex_encode_with_prefix(data, len(data), int(type), payload, len(payload), out, TEXT_SIZE)
+    if code:
+        raise _error(code)
+    return out.value.decode()
+
+
+def decode_any_prefix(text: Text) -> CashAddr:
+    """A CashAddr text with any prefix, which it must carry, taken apart:
+    the reverse of encode_with_prefix."""
+    data = _bytes(text)
+    out = _library.CashAddr()
+    code = _c.morbex_decode_any_prefix(data, len(data), ctypes.byref(out))
+    if code:
+        raise _error(code)
+    return CashAddr(
+        prefix=out.prefix.decode(),
+        type=out.type,
+        payload=bytes(out.payload[: out.payload_size]),
+    )
+
+
+def version() -> str:
+    """The version of the loaded library, "MAJOR.MINOR.PATCH"."""
+    return _c.morbex_version().decode()
+
+
+_RECORD = ctypes.sizeof(_library.Formats)
+_MEMBER_OFFSETS = tuple(getattr(_library.Formats, name).offset for name in FORMAT_MEMBERS)
+_MESSAGE_OFFSET = _library.Formats.message.offset
+
+
+def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
+    """The command's report for each of texts, in one call of the library:
+    for each text, what get_all_formats returns, or the Error it would
+    raise."""
+    data = [_bytes(text) for text in texts]
+    count = len(data)
+    if count == 0:
+        return []
+    pointers = (ctypes.c_char_p * count)(*data)
+    lengths = (ctypes.c_size_t * count)(*map(len, data))
+    out = (_library.Formats * count)()
+    codes = (ctypes.c_int * count)()
+    code = _c.morbex_get_all_formats_many(pointers, lengths, count, out, codes)
+    if code:
+        raise _error(code)
+    # One copy of all records, read as text: each member ends at its NUL.
+    raw = ctypes.string_at(out, _RECORD * count).decode("latin-1")
+    find = raw.find
+    results: List[Union[Formats, Error]] = []
+    append = results.append
+    start = 0
+    for code in codes:
+        if code:
+            at = start + _MESSAGE_OFFSET
+            append(Error(ErrorCode(code), raw[at : find("\0", at)]))
+        else:
+            e, b, l, c, h = [start + offset for offset in _MEMBER_OFFSETS]
+            append(
+                {
+                    "ecashaddr": raw[e : find("\0", e)],
+                    "bitcoincashaddr": raw[b : find("\0", b)],
+                    "legacy": raw[l : find("\0", l)],
+                    "copay": raw[c : find("\0", c)],
+                    "hash": raw[h : find("\0", h)],
+                }
+            )
+        start += _RECORD
+    return results

@@ -15,6 +15,7 @@ LIBRARY_PACKAGE = "libmorbex0.1"
 # Buffer sizes of <morbex/morbex.h>, final NUL byte included.
 TEXT_SIZE = 136
 NAME_SIZE = 16
+PREFIX_SIZE = 21
 PAYLOAD_SIZE = 64
 BYTECODE_SIZE = 35
 
@@ -36,7 +37,18 @@ class Description(ctypes.Structure):
         ("has_prefix", ctypes.c_int),
         ("prefix", ctypes.c_char * NAME_SIZE),
         ("upper_case", ctypes.c_int),
-        ("network", ctypes.c_char * NAME_SIZE),
+        ("network", ctypes.c_int),
+        ("type", ctypes.c_int),
+        ("payload_size", ctypes.c_size_t),
+        ("payload", ctypes.c_ubyte * PAYLOAD_SIZE),
+    ]
+
+
+class CashAddr(ctypes.Structure):
+    """struct morbex_cashaddr."""
+
+    _fields_ = [
+        ("prefix", ctypes.c_char * PREFIX_SIZE),
         ("type", ctypes.c_int),
         ("payload_size", ctypes.c_size_t),
         ("payload", ctypes.c_ubyte * PAYLOAD_SIZE),
@@ -49,8 +61,15 @@ _int = ctypes.c_int
 
 # name: (result type, argument types)
 PROTOTYPES = {
+    "morbex_version": (ctypes.c_char_p, []),
     "morbex_error_text": (ctypes.c_char_p, [_int]),
+    "morbex_last_error_message": (ctypes.c_char_p, []),
     "morbex_get_all_formats": (_int, _text + [ctypes.POINTER(Formats)]),
+    # The arrays go as plain pointers: the package builds them itself.
+    "morbex_get_all_formats_many": (
+        _int,
+        [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_void_p],
+    ),
     "morbex_describe": (_int, _text + [ctypes.POINTER(Description)]),
     "morbex_is_valid": (_int, _text),
     "morbex_convert": (_int, _text + [_int] + _out_text),
@@ -61,9 +80,15 @@ PROTOTYPES = {
     ),
     "morbex_from_locking_bytecode": (
         _int,
-        [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p, _int] + _out_text,
+        [ctypes.c_char_p, ctypes.c_size_t, _int, _int] + _out_text,
     ),
     "morbex_electrum_script_hash": (_int, _text + _out_text),
+    "morbex_encode": (_int, [_int, ctypes.c_char_p, ctypes.c_size_t, _int, _int] + _out_text),
+    "morbex_encode_with_prefix": (
+        _int,
+        _text + [_int, ctypes.c_char_p, ctypes.c_size_t] + _out_text,
+    ),
+    "morbex_decode_any_prefix": (_int, _text + [ctypes.POINTER(CashAddr)]),
 }
 
 

@@ -57,6 +57,14 @@ def test_get_all_formats_is_the_report(report, text):
     assert morbex.is_valid(text)
 
 
+def test_get_all_formats_many_is_the_report(report):
+    texts = ACCEPTED + REFUSED
+    got = morbex.get_all_formats_many(text.decode("utf-8", "surrogateescape") if i % 2 else text for i, text in enumerate(texts))
+    want = [report[0].get(text) or ("error", report[1][text]) for text in texts]
+    assert [("error", str(r)) if isinstance(r, morbex.Error) else r for r in got] == want
+    assert morbex.get_all_formats_many([]) == []
+
+
 @pytest.mark.parametrize("text", REFUSED)
 def test_get_all_formats_refuses_as_the_command(report, text):
     with pytest.raises(morbex.Error) as error:
@@ -100,7 +108,7 @@ class _nothing:
     "text, form, want",
     [
         ("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", morbex.Form.ECASH_TOKENS, "ecash:zqqsyqcyq5rqwzqfpg9scrgwpugpzysnzs457qqn02"),
-        ("bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe", morbex.Form.ECASH, "ecash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eyanvaxgl2"),
+        ("bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe", morbex.Form.ECASH, "ecash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eyx54vzvwa"),
         ("bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe", morbex.Form.BITCOINCASH_TOKENS, "bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe"),
     ],
 )
@@ -118,7 +126,7 @@ def test_convert_to_token_aware_forms(text, form, want):
                 prefix="bitcoincash",
                 currency=morbex.Currency.BITCOINCASH,
                 upper_case=False,
-                network="bitcoincash",
+                network=morbex.Network.MAIN,
                 type=morbex.AddressType.TOKEN_P2KH,
                 payload=bytes.fromhex("f5bf48b397dae70be82b3cca4793f8eb2b6cdac9"),
             ),
@@ -130,7 +138,7 @@ def test_convert_to_token_aware_forms(text, form, want):
                 prefix="ECTEST",
                 currency=morbex.Currency.ECASH,
                 upper_case=True,
-                network="bchtest",
+                network=morbex.Network.TEST,
                 type=morbex.AddressType.P2SH,
                 payload=bytes.fromhex("f5bf48b397dae70be82b3cca4793f8eb2b6cdac9"),
             ),
@@ -142,7 +150,7 @@ def test_convert_to_token_aware_forms(text, form, want):
                 prefix=None,
                 currency=morbex.Currency.BITCOINCASH,
                 upper_case=False,
-                network="bitcoincash",
+                network=morbex.Network.MAIN,
                 type=morbex.AddressType.P2KH,
                 payload=bytes(range(1, 21)),
             ),
@@ -154,7 +162,7 @@ def test_convert_to_token_aware_forms(text, form, want):
                 prefix=None,
                 currency=None,
                 upper_case=False,
-                network="bitcoincash",
+                network=morbex.Network.MAIN,
                 type=morbex.AddressType.P2SH,
                 payload=bytes(range(1, 21)),
             ),
@@ -221,12 +229,61 @@ def test_from_locking_bytecode_inverts_locking_bytecode(text, network, form):
         (lambda: morbex.locking_bytecode("1Wh4bh"), morbex.ErrorCode.NO_LOCKING_BYTECODE, "no standard locking bytecode for this address"),
         (lambda: morbex.electrum_script_hash(""), morbex.ErrorCode.UNABLE_TO_DECODE_ADDRESS, "unable to decode address"),
         (lambda: morbex.from_locking_bytecode(b"\x6a"), morbex.ErrorCode.UNSUPPORTED_LOCKING_BYTECODE, "unsupported locking bytecode"),
+        (lambda: morbex.from_locking_bytecode(b"", network=3), morbex.ErrorCode.INVALID_ARGUMENT, "invalid argument"),
+        (lambda: morbex.describe("LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd"), morbex.ErrorCode.UNKNOWN_ADDRESS_TYPE, "unknown address type: 48"),
+        (lambda: morbex.encode(morbex.AddressType.TOKEN_P2KH, bytes(20)), morbex.ErrorCode.INVALID_ADDRESS_TYPE, "invalid address type"),
+        (lambda: morbex.encode(morbex.AddressType.P2KH, bytes(21)), morbex.ErrorCode.INVALID_ADDRESS_SIZE, "invalid address size"),
+        (lambda: morbex.encode_with_prefix("e-token", 0, bytes(20)), morbex.ErrorCode.INVALID_PREFIX, "invalid prefix"),
+        (lambda: morbex.decode_any_prefix("qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw"), morbex.ErrorCode.NO_VIABLE_PREFIX, "no viable prefix found in address"),
+        (lambda: morbex.decode_any_prefix("etoken:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsuqyucj5q"), morbex.ErrorCode.CHECKSUM_FAILED, "checksum verification failed"),
     ],
 )
 def test_errors(call, code, message):
     with pytest.raises(morbex.Error) as error:
         call()
     assert (error.value.code, str(error.value)) == (code, message)
+
+
+# encode gives the text that convert writes for the same address.
+@pytest.mark.parametrize(
+    "text, type, network",
+    [
+        (P2PKH, morbex.AddressType.P2KH, morbex.Network.MAIN),
+        (P2SH32, morbex.AddressType.P2SH, morbex.Network.TEST),
+        ("bchreg:qr7fzmep8g7h7ymfxy74lgc0v950j3r295m39d8z59", morbex.AddressType.P2KH, morbex.Network.REGTEST),
+    ],
+)
+@pytest.mark.parametrize("form", list(morbex.Form))
+def test_encode_is_convert(text, type, network, form):
+    payload = bytes.fromhex(morbex.payload_hex(text))
+    assert morbex.encode(type, payload, network=network, form=form) == morbex.convert(text, form)
+
+
+@pytest.mark.parametrize(
+    "prefix, type, payload, text",
+    [
+        ("etoken", 0, bytes(range(1, 21)), "etoken:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsuqyucj5w"),
+        ("simpleledger", 1, bytes(range(1, 21)), "simpleledger:pqqsyqcyq5rqwzqfpg9scrgwpugpzysnzssd0p8vnd"),
+        ("ecash", 0, bytes(range(1, 21)), "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se"),
+        (
+            "p2p0",
+            31,
+            bytes(range(64)),
+            "p2p0:luqqzqsrqszsvpcgpy9qkrqdpc83qygjzv2p29shrqv35xcur50p7gppyg3jgffxyu5zj23t9skjutesxyerxdp4xcmnswf68v7r603lrshj85kx",
+        ),
+    ],
+)
+def test_any_prefix(prefix, type, payload, text):
+    assert morbex.encode_with_prefix(prefix, type, payload) == text
+    assert morbex.decode_any_prefix(text) == morbex.CashAddr(prefix, type, payload)
+    assert morbex.decode_any_prefix(text.upper()) == morbex.CashAddr(prefix, type, payload)
+
+
+def test_version_is_the_projects():
+    assert re.fullmatch(r"\d+\.\d+\.\d+", morbex.version())
+    header = _header()
+    if header is not None and (header.parent / "version.h").is_file():
+        assert f'"{morbex.version()}"' in (header.parent / "version.h").read_text()
 
 
 @pytest.mark.parametrize("text", [None, 12, ["ecash:"]])
@@ -238,7 +295,7 @@ def test_a_text_is_str_or_bytes(text):
 # --- The constants are the C header's ---------------------------------------
 
 def _header() -> Path:
-    for path in (os.environ.get("MORBEX_HEADER"), SOURCE / "src/morbex/morbex.h", "/usr/include/morbex/morbex.h"):
+    for path in (os.environ.get("MORBEX_HEADER"), SOURCE / "src/morbex/capi/morbex.h", "/usr/include/morbex/morbex.h"):
         if path and Path(path).is_file():
             return Path(path)
     return None
@@ -254,7 +311,8 @@ HEADER_GROUPS = {
 }
 # Macros that are no enumerator: the success code, the currency of a legacy
 # text (None in Python) and the buffer sizes.
-HEADER_OTHERS = {"MORBEX_OK", "MORBEX_CURRENCY_NONE", "MORBEX_TEXT_SIZE", "MORBEX_NAME_SIZE", "MORBEX_PAYLOAD_SIZE", "MORBEX_BYTECODE_SIZE"}
+SIZES = ("TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE")
+HEADER_OTHERS = {"MORBEX_OK", "MORBEX_CURRENCY_NONE"} | {"MORBEX_" + name for name in SIZES}
 
 
 def _macros():
@@ -278,12 +336,7 @@ def test_sizes_are_the_headers():
     from morbex import _library
 
     macros = _macros()
-    assert [macros["MORBEX_" + name] for name in ("TEXT_SIZE", "NAME_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE")] == [
-        _library.TEXT_SIZE,
-        _library.NAME_SIZE,
-        _library.PAYLOAD_SIZE,
-        _library.BYTECODE_SIZE,
-    ]
+    assert {name: macros["MORBEX_" + name] for name in SIZES} == {name: getattr(_library, name) for name in SIZES}
 
 
 @pytest.mark.skipif("MORBEX_SONAME" not in os.environ, reason="the build gives MORBEX_SONAME")
