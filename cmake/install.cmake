@@ -34,7 +34,6 @@ target_sources(morbex PUBLIC
     "${PROJECT_SOURCE_DIR}/src/morbex/address/script.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/convert.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.h"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/morbex/morbex.hpp")
 
 get_target_property(_morbex_type morbex TYPE)
@@ -46,6 +45,16 @@ if(_morbex_type STREQUAL "SHARED_LIBRARY")
     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
   set_target_properties(morbex-cli PROPERTIES INSTALL_RPATH "\$ORIGIN/${_morbex_bin_to_lib}")
 endif()
+
+# The C interface's headers, kept beside their implementation in capi/, go
+# beside the others: <morbex/morbex.h>, <morbex/version.h> (written by the
+# build) and the C++17 header <morbex/stable.hpp>.
+install(FILES
+    "${PROJECT_SOURCE_DIR}/src/morbex/capi/morbex.h"
+    "${PROJECT_SOURCE_DIR}/src/morbex/capi/stable.hpp"
+    "${MORBEX_GENERATED_INCLUDE}/morbex/version.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/morbex"
+  COMPONENT morbex_development)
 
 # --- Dependencies -------------------------------------------------------------
 
