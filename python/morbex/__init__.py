@@ -16,8 +16,10 @@ else libmorbex by its soname through the system loader.
 """
 from __future__ import annotations
 
+import array
 import ctypes
 import enum
+import itertools
 from dataclasses import dataclass
 from typing import Dict, Iterable, List, Optional, Union
 
@@ -328,46 +330,88 @@ def version() -> str:
     return _c.morbex_version().decode()
 
 
-_RECORD = ctypes.sizeof(_library.Formats)
-_MEMBER_OFFSETS = tuple(getattr(_library.Formats, name).offset for name in FORMAT_MEMBERS)
-_MESSAGE_OFFSET = _library.Formats.message.offset
+# The batch call goes in slices of this many texts: one crossing of the
+# boundary costs nothing beside a thousand conversions, and the records
+# (816 bytes each) of a slice stay in the processor's caches.
+_SLICE = 1024
+_RECORD_SIZE = ctypes.sizeof(_library.Formats)
+_BITCOINCASH, _LEGACY, _COPAY, _HASH, _MESSAGE = (
+    getattr(_library.Formats, name).offset for name in FORMAT_MEMBERS[1:] + ("message",)
+)
+# array.array type codes of size_t and of a pointer.
+_SIZE_T = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_size_t))
+_POINTER = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_void_p))
+
+
+class _Batch:
+    """The texts of one get_all_formats_many in one buffer, each found by
+    its address and length, and the records and codes of one slice."""
+
+    def __init__(self, texts: List[Text]) -> None:
+        try:
+            joined_text = "".join(texts)
+            self.joined = joined_text.encode("utf-8", "surrogateescape")
+            self.lengths = array.array(_SIZE_T, map(len, texts))
+            if len(self.joined) != len(joined_text):  # not ASCII: lengths in bytes
+                raise TypeError
+        except TypeError:
+            data = [_bytes(text) for text in texts]
+            self.joined = b"".join(data)
+            self.lengths = array.array(_SIZE_T, map(len, data))
+        base = ctypes.cast(ctypes.c_char_p(self.joined), ctypes.c_void_p).value
+        self.starts = array.array(_POINTER, itertools.accumulate(self.lengths[:-1], initial=base))
+
+    def convert(self, first: int, count: int, out: bytearray, codes: array.array) -> None:
+        """The records of texts[first:first + count] into out and codes."""
+        code = _c.morbex_get_all_formats_many(
+            self.starts.buffer_info()[0] + first * self.starts.itemsize,
+            self.lengths.buffer_info()[0] + first * self.lengths.itemsize,
+            count,
+            ctypes.addressof(ctypes.c_char.from_buffer(out)),
+            codes.buffer_info()[0],
+        )
+        if code:  # only for NULL arrays, which these are not
+            raise _error(code, _c.morbex_error_text(code))
+
+
+def _read(out: bytearray, codes: array.array, count: int, append) -> None:
+    """The records of a slice as dicts, or Errors. The slice is read as
+    one text (every member is ASCII), and each member ends at its first
+    NUL byte."""
+    text = out[: count * _RECORD_SIZE].decode("latin-1")
+    find = text.find
+    e = 0
+    for code in codes[:count]:
+        if code:
+            m = e + _MESSAGE
+            append(Error(ErrorCode(code), text[m : find("\0", m)]))
+        else:
+            b, l, c, h = e + _BITCOINCASH, e + _LEGACY, e + _COPAY, e + _HASH
+            append(
+                {
+                    "ecashaddr": text[e : find("\0", e)],
+                    "bitcoincashaddr": text[b : find("\0", b)],
+                    "legacy": text[l : find("\0", l)],
+                    "copay": text[c : find("\0", c)],
+                    "hash": text[h : find("\0", h)],
+                }
+            )
+        e += _RECORD_SIZE
 
 
 def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
-    """The command's report for each of texts, in one call of the library:
-    for each text, what get_all_formats returns, or the Error it would
-    raise."""
-    data = [_bytes(text) for text in texts]
-    count = len(data)
-    if count == 0:
+    """The command's report for each of texts, through the library's batch
+    call: for each text, in order, what get_all_formats returns, or the
+    Error it would raise."""
+    texts = list(texts)
+    if not texts:
         return []
-    pointers = (ctypes.c_char_p * count)(*data)
-    lengths = (ctypes.c_size_t * count)(*map(len, data))
-    out = (_library.Formats * count)()
-    codes = (ctypes.c_int * count)()
-    code = _c.morbex_get_all_formats_many(pointers, lengths, count, out, codes)
-    if code:
-        raise _error(code)
-    # One copy of all records, read as text: each member ends at its NUL.
-    raw = ctypes.string_at(out, _RECORD * count).decode("latin-1")
-    find = raw.find
+    batch = _Batch(texts)
+    slices = [(first, min(_SLICE, len(texts) - first)) for first in range(0, len(texts), _SLICE)]
+    out = bytearray(slices[0][1] * _RECORD_SIZE)
+    codes = array.array("i", bytes(4 * slices[0][1]))
     results: List[Union[Formats, Error]] = []
-    append = results.append
-    start = 0
-    for code in codes:
-        if code:
-            at = start + _MESSAGE_OFFSET
-            append(Error(ErrorCode(code), raw[at : find("\0", at)]))
-        else:
-            e, b, l, c, h = [start + offset for offset in _MEMBER_OFFSETS]
-            append(
-                {
-                    "ecashaddr": raw[e : find("\0", e)],
-                    "bitcoincashaddr": raw[b : find("\0", b)],
-                    "legacy": raw[l : find("\0", l)],
-                    "copay": raw[c : find("\0", c)],
-                    "hash": raw[h : find("\0", h)],
-                }
-            )
-        start += _RECORD
+    for first, count in slices:
+        batch.convert(first, count, out, codes)
+        _read(out, codes, count, results.append)
     return results
