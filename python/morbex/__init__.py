@@ -376,24 +376,23 @@ class _Batch:
 
 def _read(out: bytearray, codes: array.array, count: int, append) -> None:
     """The records of a slice as dicts, or Errors. The slice is read as
-    one text (every member is ASCII), and each member ends at its first
-    NUL byte."""
+    one text (every member is ASCII); each member ends at its first NUL
+    byte, which partition finds faster than find does."""
     text = out[: count * _RECORD_SIZE].decode("latin-1")
-    find = text.find
     e = 0
     for code in codes[:count]:
         if code:
             m = e + _MESSAGE
-            append(Error(ErrorCode(code), text[m : find("\0", m)]))
+            append(Error(ErrorCode(code), text[m : m + TEXT_SIZE].partition("\0")[0]))
         else:
             b, l, c, h = e + _BITCOINCASH, e + _LEGACY, e + _COPAY, e + _HASH
             append(
                 {
-                    "ecashaddr": text[e : find("\0", e)],
-                    "bitcoincashaddr": text[b : find("\0", b)],
-                    "legacy": text[l : find("\0", l)],
-                    "copay": text[c : find("\0", c)],
-                    "hash": text[h : find("\0", h)],
+                    "ecashaddr": text[e : e + TEXT_SIZE].partition("\0")[0],
+                    "bitcoincashaddr": text[b : b + TEXT_SIZE].partition("\0")[0],
+                    "legacy": text[l : l + TEXT_SIZE].partition("\0")[0],
+                    "copay": text[c : c + TEXT_SIZE].partition("\0")[0],
+                    "hash": text[h : h + TEXT_SIZE].partition("\0")[0],
                 }
             )
         e += _RECORD_SIZE
