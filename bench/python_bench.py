@@ -8,7 +8,7 @@ call's cost per address) and get_all_formats on one address at a time
 
 BUILD is a build folder configured with -DMORBEX_BENCH=ON: the addresses
 come from BUILD/bench/morbex-genaddrs (COUNT, default 20000, of mixed
-forms), the C timing from BUILD/bench/morbex-capi-batch, and the package
+forms), the C timing from BUILD/bench/morbex-python-batch, and the package
 (python/morbex of this tree) loads BUILD's shared library. The rounds
 (default 15) take turns, C then Python, so that a busy machine slows both
 alike; the goals use the medians. Exits 1 when a goal fails.
@@ -48,7 +48,7 @@ def main(argv):
             # The best of REPEAT calls in one process, as the Python side
             # takes the best of its own REPEAT.
             c = subprocess.run(
-                [build / "bench/morbex-capi-batch", file.name, str(REPEAT)],
+                [build / "bench/morbex-python-batch", file.name, str(REPEAT)],
                 capture_output=True, check=True, text=True,
             ).stdout.split()
             times["C batch"].append(min(map(float, c)))

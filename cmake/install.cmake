@@ -126,8 +126,9 @@ endforeach()
 
 # --- Manual page and documents -----------------------------------------------
 
-# The page names the project version.
-configure_file("${PROJECT_SOURCE_DIR}/man/morbex.1"
+# The page names the project version: man/morbex.1.in is its template,
+# build/man/morbex.1 the page (man -l build/man/morbex.1).
+configure_file("${PROJECT_SOURCE_DIR}/man/morbex.1.in"
   "${PROJECT_BINARY_DIR}/man/morbex.1" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/man/morbex.1"
   DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
