@@ -91,17 +91,14 @@ def test_convert_gives_each_member_of_the_report(report, text, member):
     ],
 )
 def test_str_is_read_as_its_bytes(text, data):
+    def outcome(text):
+        try:
+            return morbex.describe(text)
+        except morbex.Error as error:
+            return error.code, str(error)
+
     assert morbex.is_valid(text) == morbex.is_valid(data)
-    with pytest.raises(Exception) if not morbex.is_valid(data) else _nothing():
-        assert morbex.get_all_formats(text) == morbex.get_all_formats(data)
-
-
-class _nothing:
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        return False
+    assert outcome(text) == outcome(data)
 
 
 @pytest.mark.parametrize(
