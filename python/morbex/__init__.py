@@ -24,7 +24,7 @@ from dataclasses import dataclass
 from typing import Dict, Iterable, List, Optional, Union
 
 from . import _library
-from ._library import FORMAT_MEMBERS, TEXT_SIZE
+from ._library import TEXT_SIZE
 
 __all__ = [
     "AddressType",
@@ -335,9 +335,6 @@ def version() -> str:
 # (816 bytes each) of a slice stay in the processor's caches.
 _SLICE = 1024
 _RECORD_SIZE = ctypes.sizeof(_library.Formats)
-_BITCOINCASH, _LEGACY, _COPAY, _HASH, _MESSAGE = (
-    getattr(_library.Formats, name).offset for name in FORMAT_MEMBERS[1:] + ("message",)
-)
 # array.array type codes of size_t and of a pointer.
 _SIZE_T = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_size_t))
 _POINTER = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_void_p))
@@ -375,27 +372,21 @@ class _Batch:
 
 
 def _read(out: bytearray, codes: array.array, count: int, append) -> None:
-    """The records of a slice as dicts, or Errors. The slice is read as
-    one text (every member is ASCII); each member ends at its first NUL
-    byte, which partition finds faster than find does."""
-    text = out[: count * _RECORD_SIZE].decode("latin-1")
-    e = 0
-    for code in codes[:count]:
+    """The records of a slice as dicts, or Errors."""
+    records = (_library.Formats * count).from_buffer(out)
+    for code, record in zip(codes[:count], records):
         if code:
-            m = e + _MESSAGE
-            append(Error(ErrorCode(code), text[m : m + TEXT_SIZE].partition("\0")[0]))
+            append(Error(ErrorCode(code), record.message.decode()))
         else:
-            b, l, c, h = e + _BITCOINCASH, e + _LEGACY, e + _COPAY, e + _HASH
             append(
                 {
-                    "ecashaddr": text[e : e + TEXT_SIZE].partition("\0")[0],
-                    "bitcoincashaddr": text[b : b + TEXT_SIZE].partition("\0")[0],
-                    "legacy": text[l : l + TEXT_SIZE].partition("\0")[0],
-                    "copay": text[c : c + TEXT_SIZE].partition("\0")[0],
-                    "hash": text[h : h + TEXT_SIZE].partition("\0")[0],
+                    "ecashaddr": record.ecashaddr.decode(),
+                    "bitcoincashaddr": record.bitcoincashaddr.decode(),
+                    "legacy": record.legacy.decode(),
+                    "copay": record.copay.decode(),
+                    "hash": record.hash.decode(),
                 }
             )
-        e += _RECORD_SIZE
 
 
 def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
