@@ -99,13 +99,17 @@ constexpr int code(ErrorCode c) noexcept { return static_cast<int>(c); }
 
 // The message of this thread's latest failure. Every message fits (see the
 // static_asserts above).
-thread_local std::array<char, MORBEX_TEXT_SIZE> lastMessage{};
+std::array<char, MORBEX_TEXT_SIZE>& lastMessage() noexcept {
+  thread_local std::array<char, MORBEX_TEXT_SIZE> message{};
+  return message;
+}
 
 // Keeps `message` as this thread's latest and gives `c` back.
 int failed(int c, std::string_view message) noexcept {
-  const std::size_t size = std::min(message.size(), lastMessage.size() - 1);
-  std::memcpy(lastMessage.data(), message.data(), size);
-  lastMessage[size] = '\0';
+  auto& last = lastMessage();
+  const std::size_t size = std::min(message.size(), last.size() - 1);
+  std::memcpy(last.data(), message.data(), size);
+  last.at(size) = '\0';
   return c;
 }
 int failed(ErrorCode c) noexcept { return failed(code(c), ErrorText(c)); }
@@ -274,7 +278,7 @@ const char* morbex_error_text(int c) {
   return ErrorText(static_cast<ErrorCode>(c)).data();
 }
 
-const char* morbex_last_error_message(void) { return lastMessage.data(); }
+const char* morbex_last_error_message(void) { return lastMessage().data(); }
 
 int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats* out) {
   if (out == nullptr) return failed(ErrorCode::InvalidArgument);
