@@ -7,9 +7,9 @@
 #
 # Three components, the parts that Debian packages separately (debian/):
 #   morbex_command      bin/morbex, the manual page, the documents
-#   morbex_runtime      the shared library (libmorbex.so.<soversion>)
-#   morbex_development  headers, static library or libmorbex.so link, the
-#                       CMake package, the pkg-config file
+#   morbex_runtime      the shared C-ABI library (libmorbex.so.<soversion>)
+#   morbex_development  headers, the static library, the libmorbex.so link,
+#                       the CMake package, the pkg-config files
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -32,10 +32,20 @@ target_sources(morbex PUBLIC
     "${PROJECT_SOURCE_DIR}/src/morbex/legacy/legacy.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/address/address.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/address/describe.hpp"
+    "${PROJECT_SOURCE_DIR}/src/morbex/address/diagnose.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/address/script.hpp"
     "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/common.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/convert.hpp"
-    "${PROJECT_SOURCE_DIR}/src/morbex/morbex.h")
+    "${PROJECT_SOURCE_DIR}/src/morbex/cmd/common/convert.hpp")
+
+# The C interface's headers, kept beside their implementation in capi/, go
+# beside the others: <morbex/morbex.h>, <morbex/version.h> (written by the
+# build) and the C++17 header <morbex/stable.hpp>.
+install(FILES
+    "${PROJECT_SOURCE_DIR}/src/morbex/capi/morbex.h"
+    "${PROJECT_SOURCE_DIR}/src/morbex/capi/stable.hpp"
+    "${MORBEX_GENERATED_INCLUDE}/morbex/version.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/morbex"
+  COMPONENT morbex_development)
 
 # --- Dependencies -------------------------------------------------------------
 
@@ -50,12 +60,15 @@ install(TARGETS morbex-cli
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT morbex_command)
 install(TARGETS morbex EXPORT morbexTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT morbex_development
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT morbex_runtime
-    NAMELINK_COMPONENT morbex_development
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT morbex_runtime
   FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT morbex_development)
+if(TARGET morbex_shared)
+  install(TARGETS morbex_shared EXPORT morbexTargets
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT morbex_runtime
+      NAMELINK_COMPONENT morbex_development)
+endif()
 
-# --- CMake package: find_package(morbex) gives morbex::morbex ---------------
+# --- CMake package: find_package(morbex) gives morbex::morbex (static, C++23)
+#     and morbex::shared (the C ABI: C and <morbex/stable.hpp>) ------------
 
 install(EXPORT morbexTargets
   NAMESPACE morbex::
@@ -77,7 +90,9 @@ install(FILES
   DESTINATION "${MORBEX_CMAKE_DIR}"
   COMPONENT morbex_development)
 
-# --- pkg-config file ---------------------------------------------------------
+# --- pkg-config files --------------------------------------------------------
+# morbex: the shared library, for C and <morbex/stable.hpp>;
+# morbex-static: the static library, for the C++23 interface (and C).
 
 # The prefix is the one of the install step (cmake --install --prefix), so
 # the file is written at install time.
@@ -91,29 +106,30 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
   set(MORBEX_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-get_target_property(_morbex_output_name morbex OUTPUT_NAME)
-if(NOT _morbex_output_name)
-  set(_morbex_output_name morbex)
+set(_morbex_pc_files morbex-static)
+if(TARGET morbex_shared)
+  list(APPEND _morbex_pc_files morbex)
 endif()
-set(MORBEX_PC_LIBNAME "${_morbex_output_name}")
-# Everything but the prefix is known now; @prefix@ stays for install time.
-set(prefix "@prefix@")
-configure_file("${PROJECT_SOURCE_DIR}/cmake/morbex.pc.in"
-  "${PROJECT_BINARY_DIR}/morbex.pc.in" @ONLY)
-unset(prefix)
-install(CODE "
-  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${PROJECT_BINARY_DIR}/morbex.pc.in\"
-                 \"${PROJECT_BINARY_DIR}/morbex.pc\" @ONLY)
-" COMPONENT morbex_development)
-install(FILES "${PROJECT_BINARY_DIR}/morbex.pc"
-  DESTINATION "${MORBEX_PKGCONFIG_DIR}"
-  COMPONENT morbex_development)
+foreach(pc IN LISTS _morbex_pc_files)
+  # Everything but the prefix is known now; @prefix@ stays for install time.
+  set(prefix "@prefix@")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc.in" @ONLY)
+  unset(prefix)
+  install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/${pc}.pc.in\"
+                   \"${PROJECT_BINARY_DIR}/${pc}.pc\" @ONLY)
+  " COMPONENT morbex_development)
+  install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"
+    DESTINATION "${MORBEX_PKGCONFIG_DIR}"
+    COMPONENT morbex_development)
+endforeach()
 
 # --- Manual page and documents -----------------------------------------------
 
-# The page names the project version.
-configure_file("${PROJECT_SOURCE_DIR}/man/morbex.1"
+# The page names the project version: man/morbex.1.in is its template,
+# build/man/morbex.1 the page (man -l build/man/morbex.1).
+configure_file("${PROJECT_SOURCE_DIR}/man/morbex.1.in"
   "${PROJECT_BINARY_DIR}/man/morbex.1" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/man/morbex.1"
   DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"

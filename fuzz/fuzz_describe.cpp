@@ -13,6 +13,7 @@
 // - each C function gives what the C++ call it wraps gives, also with a
 //   buffer of any size, and says when the buffer is too small.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -142,6 +143,8 @@ void checkText(std::string_view text, std::size_t bufferSize) {
           "morbex_get_all_formats fails with the command's Error", context);
   }
 
+  // The C numbers of the networks name them so.
+  constexpr std::array<std::string_view, 3> cNetworks = {"bitcoincash", "bchtest", "bchreg"};
   morbex_description cDescription;
   const int described = morbex_describe(text.data(), text.size(), &cDescription);
   if (!description) {
@@ -152,7 +155,8 @@ void checkText(std::string_view text, std::size_t bufferSize) {
   } else {
     Check(described == MORBEX_OK && cDescription.type == description->Type &&
               cDescription.form == static_cast<int>(description->Form) &&
-              cDescription.network == description->Network &&
+              cDescription.network >= 0 && cDescription.network <= MORBEX_NETWORK_REGTEST &&
+              cNetworks.at(cDescription.network) == description->Network &&
               cDescription.payload_size == description->Payload.size() &&
               std::memcmp(cDescription.payload, description->Payload.data(),
                           description->Payload.size()) == 0 &&

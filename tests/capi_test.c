@@ -1,5 +1,7 @@
 /* The C interface, compiled as C: every function on known answers, its
  * errors, short buffers, NULL arguments, and calls from several threads. */
+/* NULL goes where the header forbids it, to see the library's checks. */
+#define MORBEX_NO_ARG_NONNULL
 #include <morbex/morbex.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -28,7 +30,9 @@ static void test_error_text(void) {
   CHECK(equal(morbex_error_text(MORBEX_ERROR_BUFFER_TOO_SMALL), "output buffer too small"),
         "code 19");
   CHECK(equal(morbex_error_text(-1), "unknown error"), "code -1");
-  CHECK(equal(morbex_error_text(MORBEX_ERROR_INVALID_ARGUMENT + 1), "unknown error"), "last + 1");
+  CHECK(equal(morbex_error_text(22), "unknown error"), "code 22 is reserved");
+  CHECK(equal(morbex_error_text(MORBEX_ERROR_INVALID_PREFIX), "invalid prefix"), "code 23");
+  CHECK(equal(morbex_error_text(1000), "unknown error"), "past the last");
   for (code = 1; code <= MORBEX_ERROR_INVALID_ARGUMENT; ++code) {
     int other;
     CHECK(!equal(morbex_error_text(code), "unknown error"), "every code has a text");
@@ -147,13 +151,13 @@ static void test_describe(void) {
   CHECK(d.currency == MORBEX_CURRENCY_BITCOINCASH, "currency");
   CHECK(d.has_prefix == 1 && equal(d.prefix, "bitcoincash"), "prefix");
   CHECK(d.upper_case == 0, "case");
-  CHECK(equal(d.network, "bitcoincash"), "network");
+  CHECK(d.network == MORBEX_NETWORK_MAIN, "network");
   CHECK(d.type == MORBEX_TYPE_TOKEN_P2KH, "type");
   CHECK(d.payload_size == 20 && memcmp(d.payload, payload, 20) == 0, "payload");
 
   CHECK(morbex_describe("ECTEST:PR6M7J9NJLDWWZLG9V7V53UNLR4JKMX6EYH6KRZZK3", 49, &d) == MORBEX_OK,
         "upper case");
-  CHECK(d.upper_case == 1 && equal(d.prefix, "ECTEST") && equal(d.network, "bchtest") &&
+  CHECK(d.upper_case == 1 && equal(d.prefix, "ECTEST") && d.network == MORBEX_NETWORK_TEST &&
             d.currency == MORBEX_CURRENCY_ECASH && d.type == MORBEX_TYPE_P2SH,
         "upper case fields");
   CHECK(morbex_describe("H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w", 34, &d) == MORBEX_OK, "copay");
@@ -165,7 +169,7 @@ static void test_describe(void) {
   CHECK(d.has_prefix == 0 && d.prefix[0] == '\0' && d.currency == MORBEX_CURRENCY_ECASH,
         "no prefix fields");
   CHECK(morbex_describe("hello", 5, &d) == MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "hello");
-  CHECK(d.payload_size == 0 && d.network[0] == '\0', "zeroed on failure");
+  CHECK(d.payload_size == 0 && d.network == 0, "zeroed on failure");
   CHECK(morbex_describe(token, strlen(token), NULL) == MORBEX_ERROR_INVALID_ARGUMENT, "NULL");
 }
 
@@ -200,23 +204,22 @@ static void test_scripts(void) {
             MORBEX_ERROR_INVALID_ARGUMENT,
         "NULL length");
 
-  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, "bitcoincash", MORBEX_FORM_LEGACY, text,
-                                     sizeof text) == MORBEX_OK,
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, MORBEX_NETWORK_MAIN, MORBEX_FORM_LEGACY,
+                                     text, sizeof text) == MORBEX_OK,
         "from bytecode");
   CHECK(equal(text, genesis), "from bytecode text");
-  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, "bchtest", MORBEX_FORM_ECASH_TOKENS, text,
-                                     sizeof text) == MORBEX_OK &&
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, MORBEX_NETWORK_TEST,
+                                     MORBEX_FORM_ECASH_TOKENS, text, sizeof text) == MORBEX_OK &&
             strncmp(text, "ectest:z", 8) == 0,
         "from bytecode, token-aware");
-  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh - 1, "bitcoincash", MORBEX_FORM_LEGACY, text,
-                                     sizeof text) == MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE,
-        "short bytecode");
-  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, "ecash", MORBEX_FORM_LEGACY, text,
-                                     sizeof text) == MORBEX_ERROR_INVALID_ADDRESS_NETWORK,
-        "network");
-  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, NULL, MORBEX_FORM_LEGACY, text,
+  CHECK(
+      morbex_from_locking_bytecode(p2kh, sizeof p2kh - 1, MORBEX_NETWORK_MAIN, MORBEX_FORM_LEGACY,
+                                   text, sizeof text) == MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE,
+      "short bytecode");
+  CHECK(morbex_from_locking_bytecode(p2kh, sizeof p2kh, MORBEX_NETWORK_REGTEST + 1,
+                                     MORBEX_FORM_LEGACY, text,
                                      sizeof text) == MORBEX_ERROR_INVALID_ARGUMENT,
-        "NULL network");
+        "network");
 
   CHECK(morbex_electrum_script_hash(genesis, strlen(genesis), text, sizeof text) == MORBEX_OK,
         "script hash");
@@ -228,6 +231,169 @@ static void test_scripts(void) {
   CHECK(morbex_payload_hex(genesis, strlen(genesis), text, sizeof text) == MORBEX_OK &&
             equal(text, "62e907b15cbf27d5425399ebf6f0fb50ebb88f18"),
         "payload hex");
+}
+
+static void test_version(void) {
+  char want[32];
+  snprintf(want, sizeof want, "%d.%d.%d", MORBEX_VERSION_MAJOR, MORBEX_VERSION_MINOR,
+           MORBEX_VERSION_PATCH);
+  CHECK(equal(morbex_version(), want), "the loaded library is the headers' version");
+  CHECK(equal(MORBEX_VERSION_TEXT, want), "MORBEX_VERSION_TEXT");
+}
+
+/* The whole message of the latest failure, numbers included. */
+static void test_last_error_message(void) {
+  static const struct {
+    const char* text;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", MORBEX_ERROR_UNKNOWN_ADDRESS_TYPE,
+       "unknown address type: 48"},
+      {"hello", MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "unable to decode address"},
+      {"bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe", MORBEX_ERROR_BUFFER_TOO_SMALL,
+       "output buffer too small"},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[8];
+    CHECK(morbex_convert(cases[i].text, strlen(cases[i].text), MORBEX_FORM_ECASH, out,
+                         sizeof out) == cases[i].code,
+          cases[i].text);
+    CHECK(equal(morbex_last_error_message(), cases[i].message), cases[i].text);
+  }
+  {
+    char out[MORBEX_TEXT_SIZE];
+    CHECK(morbex_convert("hello", 5, MORBEX_FORM_ECASH, out, sizeof out) != MORBEX_OK, "fails");
+    CHECK(morbex_is_valid(ecash, strlen(ecash)) == 1, "a success between");
+    CHECK(equal(morbex_last_error_message(), "unable to decode address"),
+          "successes keep the message");
+  }
+}
+
+/* Many texts in one call: each as morbex_get_all_formats gives it. */
+static void test_get_all_formats_many(void) {
+  const char* texts[] = {ecash, "hello", NULL, "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", token};
+  size_t lengths[5];
+  morbex_formats out[5];
+  int codes[5];
+  size_t i;
+  for (i = 0; i < 5; ++i) lengths[i] = texts[i] == NULL ? 0 : strlen(texts[i]);
+  CHECK(morbex_get_all_formats_many(texts, lengths, 5, out, codes) == MORBEX_OK, "many");
+  for (i = 0; i < 5; ++i) {
+    morbex_formats one;
+    const int code = morbex_get_all_formats(texts[i], lengths[i], &one);
+    CHECK(codes[i] == code, "the code of one call");
+    CHECK(memcmp(&out[i], &one, sizeof one) == 0, "the record of one call");
+  }
+  CHECK(codes[0] == MORBEX_OK && equal(out[0].legacy, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu"),
+        "first");
+  CHECK(equal(out[3].message, "unknown address type: 48"), "message");
+  lengths[2] = 1;
+  CHECK(morbex_get_all_formats_many(texts, lengths, 3, out, codes) == MORBEX_OK &&
+            codes[2] == MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL text with a length");
+  CHECK(morbex_get_all_formats_many(NULL, NULL, 0, NULL, NULL) == MORBEX_OK, "none");
+  CHECK(morbex_get_all_formats_many(texts, lengths, 1, out, NULL) == MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL codes");
+}
+
+/* A 20-byte hash, then zeros, so that longer payloads can be read too. */
+static const unsigned char hash20[MORBEX_PAYLOAD_SIZE] = {0xf5, 0xbf, 0x48, 0xb3, 0x97, 0xda, 0xe7,
+                                                          0x0b, 0xe8, 0x2b, 0x3c, 0xca, 0x47, 0x93,
+                                                          0xf8, 0xeb, 0x2b, 0x6c, 0xda, 0xc9};
+
+static void test_encode(void) {
+  static const struct {
+    int type;
+    size_t size;
+    int network;
+    int form;
+    int code;
+    const char* want;
+  } cases[] = {
+      {MORBEX_TYPE_P2KH, 20, MORBEX_NETWORK_MAIN, MORBEX_FORM_BITCOINCASH, MORBEX_OK,
+       "bitcoincash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2"},
+      {MORBEX_TYPE_P2KH, 20, MORBEX_NETWORK_MAIN, MORBEX_FORM_LEGACY, MORBEX_OK,
+       "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp"},
+      {MORBEX_TYPE_P2SH, 20, MORBEX_NETWORK_TEST, MORBEX_FORM_ECASH, MORBEX_OK,
+       "ectest:pr6m7j9njldwwzlg9v7v53unlr4jkmx6eyh6krzzk3"},
+      {MORBEX_TYPE_P2KH, 20, MORBEX_NETWORK_MAIN, MORBEX_FORM_BITCOINCASH_TOKENS, MORBEX_OK,
+       "bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe"},
+      {MORBEX_TYPE_TOKEN_P2KH, 20, MORBEX_NETWORK_MAIN, MORBEX_FORM_ECASH,
+       MORBEX_ERROR_INVALID_ADDRESS_TYPE, ""},
+      {MORBEX_TYPE_P2KH, 19, MORBEX_NETWORK_MAIN, MORBEX_FORM_LEGACY,
+       MORBEX_ERROR_INVALID_ADDRESS_SIZE, ""},
+      {MORBEX_TYPE_P2KH, 20, 3, MORBEX_FORM_ECASH, MORBEX_ERROR_INVALID_ARGUMENT, ""},
+      {MORBEX_TYPE_P2KH, 20, MORBEX_NETWORK_MAIN, 7, MORBEX_ERROR_INVALID_ARGUMENT, ""},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[MORBEX_TEXT_SIZE] = "x";
+    CHECK(morbex_encode(cases[i].type, hash20, cases[i].size, cases[i].network, cases[i].form, out,
+                        sizeof out) == cases[i].code,
+          cases[i].want);
+    CHECK(equal(out, cases[i].want), cases[i].want);
+  }
+}
+
+/* Any prefix, both ways: what one call writes, the other reads back. */
+static void test_any_prefix(void) {
+  static const struct {
+    const char* prefix;
+    int type;
+    size_t size;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"bitcoincash", MORBEX_TYPE_P2KH, 20, MORBEX_OK,
+       "bitcoincash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2"},
+      {"pref", MORBEX_TYPE_P2SH, 20, MORBEX_OK, "pref:pr6m7j9njldwwzlg9v7v53unlr4jkmx6ey65nvtks5"},
+      {"prefix", 15, 20, MORBEX_OK, "prefix:0r6m7j9njldwwzlg9v7v53unlr4jkmx6ey3qnjwsrf"},
+      {"etoken", MORBEX_TYPE_P2KH, 20, MORBEX_OK, NULL},
+      {"simpleledger", MORBEX_TYPE_TOKEN_P2SH, 20, MORBEX_OK, NULL},
+      {"a1234567890123456789", 31, 20, MORBEX_OK, NULL},
+      {"a12345678901234567890", MORBEX_TYPE_P2KH, 20, MORBEX_ERROR_INVALID_PREFIX, ""},
+      {"", MORBEX_TYPE_P2KH, 20, MORBEX_ERROR_INVALID_PREFIX, ""},
+      {"eToken", MORBEX_TYPE_P2KH, 20, MORBEX_ERROR_INVALID_PREFIX, ""},
+      {"e:token", MORBEX_TYPE_P2KH, 20, MORBEX_ERROR_INVALID_PREFIX, ""},
+      {"etoken", 32, 20, MORBEX_ERROR_INVALID_ADDRESS_TYPE, ""},
+      {"etoken", MORBEX_TYPE_P2KH, 21, MORBEX_ERROR_INVALID_ADDRESS_SIZE, ""},
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    char out[MORBEX_TEXT_SIZE] = "x";
+    morbex_cashaddr c;
+    const int code =
+        morbex_encode_with_prefix(cases[i].prefix, strlen(cases[i].prefix), cases[i].type, hash20,
+                                  cases[i].size, out, sizeof out);
+    CHECK(code == cases[i].code, cases[i].prefix);
+    if (cases[i].text != NULL) CHECK(equal(out, cases[i].text), cases[i].prefix);
+    if (code != MORBEX_OK) continue;
+    CHECK(morbex_decode_any_prefix(out, strlen(out), &c) == MORBEX_OK, out);
+    CHECK(equal(c.prefix, cases[i].prefix) && c.type == cases[i].type && c.payload_size == 20 &&
+              memcmp(c.payload, hash20, 20) == 0,
+          out);
+  }
+  {
+    static const struct {
+      const char* text;
+      int code;
+      const char* prefix;
+    } reads[] = {
+        {"PREF:PR6M7J9NJLDWWZLG9V7V53UNLR4JKMX6EY65NVTKS5", MORBEX_OK, "pref"},
+        {"qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2", MORBEX_ERROR_NO_VIABLE_PREFIX, ""},
+        {"pref:pr6m7j9njldwwzlg9v7v53unlr4jkmx6ey65nvtks6", MORBEX_ERROR_CHECKSUM_FAILED, ""},
+        {"Pref:pr6m7j9njldwwzlg9v7v53unlr4jkmx6ey65nvtks5", MORBEX_ERROR_MIXED_CASE, ""},
+        {"pref:pr6m7j9njldwwzlg9v7v53unlr4jkmx6ey65nvtkb5", MORBEX_ERROR_INVALID_BASE32, ""},
+    };
+    for (i = 0; i < sizeof reads / sizeof reads[0]; ++i) {
+      morbex_cashaddr c;
+      CHECK(morbex_decode_any_prefix(reads[i].text, strlen(reads[i].text), &c) == reads[i].code,
+            reads[i].text);
+      CHECK(equal(c.prefix, reads[i].prefix), reads[i].text);
+    }
+  }
 }
 
 /* Several threads convert at once and each gets its own answer. */
@@ -276,6 +442,11 @@ int main(void) {
   test_describe();
   test_is_valid();
   test_scripts();
+  test_version();
+  test_last_error_message();
+  test_get_all_formats_many();
+  test_encode();
+  test_any_prefix();
   test_threads();
   if (failures != 0) {
     fprintf(stderr, "%d failures\n", failures);

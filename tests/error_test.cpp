@@ -28,7 +28,7 @@ constexpr int lastCode = static_cast<int>(LastErrorCode);
 TEST(ErrorText, OneFixedLowerCaseTextPerCode) {
   std::set<std::string_view> texts;
   for (int c = 1; c <= lastCode; ++c) {
-    if (c == 22 || c == 23) continue;  // reserved numbers
+    if (c == 22) continue;  // a reserved number
     SCOPED_TRACE(c);
     const std::string_view text = ErrorText(static_cast<ErrorCode>(c));
     EXPECT_NE(text, "unknown error");

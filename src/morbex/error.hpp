@@ -43,7 +43,8 @@ enum class ErrorCode : std::uint8_t {
   BufferTooSmall = 19,              // "output buffer too small"
   OutOfMemory = 20,                 // "out of memory"
   InvalidArgument = 21,             // "invalid argument"
-  // 22 and 23 are reserved.
+  // 22 is reserved.
+  InvalidPrefix = 23,  // "invalid prefix": a prefix a caller gives to encode or decode with
   // The reasons of address::Diagnose that no decoder gives.
   MissingCharacter = 24,  // "address is missing a character"
   ExtraCharacter = 25,    // "address has a character too many"
@@ -53,8 +54,7 @@ enum class ErrorCode : std::uint8_t {
   EmptyAddress = 29,      // "empty address"
 };
 
-/// The highest code in use; the codes run from 1 to it, 22 and 23 being
-/// reserved.
+/// The highest code in use; the codes run from 1 to it, 22 being reserved.
 inline constexpr ErrorCode LastErrorCode = ErrorCode::EmptyAddress;
 
 /// The message of `code`. For the two codes whose messages carry numbers
@@ -84,6 +84,7 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
     case ErrorCode::BufferTooSmall: return "output buffer too small";
     case ErrorCode::OutOfMemory: return "out of memory";
     case ErrorCode::InvalidArgument: return "invalid argument";
+    case ErrorCode::InvalidPrefix: return "invalid prefix";
     case ErrorCode::MissingCharacter: return "address is missing a character";
     case ErrorCode::ExtraCharacter: return "address has a character too many";
     case ErrorCode::InvalidLength: return "address has the wrong number of characters";

@@ -121,8 +121,8 @@ static void callDescribe(const Input* in, int form, Outcome* out) {
   out->size = 28;
   memcpy(out->bytes + out->size, d.prefix, strlen(d.prefix) + 1);
   out->size += strlen(d.prefix) + 1;
-  memcpy(out->bytes + out->size, d.network, strlen(d.network) + 1);
-  out->size += strlen(d.network) + 1;
+  memcpy(out->bytes + out->size, &d.network, sizeof d.network);
+  out->size += sizeof d.network;
   memcpy(out->bytes + out->size, d.payload, sizeof d.payload);
   out->size += sizeof d.payload;
 }
@@ -163,7 +163,7 @@ static void callLockingBytecode(const Input* in, int form, Outcome* out) {
 
 static void callFromLockingBytecode(const Input* in, int form, Outcome* out) {
   char text[MORBEX_TEXT_SIZE];
-  out->code = morbex_from_locking_bytecode(in->bytecode, in->bytecodeLength, "bitcoincash", form,
+  out->code = morbex_from_locking_bytecode(in->bytecode, in->bytecodeLength, MORBEX_NETWORK_MAIN, form,
                                            text, sizeof text);
   keep(out, text, strlen(text));
 }

@@ -1,6 +1,13 @@
 // The C interface: each function wraps one C++ call, copies its result into
-// the caller's buffers and turns its Error into the error code. Nothing
-// thrown inside (only std::bad_alloc can be) crosses into C.
+// the caller's buffers and turns its Error into the error code, keeping the
+// whole message for morbex_last_error_message. Nothing thrown inside (only
+// std::bad_alloc can be) crosses into C.
+
+// The functions check their pointers themselves: the header's nonnull
+// attributes would let the compiler drop those checks.
+#define MORBEX_NO_ARG_NONNULL
+#include "morbex/morbex.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,10 +22,10 @@
 #include "morbex/address/describe.hpp"
 #include "morbex/address/internal.hpp"
 #include "morbex/address/script.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
 #include "morbex/cmd/common/internal.hpp"
-#include "morbex/morbex.h"
 
 namespace morbex {
 
@@ -47,6 +54,7 @@ static_assert(MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE ==
 static_assert(MORBEX_ERROR_BUFFER_TOO_SMALL == int(ErrorCode::BufferTooSmall));
 static_assert(MORBEX_ERROR_OUT_OF_MEMORY == int(ErrorCode::OutOfMemory));
 static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(ErrorCode::InvalidArgument));
+static_assert(MORBEX_ERROR_INVALID_PREFIX == int(ErrorCode::InvalidPrefix));
 
 static_assert(MORBEX_FORM_ECASH == int(common::Form::ECash));
 static_assert(MORBEX_FORM_BITCOINCASH == int(common::Form::BitcoinCash));
@@ -60,14 +68,26 @@ static_assert(MORBEX_FORM_BITCOINCASH_TOKENS == int(common::LastForm));
 static_assert(MORBEX_TEXT_CASHADDR == int(address::TextForm::CashAddr));
 static_assert(MORBEX_TEXT_LEGACY == int(address::TextForm::Legacy));
 static_assert(MORBEX_TEXT_COPAY == int(address::TextForm::Copay));
+static_assert(MORBEX_TYPE_P2KH == address::P2KH);
+static_assert(MORBEX_TYPE_P2SH == address::P2SH);
 static_assert(MORBEX_TYPE_TOKEN_P2KH == address::TokenP2KH);
 static_assert(MORBEX_TYPE_TOKEN_P2SH == address::TokenP2SH);
+
+// The networks by their C numbers, named as the C++ records name them.
+constexpr std::array<std::string_view, 3> networks = {address::MainNet, address::TestNet,
+                                                      address::RegTest};
+static_assert(networks[MORBEX_NETWORK_MAIN] == address::MainNet);
+static_assert(networks[MORBEX_NETWORK_TEST] == address::TestNet);
+static_assert(networks[MORBEX_NETWORK_REGTEST] == address::RegTest);
 
 // The longest texts: every form of an address the decoders make (the hash
 // of a 64-byte payload is the longest), the longest message.
 static_assert(std::ranges::all_of(common::ReportMembers, [](const common::ReportMember& member) {
   return MORBEX_TEXT_SIZE > common::internal::maxFormSize(member.TextForm);
 }));
+// A CashAddr text with the longest prefix a caller may give.
+static_assert(MORBEX_TEXT_SIZE >
+              (MORBEX_PREFIX_SIZE - 1) + 1 + cashaddress::internal::maxDataGroups);
 static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
 
 // The C report's fields, in the order of ReportMembers.
@@ -83,7 +103,24 @@ static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
 constexpr int ok = MORBEX_OK;
 
 constexpr int code(ErrorCode c) noexcept { return static_cast<int>(c); }
-int code(const Error& e) noexcept { return code(e.Code); }
+
+// The message of this thread's latest failure. Every message fits (see the
+// static_asserts above).
+std::array<char, MORBEX_TEXT_SIZE>& lastMessage() noexcept {
+  thread_local std::array<char, MORBEX_TEXT_SIZE> message{};
+  return message;
+}
+
+// Keeps `message` as this thread's latest and gives `c` back.
+int failed(int c, std::string_view message) noexcept {
+  auto& last = lastMessage();
+  const std::size_t size = std::min(message.size(), last.size() - 1);
+  std::memcpy(last.data(), message.data(), size);
+  last.at(size) = '\0';
+  return c;
+}
+int failed(ErrorCode c) noexcept { return failed(code(c), ErrorText(c)); }
+int failed(const Error& e) noexcept { return failed(code(e.Code), e.Message); }
 
 // The text of a (pointer, length) pair; NULL is only the empty text.
 bool readText(const char* text, std::size_t length, std::string_view& out) noexcept {
@@ -92,12 +129,20 @@ bool readText(const char* text, std::size_t length, std::string_view& out) noexc
   return true;
 }
 
+// The bytes of a (pointer, size) pair, as readText reads texts.
+bool readBytes(const unsigned char* bytes, std::size_t size,
+               std::span<const std::uint8_t>& out) noexcept {
+  if (bytes == nullptr && size != 0) return false;
+  out = bytes == nullptr ? std::span<const std::uint8_t>() : std::span(bytes, size);
+  return true;
+}
+
 // Writes `text` and a NUL byte into `out`, or the empty text when it does
 // not fit.
 int writeText(std::string_view text, char* out, std::size_t size) noexcept {
   if (text.size() >= size) {
     if (size > 0) out[0] = '\0';
-    return code(ErrorCode::BufferTooSmall);
+    return failed(ErrorCode::BufferTooSmall);
   }
   std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
@@ -122,7 +167,7 @@ int guarded(const Body& body) noexcept {
   try {
     return body();
   } catch (...) {
-    return code(ErrorCode::OutOfMemory);
+    return failed(ErrorCode::OutOfMemory);
   }
 }
 
@@ -130,7 +175,7 @@ int guarded(const Body& body) noexcept {
 int writeResult(const Result<std::string>& result, char* out, std::size_t size) noexcept {
   if (!result) {
     clearText(out, size);
-    return code(result.error());
+    return failed(result.error());
   }
   return writeText(*result, out, size);
 }
@@ -159,6 +204,24 @@ int currencyCode(std::optional<address::Currency> currency) noexcept {
   return currency ? currencyCode(*currency) : MORBEX_CURRENCY_NONE;
 }
 
+// The C number of a network that a description holds: one of the three.
+int networkCode(std::string_view network) noexcept {
+  const auto* const at = std::ranges::find(networks, network);
+  return at == networks.end() ? MORBEX_NETWORK_MAIN : int(at - networks.begin());
+}
+
+bool knownForm(int form) noexcept { return form >= 0 && form <= int(common::LastForm); }
+bool knownNetwork(int network) noexcept { return network >= 0 && network < int(networks.size()); }
+
+// A prefix that a CashAddr text may carry: 1 to 20 lower-case letters and
+// digits. The checksum reads only the low five bits of each character, so
+// other characters would give texts that other programs read differently.
+bool validPrefix(std::string_view prefix) noexcept {
+  return !prefix.empty() && prefix.size() < MORBEX_PREFIX_SIZE &&
+         std::ranges::all_of(
+             prefix, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 // The address behind a text for the script functions: its description
 // without the token awareness, which the bytecode does not show.
 Result<address::Address> addressOf(std::string_view text) {
@@ -173,11 +236,43 @@ Result<address::Address> addressOf(std::string_view text) {
 template <typename Call>
 int addressText(const char* text, std::size_t length, char* out, std::size_t out_size,
                 const Call& call) noexcept {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   clearText(out, out_size);
   std::string_view input;
-  if (!readText(text, length, input)) return code(ErrorCode::InvalidArgument);
+  if (!readText(text, length, input)) return failed(ErrorCode::InvalidArgument);
   return guarded([&] { return writeResult(Then(addressOf(input), call), out, out_size); });
+}
+
+// morbex_get_all_formats once the arguments are known to be usable.
+int allFormats(std::string_view input, morbex_formats& out) noexcept {
+  std::memset(&out, 0, sizeof out);
+  const int status = guarded([&] {
+    auto report = Then(address::NewFromString(input), common::GetAllFormats);
+    if (!report) {
+      writeText(report.error().Message, out.message);
+      return failed(report.error());
+    }
+    // Every text of a report fits (see the static_asserts above).
+    for (std::size_t i = 0; i < cReportFields.size(); ++i) {
+      writeText(*report.*common::ReportMembers[i].Field, out.*cReportFields[i]);
+    }
+    return ok;
+  });
+  if (status == code(ErrorCode::OutOfMemory)) {
+    std::memset(&out, 0, sizeof out);
+    writeText(ErrorText(ErrorCode::OutOfMemory), out.message);
+  }
+  return status;
+}
+
+int allFormats(const char* text, std::size_t length, morbex_formats& out) noexcept {
+  std::string_view input;
+  if (!readText(text, length, input)) {
+    std::memset(&out, 0, sizeof out);
+    writeText(ErrorText(ErrorCode::InvalidArgument), out.message);
+    return failed(ErrorCode::InvalidArgument);
+  }
+  return allFormats(input, out);
 }
 
 }  // namespace
@@ -188,58 +283,49 @@ using namespace morbex;
 
 extern "C" {
 
+const char* morbex_version(void) { return MORBEX_VERSION_TEXT; }
+
 const char* morbex_error_text(int c) {
   if (c == ok) return "success";
+  // Every text here is a string literal, so its bytes end with a NUL.
   if (c < 1 || c > code(LastErrorCode)) return "unknown error";
-  // Every ErrorText is a string literal, so its bytes end with a NUL.
   return ErrorText(static_cast<ErrorCode>(c)).data();
 }
 
+const char* morbex_last_error_message(void) { return lastMessage().data(); }
+
 int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats* out) {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
-  std::memset(out, 0, sizeof *out);
-  std::string_view input;
-  if (!readText(text, length, input)) {
-    writeText(ErrorText(ErrorCode::InvalidArgument), out->message);
-    return code(ErrorCode::InvalidArgument);
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  return allFormats(text, length, *out);
+}
+
+int morbex_get_all_formats_many(const char* const* texts, const std::size_t* lengths,
+                                std::size_t count, morbex_formats* out, int* codes) {
+  if (count == 0) return ok;
+  if (texts == nullptr || lengths == nullptr || out == nullptr || codes == nullptr) {
+    return failed(ErrorCode::InvalidArgument);
   }
-  const int status = guarded([&] {
-    auto report = Then(address::NewFromString(input), common::GetAllFormats);
-    if (!report) {
-      writeText(report.error().Message, out->message);
-      return code(report.error());
-    }
-    // Every text of a report fits (see the static_asserts above).
-    for (std::size_t i = 0; i < cReportFields.size(); ++i) {
-      writeText(*report.*common::ReportMembers[i].Field, out->*cReportFields[i]);
-    }
-    return ok;
-  });
-  if (status == code(ErrorCode::OutOfMemory)) {
-    std::memset(out, 0, sizeof *out);
-    writeText(ErrorText(ErrorCode::OutOfMemory), out->message);
-  }
-  return status;
+  for (std::size_t i = 0; i < count; ++i) codes[i] = allFormats(texts[i], lengths[i], out[i]);
+  return ok;
 }
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   std::string_view input;
   const int status =
-      !readText(text, length, input) ? code(ErrorCode::InvalidArgument) : guarded([&] {
+      !readText(text, length, input) ? failed(ErrorCode::InvalidArgument) : guarded([&] {
         const auto d = address::Describe(input);
-        if (!d) return code(d.error());
-        if (d->Payload.size() > sizeof out->payload) return code(ErrorCode::BufferTooSmall);
+        if (!d) return failed(d.error());
+        if (d->Payload.size() > sizeof out->payload) return failed(ErrorCode::BufferTooSmall);
         // Every member is written, the unused bytes of the buffers as zeros.
         out->form = static_cast<int>(d->Form);
         out->currency = currencyCode(d->Currency);
         out->has_prefix = d->Prefix ? 1 : 0;
         std::memset(&out->prefix[0], 0, sizeof out->prefix);
-        std::memset(&out->network[0], 0, sizeof out->network);
-        // Only the six known prefixes and the three networks get this far.
+        // Only the six known prefixes get this far.
         if (d->Prefix) writeText(*d->Prefix, out->prefix);
         out->upper_case = d->UpperCase ? 1 : 0;
-        writeText(d->Network, out->network);
+        out->network = networkCode(d->Network);
         out->type = d->Type;
         out->payload_size = d->Payload.size();
         const auto end = std::ranges::copy(d->Payload, std::begin(out->payload)).out;
@@ -253,16 +339,20 @@ int morbex_describe(const char* text, std::size_t length, morbex_description* ou
 int morbex_is_valid(const char* text, std::size_t length) {
   std::string_view input;
   if (!readText(text, length, input)) return 0;
-  return guarded([&] { return address::IsValid(input) ? 1 : 0; }) == 1 ? 1 : 0;
+  try {
+    return address::IsValid(input) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int morbex_convert(const char* text, std::size_t length, int form, char* out,
                    std::size_t out_size) {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   clearText(out, out_size);
   std::string_view input;
-  if (!readText(text, length, input) || form < 0 || form > int(common::LastForm)) {
-    return code(ErrorCode::InvalidArgument);
+  if (!readText(text, length, input) || !knownForm(form)) {
+    return failed(ErrorCode::InvalidArgument);
   }
   return guarded([&] {
     return writeResult(common::Convert(input, static_cast<common::Form>(form)), out, out_size);
@@ -280,32 +370,31 @@ int morbex_locking_bytecode(const char* text, std::size_t length, unsigned char*
   if (out_length != nullptr) *out_length = 0;
   std::string_view input;
   if (out == nullptr || out_length == nullptr || !readText(text, length, input)) {
-    return code(ErrorCode::InvalidArgument);
+    return failed(ErrorCode::InvalidArgument);
   }
   return guarded([&] {
     const auto bytecode = Then(addressOf(input), address::LockingBytecode);
-    if (!bytecode) return code(bytecode.error());
-    if (bytecode->size() > out_size) return code(ErrorCode::BufferTooSmall);
+    if (!bytecode) return failed(bytecode.error());
+    if (bytecode->size() > out_size) return failed(ErrorCode::BufferTooSmall);
     std::ranges::copy(*bytecode, out);
     *out_length = bytecode->size();
     return ok;
   });
 }
 
-int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t length,
-                                 const char* network, int form, char* out, std::size_t out_size) {
-  if (out == nullptr) return code(ErrorCode::InvalidArgument);
+int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t length, int network,
+                                 int form, char* out, std::size_t out_size) {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   clearText(out, out_size);
-  if ((bytecode == nullptr && length != 0) || network == nullptr || form < 0 ||
-      form > int(common::LastForm)) {
-    return code(ErrorCode::InvalidArgument);
+  std::span<const std::uint8_t> bytes;
+  if (!readBytes(bytecode, length, bytes) || !knownNetwork(network) || !knownForm(form)) {
+    return failed(ErrorCode::InvalidArgument);
   }
   return guarded([&] {
-    const std::span<const std::uint8_t> bytes(bytecode, bytecode == nullptr ? 0 : length);
-    const auto text =
-        Then(address::FromLockingBytecode(bytes, network), [&](const address::Address& a) {
-          return common::ConvertAddress(a, static_cast<common::Form>(form));
-        });
+    const auto text = Then(address::FromLockingBytecode(bytes, networks.at(network)),
+                           [&](const address::Address& a) {
+                             return common::ConvertAddress(a, static_cast<common::Form>(form));
+                           });
     return writeResult(text, out, out_size);
   });
 }
@@ -313,6 +402,70 @@ int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t leng
 int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
                                 std::size_t out_size) {
   return addressText(text, length, out, out_size, address::ElectrumScriptHash);
+}
+
+int morbex_encode(int type, const unsigned char* payload, std::size_t payload_size, int network,
+                  int form, char* out, std::size_t out_size) {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  std::span<const std::uint8_t> bytes;
+  if (!readBytes(payload, payload_size, bytes) || !knownNetwork(network) || !knownForm(form)) {
+    return failed(ErrorCode::InvalidArgument);
+  }
+  // The target form decides token awareness, as in morbex_convert.
+  if (type != MORBEX_TYPE_P2KH && type != MORBEX_TYPE_P2SH) {
+    return failed(ErrorCode::InvalidAddressType);
+  }
+  return guarded([&] {
+    const address::Address a{std::string(networks.at(network)),
+                             static_cast<address::AddressType>(type),
+                             {bytes.begin(), bytes.end()}};
+    return writeResult(common::ConvertAddress(a, static_cast<common::Form>(form)), out, out_size);
+  });
+}
+
+int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int type,
+                              const unsigned char* payload, std::size_t payload_size, char* out,
+                              std::size_t out_size) {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  std::string_view name;
+  std::span<const std::uint8_t> bytes;
+  if (!readText(prefix, prefix_length, name) || !readBytes(payload, payload_size, bytes)) {
+    return failed(ErrorCode::InvalidArgument);
+  }
+  if (!validPrefix(name)) return failed(ErrorCode::InvalidPrefix);
+  // The version byte holds the type number in its five high bits.
+  if (type < 0 || type > 31) return failed(ErrorCode::InvalidAddressType);
+  return guarded([&] {
+    const cashaddress::Address a{
+        std::string(name), static_cast<std::uint8_t>(type), {bytes.begin(), bytes.end()}};
+    return writeResult(cashaddress::Encode(a), out, out_size);
+  });
+}
+
+int morbex_decode_any_prefix(const char* text, std::size_t length, morbex_cashaddr* out) {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  std::memset(out, 0, sizeof *out);
+  std::string_view input;
+  if (!readText(text, length, input)) return failed(ErrorCode::InvalidArgument);
+  const int status = guarded([&] {
+    // No default prefix: a text without one fails with "no viable prefix".
+    const auto decoded = cashaddress::Decode(input, {});
+    if (!decoded) return failed(decoded.error());
+    if (!validPrefix(decoded->Prefix)) {
+      return failed(ErrorCode::InvalidPrefix);
+    }
+    // Every CashAddr payload fits: at most 64 bytes.
+    if (decoded->Payload.size() > sizeof out->payload) return failed(ErrorCode::BufferTooSmall);
+    writeText(decoded->Prefix, out->prefix);
+    out->type = decoded->Version;
+    out->payload_size = decoded->Payload.size();
+    std::ranges::copy(decoded->Payload, std::begin(out->payload));
+    return ok;
+  });
+  if (status != ok) std::memset(out, 0, sizeof *out);
+  return status;
 }
 
 }  // extern "C"

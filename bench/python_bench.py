@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""The Python package's cost per address against the C batch call's, in one
+run: get_all_formats_many on all addresses (goal: at most 2 times the C
+call's cost per address) and get_all_formats on one address at a time
+(goal: at most 10 times).
+
+    bench/python_bench.py BUILD [COUNT [ROUNDS]]
+
+BUILD is a build folder configured with -DMORBEX_BENCH=ON: the addresses
+come from BUILD/bench/morbex-genaddrs (COUNT, default 20000, of mixed
+forms), the C timing from BUILD/bench/morbex-python-batch, and the package
+(python/morbex of this tree) loads BUILD's shared library. The rounds
+(default 15) take turns, C then Python, so that a busy machine slows both
+alike; the goals use the medians. Exits 1 when a goal fails.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+GOALS = {"get_all_formats_many": 2.0, "get_all_formats": 10.0}
+REPEAT = 5
+
+
+def main(argv):
+    if not 2 <= len(argv) <= 4:
+        sys.stderr.write(__doc__)
+        return 2
+    build = Path(argv[1]).resolve()
+    count = int(argv[2]) if len(argv) > 2 else 20000
+    rounds = int(argv[3]) if len(argv) > 3 else 15
+    os.environ["MORBEX_LIBRARY"] = str(next((build / "src").glob("libmorbex.so.*.*.*")))
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
+    import morbex
+
+    lines = subprocess.run(
+        [build / "bench/morbex-genaddrs", str(count)], capture_output=True, check=True
+    ).stdout
+    texts = lines.decode().splitlines()
+    with tempfile.NamedTemporaryFile() as file:
+        file.write(lines)
+        file.flush()
+        times = {"C batch": [], "get_all_formats_many": [], "get_all_formats": []}
+        for _ in range(rounds):
+            # The best of REPEAT calls in one process, as the Python side
+            # takes the best of its own REPEAT.
+            c = subprocess.run(
+                [build / "bench/morbex-python-batch", file.name, str(REPEAT)],
+                capture_output=True, check=True, text=True,
+            ).stdout.split()
+            times["C batch"].append(min(map(float, c)))
+            times["get_all_formats_many"].append(best(lambda: morbex.get_all_formats_many(texts), count))
+            one = morbex.get_all_formats
+            times["get_all_formats"].append(best(lambda: [one(text) for text in texts], count))
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    c = medians["C batch"]
+    print(f"{count} addresses, {rounds} rounds, median ns per address (library {morbex.version()}):")
+    failed = False
+    for name, value in medians.items():
+        line = f"  {name:22} {value:8.1f}"
+        if name in GOALS:
+            ratio = value / c
+            ok = ratio <= GOALS[name]
+            failed |= not ok
+            line += f"  {ratio:5.2f}x the C batch call (goal <= {GOALS[name]:g}x) {'ok' if ok else 'FAILED'}"
+        print(line)
+    return 1 if failed else 0
+
+
+def best(call, count):
+    result = []
+    for _ in range(REPEAT):
+        start = time.perf_counter_ns()
+        call()
+        result.append((time.perf_counter_ns() - start) / count)
+    return min(result)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

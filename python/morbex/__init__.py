@@ -1,0 +1,407 @@
+"""Bitcoin Cash and eCash addresses from Python: read, described and
+converted by the morbex library through its C interface.
+
+    >>> import morbex
+    >>> morbex.convert("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", morbex.Form.ECASH)
+    'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se'
+
+A text is a str or bytes; bytes are read as they are, as the morbex command
+reads its arguments, and a str is read as its UTF-8 bytes (with the
+surrogate escapes of sys.argv turned back into the bytes they stand for).
+Every failure raises morbex.Error, whose .code is a morbex.ErrorCode and
+whose message is the library's.
+
+The library is the file named by the environment variable MORBEX_LIBRARY,
+else libmorbex by its soname through the system loader.
+"""
+from __future__ import annotations
+
+import array
+import ctypes
+import enum
+import itertools
+from dataclasses import dataclass
+from typing import Dict, Iterable, List, Optional, Union
+
+from . import _library
+from ._library import TEXT_SIZE
+
+__all__ = [
+    "AddressType",
+    "CashAddr",
+    "Currency",
+    "Description",
+    "Error",
+    "ErrorCode",
+    "Form",
+    "Formats",
+    "Network",
+    "Text",
+    "TextForm",
+    "convert",
+    "decode_any_prefix",
+    "describe",
+    "electrum_script_hash",
+    "encode",
+    "encode_with_prefix",
+    "from_locking_bytecode",
+    "get_all_formats",
+    "get_all_formats_many",
+    "is_valid",
+    "locking_bytecode",
+    "payload_hex",
+    "version",
+]
+
+_c = _library.load()
+
+Text = Union[str, bytes]
+# The command's report for one address: its five members in its order.
+Formats = Dict[str, str]
+
+
+class ErrorCode(enum.IntEnum):
+    """The error codes of the library (MORBEX_ERROR_...)."""
+
+    UNABLE_TO_DECODE_ADDRESS = 1
+    UNKNOWN_ADDRESS_TYPE = 2
+    INVALID_ADDRESS_NETWORK = 3
+    INVALID_ADDRESS_TYPE = 4
+    INVALID_ADDRESS_SIZE = 5
+    NO_VIABLE_PREFIX = 6
+    MIXED_CASE = 7
+    INVALID_BASE32 = 8
+    INVALID_BYTE = 9
+    CHECKSUM_FAILED = 10
+    INSUFFICIENT_PACKED_DATA = 11
+    NON_ZERO_PADDING = 12
+    INVALID_SIZE_INFORMATION = 13
+    INSUFFICIENT_DECODED_DATA = 14
+    EMPTY_BASE58_INPUT = 15
+    INVALID_BASE58_CHARACTER = 16
+    NO_LOCKING_BYTECODE = 17
+    UNSUPPORTED_LOCKING_BYTECODE = 18
+    BUFFER_TOO_SMALL = 19
+    OUT_OF_MEMORY = 20
+    INVALID_ARGUMENT = 21
+    INVALID_PREFIX = 23
+
+
+class Form(enum.IntEnum):
+    """The forms convert writes (MORBEX_FORM_...)."""
+
+    ECASH = 0
+    BITCOINCASH = 1
+    LEGACY = 2
+    COPAY = 3
+    HASH = 4
+    ECASH_TOKENS = 5
+    BITCOINCASH_TOKENS = 6
+
+
+class Network(enum.IntEnum):
+    """The networks (MORBEX_NETWORK_...)."""
+
+    MAIN = 0
+    TEST = 1
+    REGTEST = 2
+
+
+class TextForm(enum.IntEnum):
+    """How a text is written (MORBEX_TEXT_...)."""
+
+    CASHADDR = 0
+    LEGACY = 1
+    COPAY = 2
+
+
+class Currency(enum.IntEnum):
+    """The currency a CashAddr prefix names (MORBEX_CURRENCY_...)."""
+
+    BITCOINCASH = 1
+    ECASH = 2
+
+
+class AddressType(enum.IntEnum):
+    """CashAddr type numbers (MORBEX_TYPE_...)."""
+
+    P2KH = 0
+    P2SH = 1
+    TOKEN_P2KH = 2
+    TOKEN_P2SH = 3
+
+
+class Error(Exception):
+    """A failure of the library: .code and the library's message."""
+
+    def __init__(self, code: ErrorCode, message: str) -> None:
+        super().__init__(message)
+        self.code = code
+        self.message = message
+
+    def __repr__(self) -> str:
+        return f"morbex.Error(ErrorCode.{self.code.name}, {self.message!r})"
+
+
+@dataclass(frozen=True)
+class Description:
+    """What a text is: how it is written and the address it holds.
+
+    prefix is the CashAddr prefix as written, None when the text has none
+    or is a legacy text; currency is None for a legacy text, which both
+    currencies share."""
+
+    form: TextForm
+    prefix: Optional[str]
+    currency: Optional[Currency]
+    upper_case: bool
+    network: Network
+    type: AddressType
+    payload: bytes
+
+
+def _bytes(text: Text) -> bytes:
+    if type(text) is bytes:
+        return text
+    if isinstance(text, str):
+        return text.encode("utf-8", "surrogateescape")
+    raise TypeError(f"morbex: a text is str or bytes, not {type(text).__name__}")
+
+
+def _decode(data: bytes) -> str:
+    return data.decode("utf-8", "surrogateescape")
+
+
+@dataclass(frozen=True)
+class CashAddr:
+    """A CashAddr text with any prefix, taken apart: the prefix in lower
+    case, the type number (0 to 31) and the payload."""
+
+    prefix: str
+    type: int
+    payload: bytes
+
+
+def _error(code: int, message: Optional[bytes] = None) -> Error:
+    """The Error of a failed call, with the message the library kept for
+    this thread (the message numbers included) unless one is given."""
+    if message is None:
+        message = _c.morbex_last_error_message()
+    return Error(ErrorCode(code), message.decode())
+
+
+def _text_call(function, data: bytes, *arguments) -> str:
+    out = ctypes.create_string_buffer(TEXT_SIZE)
+    code = function(data, len(data), *arguments, out, TEXT_SIZE)
+    if code:
+        raise _error(code)
+    return out.value.decode()
+
+
+def describe(text: Text) -> Description:
+    """What text is: any text the command reads, and the token-aware
+    CashAddr texts (types 2 and 3) that it refuses."""
+    data = _bytes(text)
+    out = _library.Description()
+    code = _c.morbex_describe(data, len(data), ctypes.byref(out))
+    if code:
+        raise _error(code)
+    return Description(
+        form=TextForm(out.form),
+        prefix=_decode(out.prefix) if out.has_prefix else None,
+        currency=Currency(out.currency) if out.currency else None,
+        upper_case=bool(out.upper_case),
+        network=Network(out.network),
+        type=AddressType(out.type),
+        payload=bytes(out.payload[: out.payload_size]),
+    )
+
+
+def is_valid(text: Text) -> bool:
+    """Whether the morbex command converts text."""
+    data = _bytes(text)
+    return bool(_c.morbex_is_valid(data, len(data)))
+
+
+def convert(text: Text, form: Form) -> str:
+    """text, in any form the command reads, written in form. The form
+    decides token awareness."""
+    return _text_call(_c.morbex_convert, _bytes(text), int(form))
+
+
+def get_all_formats(text: Text) -> Formats:
+    """The command's report for text: a dict of its five members in the
+    report's order ("ecashaddr", "bitcoincashaddr", "legacy", "copay",
+    "hash")."""
+    data = _bytes(text)
+    out = _library.Formats()
+    code = _c.morbex_get_all_formats(data, len(data), out)
+    if code:
+        raise _error(code, out.message)
+    return {
+        "ecashaddr": out.ecashaddr.decode(),
+        "bitcoincashaddr": out.bitcoincashaddr.decode(),
+        "legacy": out.legacy.decode(),
+        "copay": out.copay.decode(),
+        "hash": out.hash.decode(),
+    }
+
+
+def payload_hex(text: Text) -> str:
+    """Every payload byte of text as two lower-case hexadecimal digits."""
+    return _text_call(_c.morbex_payload_hex, _bytes(text))
+
+
+def locking_bytecode(text: Text) -> bytes:
+    """The locking bytecode that pays to text (for a token-aware text, that
+    of its plain type)."""
+    data = _bytes(text)
+    out = (ctypes.c_ubyte * _library.BYTECODE_SIZE)()
+    length = ctypes.c_size_t()
+    code = _c.morbex_locking_bytecode(
+        data, len(data), out, _library.BYTECODE_SIZE, ctypes.byref(length)
+    )
+    if code:
+        raise _error(code)
+    return bytes(out[: length.value])
+
+
+def electrum_script_hash(text: Text) -> str:
+    """The Electrum-protocol script hash of text: 64 lower-case hexadecimal
+    digits."""
+    return _text_call(_c.morbex_electrum_script_hash, _bytes(text))
+
+
+def from_locking_bytecode(
+    data: bytes, network: Network = Network.MAIN, form: Form = Form.ECASH
+) -> str:
+    """The address that the locking bytecode data pays to (P2KH, or P2SH
+    with a 20-byte or a 32-byte hash), on network, written in form."""
+    data = bytes(data)
+    return _text_call(_c.morbex_from_locking_bytecode, data, int(network), int(form))
+
+
+def encode(
+    type: AddressType,
+    payload: bytes,
+    network: Network = Network.MAIN,
+    form: Form = Form.ECASH,
+) -> str:
+    """The address of type P2KH or P2SH with the hash payload on network,
+    written in form: the text that convert writes for it."""
+    payload = bytes(payload)
+    out = ctypes.create_string_buffer(TEXT_SIZE)
+    code = _c.morbex_encode(int(type), payload, len(payload), int(network), int(form), out, TEXT_SIZE)
+    if code:
+        raise _error(code)
+    return out.value.decode()
+
+
+def encode_with_prefix(prefix: Text, type: int, payload: bytes) -> str:
+    """A CashAddr text with any prefix ("etoken", "simpleledger", ...; a-z
+    and 0-9, at most 20 characters), the type number (0 to 31) and the
+    payload."""
+    data = _bytes(prefix)
+    payload = bytes(payload)
+    out = ctypes.create_string_buffer(TEXT_SIZE)
+    code = _c.morbex_encode_with_prefix(data, len(data), int(type), payload, len(payload), out, TEXT_SIZE)
+    if code:
+        raise _error(code)
+    return out.value.decode()
+
+
+def decode_any_prefix(text: Text) -> CashAddr:
+    """A CashAddr text with any prefix, which it must carry, taken apart:
+    the reverse of encode_with_prefix."""
+    data = _bytes(text)
+    out = _library.CashAddr()
+    code = _c.morbex_decode_any_prefix(data, len(data), ctypes.byref(out))
+    if code:
+        raise _error(code)
+    return CashAddr(
+        prefix=out.prefix.decode(),
+        type=out.type,
+        payload=bytes(out.payload[: out.payload_size]),
+    )
+
+
+def version() -> str:
+    """The version of the loaded library, "MAJOR.MINOR.PATCH"."""
+    return _c.morbex_version().decode()
+
+
+# The batch call goes in slices of this many texts: one crossing of the
+# boundary costs nothing beside a thousand conversions, and the records
+# (816 bytes each) of a slice stay in the processor's caches.
+_SLICE = 1024
+_RECORD_SIZE = ctypes.sizeof(_library.Formats)
+# array.array type codes of size_t and of a pointer.
+_SIZE_T = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_size_t))
+_POINTER = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_void_p))
+
+
+class _Batch:
+    """The texts of one get_all_formats_many in one buffer, each found by
+    its address and length, and the records and codes of one slice."""
+
+    def __init__(self, texts: List[Text]) -> None:
+        try:
+            joined_text = "".join(texts)
+            self.joined = joined_text.encode("utf-8", "surrogateescape")
+            self.lengths = array.array(_SIZE_T, map(len, texts))
+            if len(self.joined) != len(joined_text):  # not ASCII: lengths in bytes
+                raise TypeError
+        except TypeError:
+            data = [_bytes(text) for text in texts]
+            self.joined = b"".join(data)
+            self.lengths = array.array(_SIZE_T, map(len, data))
+        base = ctypes.cast(ctypes.c_char_p(self.joined), ctypes.c_void_p).value
+        self.starts = array.array(_POINTER, itertools.accumulate(self.lengths[:-1], initial=base))
+
+    def convert(self, first: int, count: int, out: bytearray, codes: array.array) -> None:
+        """The records of texts[first:first + count] into out and codes."""
+        code = _c.morbex_get_all_formats_many(
+            self.starts.buffer_info()[0] + first * self.starts.itemsize,
+            self.lengths.buffer_info()[0] + first * self.lengths.itemsize,
+            count,
+            ctypes.addressof(ctypes.c_char.from_buffer(out)),
+            codes.buffer_info()[0],
+        )
+        if code:  # only for NULL arrays, which these are not
+            raise _error(code, _c.morbex_error_text(code))
+
+
+def _read(out: bytearray, codes: array.array, count: int, append) -> None:
+    """The records of a slice as dicts, or Errors."""
+    records = (_library.Formats * count).from_buffer(out)
+    for code, record in zip(codes[:count], records):
+        if code:
+            append(Error(ErrorCode(code), record.message.decode()))
+        else:
+            append(
+                {
+                    "ecashaddr": record.ecashaddr.decode(),
+                    "bitcoincashaddr": record.bitcoincashaddr.decode(),
+                    "legacy": record.legacy.decode(),
+                    "copay": record.copay.decode(),
+                    "hash": record.hash.decode(),
+                }
+            )
+
+
+def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
+    """The command's report for each of texts, through the library's batch
+    call: for each text, in order, what get_all_formats returns, or the
+    Error it would raise."""
+    texts = list(texts)
+    if not texts:
+        return []
+    batch = _Batch(texts)
+    slices = [(first, min(_SLICE, len(texts) - first)) for first in range(0, len(texts), _SLICE)]
+    out = bytearray(slices[0][1] * _RECORD_SIZE)
+    codes = array.array("i", bytes(4 * slices[0][1]))
+    results: List[Union[Formats, Error]] = []
+    for first, count in slices:
+        batch.convert(first, count, out, codes)
+        _read(out, codes, count, results.append)
+    return results

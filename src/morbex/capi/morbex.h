@@ -1,0 +1,391 @@
+/* The C interface of the morbex library: Bitcoin Cash and eCash addresses
+ * read, described, encoded and converted from C (C99) or through any
+ * language's foreign-function interface.
+ *
+ *   #include <morbex/morbex.h>        (link with -lmorbex)
+ *
+ * This is the ABI of the shared library libmorbex.so: it exports these
+ * functions and nothing else. Within one soname, records, constants and
+ * functions only grow; nothing here changes meaning.
+ *
+ * Conventions shared by every function:
+ * - An address text is given as a pointer and a length in bytes; it need
+ *   not end with a NUL byte and is only read during the call. A NULL
+ *   pointer is allowed with the length 0 (the empty text). No argument is
+ *   a NUL-terminated text.
+ * - Results are written into buffers of the caller; nothing is allocated
+ *   for the caller and nothing needs freeing. Texts are written with a
+ *   final NUL byte; a buffer of MORBEX_TEXT_SIZE bytes holds every text
+ *   any function writes.
+ * - Each function that returns an int code returns MORBEX_OK (0) or one of
+ *   the error codes below; morbex_error_text gives its message. On an
+ *   error, a text buffer of at least one byte holds the empty text.
+ * - No function keeps state but each thread's message of its latest
+ *   failure (morbex_last_error_message): all may be called from any number
+ *   of threads at once. No C++ exception leaves the library; running out of
+ *   memory inside a call gives MORBEX_ERROR_OUT_OF_MEMORY.
+ * - Arguments marked MORBEX_ARG_NONNULL must not be NULL. The library
+ *   still checks them and returns MORBEX_ERROR_INVALID_ARGUMENT.
+ */
+#ifndef MORBEX_MORBEX_H
+#define MORBEX_MORBEX_H
+
+#include <stddef.h>
+
+#include "morbex/version.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A C header: its constants are macros and its records typedefs.
+ * NOLINTBEGIN(cppcoreguidelines-macro-usage, modernize-use-using) */
+
+/* MORBEX_C_API marks the exported functions. MORBEX_WARN_UNUSED_RESULT
+ * asks the compiler to warn when a returned code is ignored, and
+ * MORBEX_ARG_NONNULL(n) when NULL is passed as argument n. Define
+ * MORBEX_NO_ARG_NONNULL before the include to drop the latter (the
+ * library's own build does, so that its checks of NULL stay). */
+#if defined(__GNUC__) || defined(__clang__)
+#define MORBEX_C_API __attribute__((visibility("default")))
+#define MORBEX_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
+#if defined(MORBEX_NO_ARG_NONNULL)
+#define MORBEX_ARG_NONNULL(n)
+#else
+#define MORBEX_ARG_NONNULL(n) __attribute__((nonnull(n)))
+#endif
+#else
+#define MORBEX_C_API
+#define MORBEX_WARN_UNUSED_RESULT
+#define MORBEX_ARG_NONNULL(n)
+#endif
+
+/* Buffer sizes, final NUL byte included where a text is written. */
+#define MORBEX_TEXT_SIZE 136    /* any text: the longest is the 130-character hash of 64 bytes */
+#define MORBEX_NAME_SIZE 16     /* one of the six prefixes of the two currencies */
+#define MORBEX_PREFIX_SIZE 21   /* any prefix: at most 20 characters */
+#define MORBEX_PAYLOAD_SIZE 64  /* the longest CashAddr payload */
+#define MORBEX_BYTECODE_SIZE 35 /* the longest standard locking bytecode (P2SH, 32-byte hash) */
+
+/* Error codes and their messages. Each lists the calls that give it; the
+ * five marked "every call" are given wherever the description of a call
+ * says "and the common errors". */
+#define MORBEX_OK 0
+/* "unable to decode address": no decoder reads the text. get_all_formats,
+ * describe, convert, payload_hex, locking_bytecode, electrum_script_hash. */
+#define MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS 1
+/* "unknown address type: N": a Base58Check text whose version byte N is
+ * none of the six (the message carries N). As code 1. */
+#define MORBEX_ERROR_UNKNOWN_ADDRESS_TYPE 2
+/* "invalid address network": a CashAddr text whose checksum verifies over
+ * a prefix other than the six. As code 1. */
+#define MORBEX_ERROR_INVALID_ADDRESS_NETWORK 3
+/* "invalid address type": a CashAddr type number above 3; in
+ * get_all_formats (as in the command) also the token-aware types 2 and 3.
+ * As code 1, and encode (a type other than MORBEX_TYPE_P2KH and
+ * MORBEX_TYPE_P2SH), encode_with_prefix (a type above 31). */
+#define MORBEX_ERROR_INVALID_ADDRESS_TYPE 4
+/* "invalid address size": a payload CashAddr cannot hold (not 20, 24, 28,
+ * 32, 40, 48, 56 or 64 bytes) where a CashAddr text is written.
+ * get_all_formats, convert, encode, encode_with_prefix. */
+#define MORBEX_ERROR_INVALID_ADDRESS_SIZE 5
+/* "no viable prefix found in address": a text without a prefix.
+ * decode_any_prefix. */
+#define MORBEX_ERROR_NO_VIABLE_PREFIX 6
+/* "cashaddress contains mixed upper and lowercase characters".
+ * decode_any_prefix. */
+#define MORBEX_ERROR_MIXED_CASE 7
+/* "invalid base32 input string": a character outside the CashAddr
+ * alphabet after the prefix. decode_any_prefix. */
+#define MORBEX_ERROR_INVALID_BASE32 8
+/* "invalid byte in input array": not given by any call of this header. */
+#define MORBEX_ERROR_INVALID_BYTE 9
+/* "checksum verification failed". decode_any_prefix. */
+#define MORBEX_ERROR_CHECKSUM_FAILED 10
+/* "insufficient packed data to decode": only a checksum after the prefix.
+ * decode_any_prefix. */
+#define MORBEX_ERROR_INSUFFICIENT_PACKED_DATA 11
+/* "non-zero padding": 5 or more bits left over. decode_any_prefix. */
+#define MORBEX_ERROR_NON_ZERO_PADDING 12
+/* "invalid size information (N != M)": the version byte names N payload
+ * bytes, M are present (the message carries both). decode_any_prefix. */
+#define MORBEX_ERROR_INVALID_SIZE_INFORMATION 13
+/* "insufficient decoded data", "empty base58 input",
+ * "invalid base58 character": not given by any call of this header. */
+#define MORBEX_ERROR_INSUFFICIENT_DECODED_DATA 14
+#define MORBEX_ERROR_EMPTY_BASE58_INPUT 15
+#define MORBEX_ERROR_INVALID_BASE58_CHARACTER 16
+/* "no standard locking bytecode for this address": a payload size without
+ * a standard pattern (P2KH 20 bytes, P2SH 20 or 32). locking_bytecode,
+ * electrum_script_hash. */
+#define MORBEX_ERROR_NO_LOCKING_BYTECODE 17
+/* "unsupported locking bytecode": none of the three standard patterns.
+ * from_locking_bytecode. */
+#define MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE 18
+/* "output buffer too small": every call that writes into a buffer of a
+ * size the caller gives; describe and decode_any_prefix for a payload of
+ * more than MORBEX_PAYLOAD_SIZE bytes. */
+#define MORBEX_ERROR_BUFFER_TOO_SMALL 19
+/* "out of memory": every call (the common errors). */
+#define MORBEX_ERROR_OUT_OF_MEMORY 20
+/* "invalid argument": every call (the common errors): a NULL pointer where
+ * one is not allowed, a text pointer NULL with a length, a form, network
+ * or type outside its enumeration. */
+#define MORBEX_ERROR_INVALID_ARGUMENT 21
+/* 22 is reserved. */
+/* "invalid prefix": a prefix that is empty, longer than 20 characters or
+ * holds a character other than a-z and 0-9 (encode_with_prefix); a text
+ * that decodes but whose prefix encode_with_prefix refuses
+ * (decode_any_prefix). */
+#define MORBEX_ERROR_INVALID_PREFIX 23
+
+/* Target forms of morbex_convert, morbex_encode and
+ * morbex_from_locking_bytecode. */
+#define MORBEX_FORM_ECASH 0              /* CashAddr, eCash prefix */
+#define MORBEX_FORM_BITCOINCASH 1        /* CashAddr, Bitcoin Cash prefix */
+#define MORBEX_FORM_LEGACY 2             /* Base58Check, version byte 0/5 or 111/196 */
+#define MORBEX_FORM_COPAY 3              /* Base58Check, version byte 28/40 or 111/196 */
+#define MORBEX_FORM_HASH 4               /* "0x" and upper-case digits, the "hash" */
+#define MORBEX_FORM_ECASH_TOKENS 5       /* token-aware CashAddr, eCash prefix */
+#define MORBEX_FORM_BITCOINCASH_TOKENS 6 /* token-aware CashAddr, Bitcoin Cash prefix */
+
+/* Networks. Each currency names them with its own prefixes: main
+ * "ecash"/"bitcoincash", test "ectest"/"bchtest", regression test
+ * "ecregtest"/"bchreg". */
+#define MORBEX_NETWORK_MAIN 0
+#define MORBEX_NETWORK_TEST 1
+#define MORBEX_NETWORK_REGTEST 2
+
+/* Text forms in morbex_description.form. */
+#define MORBEX_TEXT_CASHADDR 0
+#define MORBEX_TEXT_LEGACY 1
+#define MORBEX_TEXT_COPAY 2
+
+/* Currencies in morbex_description.currency. */
+#define MORBEX_CURRENCY_NONE 0 /* a legacy text: both currencies share it */
+#define MORBEX_CURRENCY_BITCOINCASH 1
+#define MORBEX_CURRENCY_ECASH 2
+
+/* CashAddr type numbers. */
+#define MORBEX_TYPE_P2KH 0       /* public-key hash */
+#define MORBEX_TYPE_P2SH 1       /* script hash */
+#define MORBEX_TYPE_TOKEN_P2KH 2 /* token-aware public-key hash */
+#define MORBEX_TYPE_TOKEN_P2SH 3 /* token-aware script hash */
+
+/* The five forms of the command's report for one address, under the names
+ * of its JSON members, and the whole error message on failure. */
+typedef struct morbex_formats {
+  char ecashaddr[MORBEX_TEXT_SIZE];
+  char bitcoincashaddr[MORBEX_TEXT_SIZE];
+  char legacy[MORBEX_TEXT_SIZE];
+  char copay[MORBEX_TEXT_SIZE];
+  char hash[MORBEX_TEXT_SIZE];
+  /* On failure the message exactly as the command prints it after
+   * "unable to decode address ...: " or "unable to convert address ...: ",
+   * numbers included ("unknown address type: 48"); empty on success. */
+  char message[MORBEX_TEXT_SIZE];
+} morbex_formats;
+
+/* What a text is. */
+typedef struct morbex_description {
+  int form;                      /* MORBEX_TEXT_... */
+  int currency;                  /* MORBEX_CURRENCY_... */
+  int has_prefix;                /* 1 when a CashAddr text carries a prefix */
+  char prefix[MORBEX_NAME_SIZE]; /* that prefix as written (in its case), else "" */
+  int upper_case;                /* 1 for an upper-case CashAddr text */
+  int network;                   /* MORBEX_NETWORK_... */
+  int type;                      /* MORBEX_TYPE_... */
+  size_t payload_size;           /* bytes in payload */
+  unsigned char payload[MORBEX_PAYLOAD_SIZE];
+} morbex_description;
+
+/* A CashAddr text with any prefix, taken apart. */
+typedef struct morbex_cashaddr {
+  char prefix[MORBEX_PREFIX_SIZE]; /* in lower case, without the ":" */
+  int type;                        /* the type number, 0 to 31 */
+  size_t payload_size;             /* bytes in payload */
+  unsigned char payload[MORBEX_PAYLOAD_SIZE];
+} morbex_cashaddr;
+
+/* The version of the loaded library, "MAJOR.MINOR.PATCH"; compare with
+ * MORBEX_VERSION_TEXT of the headers a program was built with.
+ * Returns: a static text, valid for as long as the library is loaded. */
+MORBEX_C_API const char* morbex_version(void);
+
+/* The message of an error code.
+ * Returns: "success" for MORBEX_OK; the fixed lower-case text of an error
+ *          code (for the two codes whose messages carry numbers, the text
+ *          without them: "unknown address type", "invalid size
+ *          information"); "unknown error" for any other number. The text is
+ *          static: valid and unchanged for as long as the library is loaded.
+ * In:      code: any number. */
+MORBEX_C_API const char* morbex_error_text(int code);
+
+/* The whole message of the latest call of this thread that returned an
+ * error code, numbers included ("unknown address type: 48",
+ * "invalid size information (20 != 21)"): the message the morbex command
+ * prints for that failure. Calls that succeed leave it unchanged.
+ * Returns: a text of this thread, valid until its next failing call; ""
+ *          before the first. */
+MORBEX_C_API const char* morbex_last_error_message(void);
+
+/* The command's report for one text: what the morbex command prints for
+ * it, as five texts.
+ * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
+ *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE (also for the
+ *          token-aware types, which the command refuses),
+ *          INVALID_ADDRESS_SIZE, INVALID_ARGUMENT (`out` NULL, `text` NULL
+ *          with a length), OUT_OF_MEMORY.
+ * Args:    text, length: the text (see the conventions above).
+ * Out:     out: the five texts and an empty message, or on failure five
+ *          empty texts and the message. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats(const char* text, size_t length,
+                                                                  morbex_formats* out)
+    MORBEX_ARG_NONNULL(3);
+
+/* The command's report for many texts in one call: for each i below
+ * `count`, exactly what morbex_get_all_formats(texts[i], lengths[i],
+ * &out[i]) writes and returns, into out[i] and codes[i].
+ * Returns: MORBEX_OK when every text was handled (each text's own result
+ *          is in codes[]); INVALID_ARGUMENT when `count` is not 0 and an
+ *          array is NULL, with nothing written.
+ * In:      texts, lengths: `count` texts; texts[i] may be NULL when
+ *          lengths[i] is 0 (a NULL with a length gives codes[i] =
+ *          INVALID_ARGUMENT).
+ * Out:     out: `count` records; codes: `count` codes. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_many(
+    const char* const* texts, const size_t* lengths, size_t count, morbex_formats* out, int* codes);
+
+/* What a text is: its form, currency, prefix, case, network, type and
+ * payload. Token-aware CashAddr texts are read too.
+ * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
+ *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE, BUFFER_TOO_SMALL
+ *          (a legacy payload of more than MORBEX_PAYLOAD_SIZE bytes),
+ *          INVALID_ARGUMENT, OUT_OF_MEMORY.
+ * Args:    text, length: the text.
+ * Out:     out: the description; zeroed on failure. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_describe(const char* text, size_t length,
+                                                           morbex_description* out)
+    MORBEX_ARG_NONNULL(3);
+
+/* Whether the morbex command converts a text.
+ * Returns: 1 when it does, else 0 (also for a NULL text with a length).
+ *          Never fails.
+ * Args:    text, length: the text. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_is_valid(const char* text, size_t length);
+
+/* A text, in any form that morbex_describe reads, written in another form.
+ * The target form alone decides token awareness.
+ * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
+ *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE,
+ *          INVALID_ADDRESS_SIZE, BUFFER_TOO_SMALL, INVALID_ARGUMENT (an
+ *          unknown form, `out` NULL), OUT_OF_MEMORY.
+ * Args:    text, length: the text; form: MORBEX_FORM_...
+ * Out:     out, out_size: the text in `form`. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_convert(const char* text, size_t length, int form,
+                                                          char* out, size_t out_size)
+    MORBEX_ARG_NONNULL(4);
+
+/* Every payload byte of a text as two lower-case hexadecimal digits.
+ * Returns: MORBEX_OK, or the errors of morbex_describe but
+ *          BUFFER_TOO_SMALL for a long payload, and BUFFER_TOO_SMALL when
+ *          `out_size` is short (a legacy payload of more than 67 bytes does
+ *          not fit even MORBEX_TEXT_SIZE).
+ * Args:    text, length: the text.
+ * Out:     out, out_size: the digits. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_payload_hex(const char* text, size_t length,
+                                                              char* out, size_t out_size)
+    MORBEX_ARG_NONNULL(3);
+
+/* The locking bytecode that pays to a text (a token-aware text has the
+ * bytecode of its plain type). The network plays no part.
+ * Returns: MORBEX_OK, or the errors of morbex_describe but
+ *          BUFFER_TOO_SMALL for a long payload, NO_LOCKING_BYTECODE,
+ *          BUFFER_TOO_SMALL when `out_size` is short, INVALID_ARGUMENT.
+ * Args:    text, length: the text.
+ * Out:     out, out_size: the bytecode (MORBEX_BYTECODE_SIZE bytes hold
+ *          every one); out_length: its length, 0 on failure. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_locking_bytecode(const char* text, size_t length,
+                                                                   unsigned char* out,
+                                                                   size_t out_size,
+                                                                   size_t* out_length)
+    MORBEX_ARG_NONNULL(3) MORBEX_ARG_NONNULL(5);
+
+/* The address that a locking bytecode pays to, on a network, in a form.
+ * Returns: MORBEX_OK, or UNSUPPORTED_LOCKING_BYTECODE (none of P2KH, P2SH
+ *          with a 20-byte or a 32-byte hash),
+ *          BUFFER_TOO_SMALL, INVALID_ARGUMENT (an unknown network or
+ *          form, `bytecode` NULL with a length, `out` NULL), OUT_OF_MEMORY.
+ * In:      bytecode, length: the bytecode (NULL with the length 0).
+ * Args:    network: MORBEX_NETWORK_...; form: MORBEX_FORM_...
+ * Out:     out, out_size: the address text. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_from_locking_bytecode(
+    const unsigned char* bytecode, size_t length, int network, int form, char* out, size_t out_size)
+    MORBEX_ARG_NONNULL(5);
+
+/* The Electrum-protocol script hash of a text: SHA-256 of its locking
+ * bytecode, the 32 bytes reversed, as 64 lower-case hexadecimal digits.
+ * Returns: MORBEX_OK, or the errors of morbex_locking_bytecode.
+ * Args:    text, length: the text.
+ * Out:     out, out_size: the 64 digits (65 bytes with the NUL). */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_electrum_script_hash(const char* text,
+                                                                       size_t length, char* out,
+                                                                       size_t out_size)
+    MORBEX_ARG_NONNULL(3);
+
+/* An address from its parts, for a caller that holds a hash rather than a
+ * text: the same text that morbex_convert writes for that address.
+ * Returns: MORBEX_OK, or INVALID_ADDRESS_TYPE (a type other than P2KH and
+ *          P2SH: the target form decides token awareness),
+ *          INVALID_ADDRESS_SIZE (a payload CashAddr cannot hold, in any
+ *          form), BUFFER_TOO_SMALL, INVALID_ARGUMENT (an unknown network or
+ *          form, `payload` NULL with a size, `out` NULL), OUT_OF_MEMORY.
+ * In:      payload, payload_size: the hash (20 bytes for P2KH, 20 or 32
+ *          for P2SH in common use).
+ * Args:    type: MORBEX_TYPE_P2KH or MORBEX_TYPE_P2SH;
+ *          network: MORBEX_NETWORK_...; form: MORBEX_FORM_...
+ * Out:     out, out_size: the address text. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode(int type, const unsigned char* payload,
+                                                         size_t payload_size, int network, int form,
+                                                         char* out, size_t out_size)
+    MORBEX_ARG_NONNULL(6);
+
+/* A CashAddr text with a caller's prefix ("etoken", "simpleledger", ...):
+ * the prefix, ":", and the lower-case data with its checksum over both.
+ * Returns: MORBEX_OK, or INVALID_PREFIX (empty, longer than 20
+ *          characters, or a character other than a-z and 0-9),
+ *          INVALID_ADDRESS_TYPE (a type above 31), INVALID_ADDRESS_SIZE,
+ *          BUFFER_TOO_SMALL, INVALID_ARGUMENT (`prefix` NULL with a
+ *          length, `payload` NULL with a size, `out` NULL), OUT_OF_MEMORY.
+ * In:      prefix, prefix_length: the prefix, without the ":";
+ *          payload, payload_size: the hash.
+ * Args:    type: the type number, 0 to 31 (MORBEX_TYPE_... for the four
+ *          in use).
+ * Out:     out, out_size: the text; MORBEX_TEXT_SIZE bytes hold every one. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode_with_prefix(
+    const char* prefix, size_t prefix_length, int type, const unsigned char* payload,
+    size_t payload_size, char* out, size_t out_size) MORBEX_ARG_NONNULL(6);
+
+/* A CashAddr text with any prefix, taken apart: the reverse of
+ * morbex_encode_with_prefix. The text must carry its prefix; upper-case
+ * texts are read too.
+ * Returns: MORBEX_OK, or NO_VIABLE_PREFIX (no prefix), MIXED_CASE,
+ *          INVALID_BASE32, CHECKSUM_FAILED, INSUFFICIENT_PACKED_DATA,
+ *          NON_ZERO_PADDING, INVALID_SIZE_INFORMATION (in this order),
+ *          then INVALID_PREFIX (a prefix that morbex_encode_with_prefix
+ *          refuses),
+ *          INVALID_ARGUMENT, OUT_OF_MEMORY.
+ * Args:    text, length: the text.
+ * Out:     out: the prefix in lower case, the type and the payload; zeroed
+ *          on failure. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* text, size_t length,
+                                                                    morbex_cashaddr* out)
+    MORBEX_ARG_NONNULL(3);
+
+/* NOLINTEND(cppcoreguidelines-macro-usage, modernize-use-using) */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORBEX_MORBEX_H */

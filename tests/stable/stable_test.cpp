@@ -1,0 +1,190 @@
+// <morbex/stable.hpp> on the known answers of cases.hpp, built as C++17
+// (and C++20, C++23) against the shared library alone.
+#include <morbex/stable.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cases.hpp"
+
+namespace morbex::stable {
+namespace {
+
+using cases::FromHex;
+using cases::ToHex;
+
+// The Error that `call` throws: its code and message; {0, ""} when it
+// returns.
+template <typename Call>
+std::pair<int, std::string> failure(const Call& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return {e.code(), e.what()};
+  }
+  return {MORBEX_OK, ""};
+}
+
+TEST(Stable, Version) {
+  EXPECT_EQ(Version(), MORBEX_VERSION_TEXT);
+  EXPECT_EQ(Version(), std::to_string(MORBEX_VERSION_MAJOR) + "." +
+                           std::to_string(MORBEX_VERSION_MINOR) + "." +
+                           std::to_string(MORBEX_VERSION_PATCH));
+}
+
+TEST(Stable, ErrorIsARuntimeErrorWithTheCodeAndTheWholeMessage) {
+  try {
+    (void)Convert("LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", Form::ECash);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "unknown address type: 48");
+    ASSERT_NE(dynamic_cast<const Error*>(&e), nullptr);
+    EXPECT_EQ(dynamic_cast<const Error&>(e).code(), MORBEX_ERROR_UNKNOWN_ADDRESS_TYPE);
+  }
+  EXPECT_EQ(ErrorText(MORBEX_ERROR_INVALID_PREFIX), "invalid prefix");
+}
+
+TEST(Stable, GetAllFormats) {
+  for (const auto& c : cases::reportCases) {
+    SCOPED_TRACE(c.Text);
+    Formats got;
+    EXPECT_EQ(failure([&] { got = GetAllFormats(c.Text); }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Message)));
+    EXPECT_EQ(got.ECashAddr, c.ECashAddr);
+    EXPECT_EQ(got.BitcoinCashAddr, c.BitcoinCashAddr);
+    EXPECT_EQ(got.Legacy, c.Legacy);
+    EXPECT_EQ(got.Copay, c.Copay);
+    EXPECT_EQ(got.Hash, c.Hash);
+    EXPECT_EQ(IsValid(c.Text), c.Code == MORBEX_OK);
+  }
+}
+
+TEST(Stable, GetAllFormatsManyGivesEachTextsReport) {
+  std::vector<std::string_view> texts;
+  for (const auto& c : cases::reportCases) texts.emplace_back(c.Text);
+  const auto got = GetAllFormatsMany(texts);
+  ASSERT_EQ(got.size(), cases::reportCases.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const auto& c = cases::reportCases.at(i);
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(got[i].Code, c.Code);
+    EXPECT_EQ(got[i].Message, c.Message);
+    EXPECT_EQ(got[i].Forms.ECashAddr, c.ECashAddr);
+    EXPECT_EQ(got[i].Forms.Hash, c.Hash);
+  }
+  EXPECT_TRUE(GetAllFormatsMany({}).empty());
+}
+
+TEST(Stable, Convert) {
+  for (const auto& c : cases::convertCases) {
+    SCOPED_TRACE(std::string(c.Text) + " to " + std::to_string(c.Form));
+    std::string got;
+    EXPECT_EQ(failure([&] { got = Convert(c.Text, static_cast<Form>(c.Form)); }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Want)));
+    EXPECT_EQ(got, c.Code == MORBEX_OK ? c.Want : "");
+  }
+}
+
+TEST(Stable, Describe) {
+  for (const auto& c : cases::describeCases) {
+    SCOPED_TRACE(c.Text);
+    Description d;
+    EXPECT_EQ(failure([&] { d = Describe(c.Text); }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Payload)));
+    if (c.Code != MORBEX_OK) continue;
+    EXPECT_EQ(d.Form, static_cast<TextForm>(c.Form));
+    EXPECT_EQ(d.Prefix.has_value(), c.Prefix != nullptr);
+    if (c.Prefix != nullptr) {
+      EXPECT_EQ(d.Prefix.value_or(""), c.Prefix);
+    }
+    EXPECT_EQ(d.Currency.has_value(), c.Currency != MORBEX_CURRENCY_NONE);
+    if (d.Currency) {
+      EXPECT_EQ(static_cast<int>(*d.Currency), c.Currency);
+    }
+    EXPECT_EQ(d.UpperCase, c.UpperCase);
+    EXPECT_EQ(d.Network, static_cast<Network>(c.Network));
+    EXPECT_EQ(d.Type, c.Type);
+    EXPECT_EQ(ToHex(d.Payload), c.Payload);
+  }
+}
+
+TEST(Stable, ScriptsAndPayload) {
+  for (const auto& c : cases::scriptCases) {
+    SCOPED_TRACE(c.Text);
+    const auto message = std::string(c.Code == MORBEX_OK ? "" : c.Bytecode);
+    std::vector<unsigned char> bytecode;
+    EXPECT_EQ(failure([&] { bytecode = LockingBytecode(c.Text); }),
+              std::make_pair(c.Code, message));
+    EXPECT_EQ(ToHex(bytecode), c.Code == MORBEX_OK ? c.Bytecode : "");
+    std::string hash;
+    EXPECT_EQ(failure([&] { hash = ElectrumScriptHash(c.Text); }), std::make_pair(c.Code, message));
+    if (c.ScriptHash != nullptr) {
+      EXPECT_EQ(hash, c.ScriptHash);
+    }
+    EXPECT_EQ(hash.size(), c.Code == MORBEX_OK ? 64U : 0U);
+    std::string hex;
+    EXPECT_EQ(
+        failure([&] { hex = PayloadHex(c.Text); }),
+        std::make_pair(c.PayloadCode, std::string(c.PayloadCode == MORBEX_OK ? "" : c.PayloadHex)));
+    EXPECT_EQ(hex, c.PayloadCode == MORBEX_OK ? c.PayloadHex : "");
+  }
+}
+
+TEST(Stable, FromLockingBytecode) {
+  for (const auto& c : cases::fromBytecodeCases) {
+    SCOPED_TRACE(c.Bytecode);
+    std::string got;
+    EXPECT_EQ(failure([&] {
+                got = FromLockingBytecode(FromHex(c.Bytecode), static_cast<Network>(c.Network),
+                                          static_cast<Form>(c.Form));
+              }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Want)));
+    EXPECT_EQ(got, c.Code == MORBEX_OK ? c.Want : "");
+  }
+  // The defaults: the main network, the eCash form.
+  EXPECT_EQ(FromLockingBytecode(FromHex("76a91462e907b15cbf27d5425399ebf6f0fb50ebb88f1888ac")),
+            Convert(cases::genesis, Form::ECash));
+}
+
+TEST(Stable, EncodeFromParts) {
+  for (const auto& c : cases::encodeCases) {
+    SCOPED_TRACE(c.Want);
+    std::string got;
+    EXPECT_EQ(failure([&] {
+                got = Encode(c.Type, FromHex(c.Payload), static_cast<Network>(c.Network),
+                             static_cast<Form>(c.Form));
+              }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Want)));
+    EXPECT_EQ(got, c.Code == MORBEX_OK ? c.Want : "");
+  }
+}
+
+TEST(Stable, AnyPrefixBothWays) {
+  for (const auto& c : cases::prefixCases) {
+    SCOPED_TRACE(c.Prefix);
+    std::string got;
+    EXPECT_EQ(failure([&] { got = Encode(c.Prefix, c.Type, FromHex(c.Payload)); }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Text)));
+    if (c.Code != MORBEX_OK) continue;
+    EXPECT_EQ(got, c.Text);
+    const CashAddr back = DecodeAnyPrefix(got);
+    EXPECT_EQ(back.Prefix, c.Prefix);
+    EXPECT_EQ(back.Type, c.Type);
+    EXPECT_EQ(ToHex(back.Payload), c.Payload);
+  }
+  for (const auto& c : cases::decodeCases) {
+    SCOPED_TRACE(c.Text);
+    CashAddr got;
+    EXPECT_EQ(failure([&] { got = DecodeAnyPrefix(c.Text); }),
+              std::make_pair(c.Code, std::string(c.Code == MORBEX_OK ? "" : c.Payload)));
+    EXPECT_EQ(got.Prefix, c.Prefix);
+    EXPECT_EQ(got.Type, c.Type);
+    EXPECT_EQ(ToHex(got.Payload), c.Code == MORBEX_OK ? c.Payload : "");
+  }
+}
+
+}  // namespace
+}  // namespace morbex::stable
