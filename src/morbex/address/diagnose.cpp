@@ -510,15 +510,21 @@ struct Bech32PolyMod {
   }
 };
 
+// At most 90 characters, printable ASCII, in one case; after the last "1"
+// at least the six checksum symbols. The longest part is the longest detail.
+constexpr std::size_t bech32MaxSize = 90;
+constexpr std::size_t bech32ChecksumSize = 6;
+static_assert(MaxDetailSize == bech32MaxSize - 1 - bech32ChecksumSize);
+
 // The human-readable part of a Bech32 or Bech32m text whose checksum
 // verifies, in lower case.
 std::optional<std::string> bech32Part(std::string_view text) {
-  // At most 90 characters, printable ASCII, in one case.
-  if (text.size() < 8 || text.size() > 90) return std::nullopt;
+  if (text.size() < 2 + bech32ChecksumSize || text.size() > bech32MaxSize) return std::nullopt;
   if (!std::ranges::all_of(text, [](char c) { return c >= 33 && c <= 126; })) return std::nullopt;
   if (firstOddCase(countCases(text))) return std::nullopt;
   const std::size_t separator = text.rfind('1');
-  if (separator == std::string_view::npos || separator == 0 || text.size() - separator < 7) {
+  if (separator == std::string_view::npos || separator == 0 ||
+      text.size() - separator <= bech32ChecksumSize) {
     return std::nullopt;
   }
   std::string hrp = lowerCase(text.substr(0, separator));

@@ -20,6 +20,9 @@ namespace morbex::address {
 
 /// The most positions a diagnosis holds: two located substitutions.
 inline constexpr std::size_t MaxPositions = 2;
+/// The longest detail in bytes: the human-readable part of a Bech32 text,
+/// whose 90 characters end with "1" and at least six more.
+inline constexpr std::size_t MaxDetailSize = 83;
 
 /// The text form that a text most resembles.
 enum class DiagnosedForm : std::uint8_t {
@@ -41,8 +44,8 @@ struct Diagnosis {
   /// the rest, or the one or two located substitutions. At most
   /// MaxPositions; empty where a reason has no position.
   std::vector<std::size_t> Positions;
-  /// What the reason is about, where it names something (at most 83
-  /// bytes): the invalid character, the nearest known prefix, the version
+  /// What the reason is about, where it names something (at most
+  /// MaxDetailSize bytes): the invalid character, the nearest known prefix, the version
   /// byte, the payload size, the type number, the sizes "N != M", the
   /// prefix a text needs, the human-readable part of a Bech32 text. Empty
   /// otherwise; never a corrected address.
