@@ -78,3 +78,13 @@ def test_a_diagnosis_is_frozen():
     with pytest.raises(AttributeError):
         got.reason = None
     assert hash(got) == hash(morbex.diagnose(b"1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu"))
+
+
+def test_the_docstring_examples_hold():
+    import doctest
+
+    finder = doctest.DocTestFinder()
+    runner = doctest.DocTestRunner()
+    for test in finder.find(morbex.diagnose, globs={"morbex": morbex}):
+        runner.run(test)
+    assert runner.summarize(verbose=False) == doctest.TestResults(failed=0, attempted=2)

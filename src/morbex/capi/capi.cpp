@@ -500,8 +500,9 @@ int morbex_diagnose(const char* text, std::size_t length, morbex_diagnosis* out)
   if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   std::memset(out, 0, sizeof *out);
   std::string_view input;
-  const int status = !readText(text, length, input) ? failed(ErrorCode::InvalidArgument)
-                                                    : guarded([&] { return diagnosis(input, *out); });
+  const int status = !readText(text, length, input)
+                         ? failed(ErrorCode::InvalidArgument)
+                         : guarded([&] { return diagnosis(input, *out); });
   if (status != ok) {
     // A reason that is never MORBEX_OK, for a caller that reads no more.
     std::memset(out, 0, sizeof *out);
