@@ -178,12 +178,21 @@ Diagnosis at(DiagnosedForm form, ErrorCode reason, std::size_t position, std::st
   return Diagnosis{form, reason, {position}, std::move(detail)};
 }
 
-// The character at `pos` as a detail: its bytes, or "U+FFFD" for a byte
-// that begins no valid UTF-8 sequence.
+// The character at `pos` as a detail: its bytes where it can be seen,
+// else its code point as "U+XXXX" ("U+FFFD" for a byte that begins no
+// valid UTF-8 sequence). A control character shown as itself would show
+// nothing, and NUL would end the detail of a C caller.
 std::string characterAt(std::string_view text, std::size_t pos) {
   const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
   if (!cp.Valid) return "U+FFFD";
-  return std::string(text.substr(pos, cp.Size));
+  if (platform::IsPrint(cp.Value)) return std::string(text.substr(pos, cp.Size));
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string hex;
+  for (auto value = static_cast<std::uint32_t>(cp.Value); value != 0 || hex.size() < 4;
+       value >>= 4) {
+    hex.insert(hex.begin(), digits[value & 15]);
+  }
+  return "U+" + hex;
 }
 
 bool isCashSymbol(char32_t cp) {

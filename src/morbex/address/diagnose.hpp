@@ -61,8 +61,7 @@ struct Diagnosis {
 /// CashAddr, with or without a prefix:
 /// - InvalidBase32: the first character outside the alphabet ("1", "b",
 ///   "i", "o", a second ":", white space, anything beyond ASCII); its
-///   position, the character as detail (U+FFFD for a byte that is not
-///   UTF-8).
+///   position, the character as detail (see below).
 /// - MixedCase: the position of the first letter whose case differs from
 ///   the case of most letters, the letter as detail.
 /// - NoViablePrefix: the text begins with ":".
@@ -92,6 +91,11 @@ struct Diagnosis {
 /// Others: EmptyAddress for the empty text; OtherChainBech32, with the
 /// human-readable part as detail, for a Bech32 or Bech32m text whose
 /// checksum verifies ("bc1q…").
+///
+/// A character as detail is its bytes where it can be seen, else its code
+/// point as "U+XXXX" (four or more hexadecimal digits: a control, format,
+/// private-use or unassigned character, a space other than U+0020), and
+/// "U+FFFD" for a byte that is not UTF-8.
 ///
 /// Worked examples, one per form (offsets count bytes from 0):
 /// - "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q": CashAddr,

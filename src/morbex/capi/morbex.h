@@ -448,8 +448,7 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* 
  * CashAddr, with or without a prefix:
  * - INVALID_BASE32: the first character outside the alphabet ("1", "b",
  *   "i", "o", a second ":", white space, anything beyond ASCII); its
- *   position, the character as detail ("U+FFFD" for a byte that is not
- *   UTF-8).
+ *   position, the character as detail (see below).
  * - MIXED_CASE: the first letter whose case differs from that of most
  *   letters; its position, the letter as detail.
  * - NO_VIABLE_PREFIX: the text begins with ":".
@@ -476,6 +475,10 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* 
  * Others: EMPTY_ADDRESS for the empty text (form MORBEX_DIAGNOSED_UNKNOWN);
  * OTHER_CHAIN_BECH32 for a Bech32 or Bech32m text whose checksum verifies,
  * its human-readable part as detail.
+ * A character as detail is its bytes (UTF-8) where it can be seen, else its
+ * code point as "U+XXXX" (four or more hexadecimal digits: a control,
+ * format, private-use or unassigned character, a space other than U+0020;
+ * NUL is "U+0000"), and "U+FFFD" for a byte that is not UTF-8.
  *
  * Worked examples, one per form (offsets count bytes from 0):
  *   "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q"
