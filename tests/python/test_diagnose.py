@@ -50,19 +50,22 @@ def test_each_mistake_has_its_reason_and_positions(text, form, reason, positions
 
 # Positions index the text as given: characters of a str, bytes of bytes.
 # "\u0130" (capital I with dot) is two bytes in UTF-8; "\xe9" one byte that
-# is not UTF-8.
+# is not UTF-8; "\u200b" (zero-width space) three.
 @pytest.mark.parametrize(
     "text, positions, detail",
     [
         ("B\u0130TCOINCASH:QPM2QSZNHKS23Z7629MMS6S4CWEF74VCWVY22GDX6a", (53,), "a"),
         (b"B\xc4\xb0TCOINCASH:QPM2QSZNHKS23Z7629MMS6S4CWEF74VCWVY22GDX6a", (54,), "a"),
         (b"bitcoincash:qpm2qsznhks23z\xe9629mms6s4cwef74vcwvy22gdx6a", (26,), "U+FFFD"),
+        # a character that cannot be seen is named by its code point
+        ("1BpEi6DfDAU\u200btittLSdBeYJvcoaVggu", (11,), "U+200B"),
+        (b"1BpEi6DfDAU\x00tittLSdBeYJvcoaVggu", (11,), "U+0000"),
     ],
 )
 def test_positions_index_the_text_as_given(text, positions, detail):
     got = morbex.diagnose(text)
     assert (got.positions, got.detail) == (positions, detail)
-    if detail != "U+FFFD":  # the character at the position is the one named
+    if not detail.startswith("U+"):  # the character at the position is the one named
         named = detail if isinstance(text, str) else detail.encode()
         assert [text[p : p + len(named)] for p in positions] == [named]
 
