@@ -140,7 +140,7 @@ extern "C" {
  * (decode_any_prefix). */
 #define MORBEX_ERROR_INVALID_PREFIX 23
 /* The reasons of morbex_diagnose that no other call gives. morbex_diagnose
- * writes them (as every reason, 2 to 16 and 23 included) into
+ * writes them, as its other reasons (2 to 8, 10 to 14 and 16), into
  * morbex_diagnosis.reason; it returns none of them. */
 /* "address is missing a character": a CashAddr text whose checksum fails
  * and whose data is one character short of an address length. */
