@@ -83,6 +83,11 @@ void registerDiagnose() {
       [](const std::string& t) { return !address::Diagnose(t).Reason.has_value(); });
   add("Diagnose/two_substitutions", changed, located);
   add("Diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1), located);
+  add("morbex_diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1),
+      [](const std::string& t) {
+        morbex_diagnosis d;
+        return morbex_diagnose(t.data(), t.size(), &d) == MORBEX_OK && d.position_count == 2;
+      });
 }
 
 void registerBenchmarks(const Inputs& in) {
@@ -167,6 +172,8 @@ bool printGoals(const bench::GoalReporter& r) {
     ok &= goal(r, "morbex_is_valid" + k, "IsValid" + k, cOverhead);
     ok &= goal(r, "morbex_electrum_script_hash" + k, "Describe+ElectrumScriptHash" + k, cOverhead);
   }
+  ok &= goal(r, "morbex_diagnose/two_substitutions_no_prefix",
+             "Diagnose/two_substitutions_no_prefix", cOverhead);
   // Locating two substitutions costs at most a millisecond.
   ok &= bench::checkGoal({"Diagnose/two_substitutions_no_prefix / 1 ms",
                           r.Fastest("Diagnose/two_substitutions_no_prefix"),

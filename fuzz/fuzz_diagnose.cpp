@@ -6,10 +6,16 @@
 // - located substitutions are data symbols, and some replacement of exactly
 //   those characters gives a valid address;
 // - one or two substitutions in the data of a valid CashAddr text, chosen
-//   from the text, are located exactly.
+//   from the text, are located exactly;
+// - morbex_diagnose, given the text in a heap block of exactly its size (so
+//   that a sanitizer sees any read past it), returns MORBEX_OK with the
+//   same form, reason, positions and detail.
+#include <morbex/morbex.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -150,11 +156,39 @@ void checkLocated(std::string_view text) {
         "one or two substitutions are located exactly", [&] { return Quoted(changed); });
 }
 
+// The C interface says what the C++ one says.
+void checkC(std::string_view text) {
+  const auto context = [&] { return Quoted(text); };
+  const std::vector<char> block(text.begin(), text.end());
+  morbex_diagnosis c;
+  std::memset(&c, 0xAA, sizeof c);
+  Check(morbex_diagnose(block.data(), text.size(), &c) == MORBEX_OK, "morbex_diagnose never fails",
+        context);
+  const address::Diagnosis d = address::Diagnose(text);
+  Check(c.form == static_cast<int>(d.Form), "C and C++ give one form", context);
+  Check(c.reason == (d.Reason ? static_cast<int>(*d.Reason) : MORBEX_OK),
+        "C and C++ give one reason", context);
+  Check(c.position_count <= MORBEX_MAX_POSITIONS &&
+            std::vector<std::size_t>(&c.positions[0], &c.positions[0] + c.position_count) ==
+                d.Positions,
+        "C and C++ give the same positions", context);
+  Check(std::memchr(&c.detail[0], '\0', sizeof c.detail) != nullptr &&
+            std::string_view(&c.detail[0]) == d.Detail,
+        "C and C++ give the same detail", context);
+  // The reasons the header names for it: 2 to 8, 10 to 14, 16, 24 to 29.
+  const bool named = (c.reason >= 2 && c.reason <= 8) || (c.reason >= 10 && c.reason <= 14) ||
+                     c.reason == 16 || (c.reason >= 24 && c.reason <= 29);
+  Check(c.reason == MORBEX_OK || named, "the reason is one the header names", context);
+  Check((c.reason == MORBEX_OK) == (morbex_is_valid(block.data(), text.size()) == 1),
+        "the C reason is MORBEX_OK exactly when morbex_is_valid", context);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkDiagnosis(text);
   checkLocated(text);
+  checkC(text);
   return 0;
 }

@@ -397,6 +397,108 @@ static void test_any_prefix(void) {
 }
 
 /* Several threads convert at once and each gets its own answer. */
+static void test_diagnose(void) {
+  static const struct {
+    const char* text;
+    int form;
+    int reason;
+    size_t position_count;
+    size_t positions[MORBEX_MAX_POSITIONS];
+    const char* detail;
+  } cases[] = {
+      {ecash, MORBEX_DIAGNOSED_CASHADDR, MORBEX_OK, 0, {0, 0}, ""},
+      /* "gd" typed as "gq", "a" as "q": two substitutions */
+      {"bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q",
+       MORBEX_DIAGNOSED_CASHADDR,
+       MORBEX_ERROR_CHECKSUM_FAILED,
+       2,
+       {50, 53},
+       ""},
+      /* "s6" typed as "6s": a transposition is two substitutions */
+      {"bitcoincash:qpm2qsznhks23z7629mmss64cwef74vcwvy22gdx6a",
+       MORBEX_DIAGNOSED_CASHADDR,
+       MORBEX_ERROR_CHECKSUM_FAILED,
+       2,
+       {33, 34},
+       ""},
+      {"qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q",
+       MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX,
+       MORBEX_ERROR_CHECKSUM_FAILED,
+       1,
+       {41, 0},
+       ""},
+      {"bitcoincsh:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a",
+       MORBEX_DIAGNOSED_CASHADDR,
+       MORBEX_ERROR_INVALID_ADDRESS_NETWORK,
+       0,
+       {0, 0},
+       "bitcoincash"},
+      {"qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu",
+       MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX,
+       MORBEX_ERROR_MISSING_CHARACTER,
+       0,
+       {0, 0},
+       ""},
+      {"bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6aa",
+       MORBEX_DIAGNOSED_CASHADDR,
+       MORBEX_ERROR_EXTRA_CHARACTER,
+       0,
+       {0, 0},
+       ""},
+      {"1BpEi6DfDAUFd7GtittLSdBeYJvcOaVggu",
+       MORBEX_DIAGNOSED_BASE58CHECK,
+       MORBEX_ERROR_INVALID_BASE58_CHARACTER,
+       1,
+       {28, 0},
+       "O"},
+      {"1Wh4bh", MORBEX_DIAGNOSED_BASE58CHECK, MORBEX_ERROR_INVALID_ADDRESS_SIZE, 0, {0, 0}, "0"},
+      {"TB1QRP33G0Q5C5TXSP9ARYSRX4K6ZDKFS4NCE4XJ0GDCCCEFVPYSXF3Q0SL5K7",
+       MORBEX_DIAGNOSED_BECH32,
+       MORBEX_ERROR_OTHER_CHAIN_BECH32,
+       0,
+       {0, 0},
+       "tb"},
+      {"", MORBEX_DIAGNOSED_UNKNOWN, MORBEX_ERROR_EMPTY_ADDRESS, 0, {0, 0}, ""},
+  };
+  size_t i;
+  morbex_diagnosis d;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    size_t p;
+    memset(&d, 0xAA, sizeof d);
+    CHECK(morbex_diagnose(cases[i].text, strlen(cases[i].text), &d) == MORBEX_OK, cases[i].text);
+    CHECK(d.form == cases[i].form, cases[i].text);
+    CHECK(d.reason == cases[i].reason, cases[i].text);
+    CHECK(d.position_count == cases[i].position_count, cases[i].text);
+    /* the unused positions are 0 too */
+    for (p = 0; p < MORBEX_MAX_POSITIONS; ++p) {
+      CHECK(d.positions[p] == cases[i].positions[p], cases[i].text);
+    }
+    CHECK(equal(d.detail, cases[i].detail), cases[i].text);
+    CHECK((d.reason == MORBEX_OK) == morbex_is_valid(cases[i].text, strlen(cases[i].text)),
+          cases[i].text);
+  }
+  /* The text need not end with NUL: the length decides. */
+  CHECK(morbex_diagnose("1BpEi6DfDAUFd7GtittLSdBeYJvcoaVgguXYZ", 34, &d) == MORBEX_OK &&
+            d.reason == MORBEX_OK && d.form == MORBEX_DIAGNOSED_BASE58CHECK,
+        "length");
+  CHECK(morbex_diagnose(NULL, 0, &d) == MORBEX_OK && d.reason == MORBEX_ERROR_EMPTY_ADDRESS,
+        "NULL is the empty text");
+  /* A failed call leaves a reason that is not MORBEX_OK. */
+  memset(&d, 0xAA, sizeof d);
+  CHECK(morbex_diagnose(NULL, 1, &d) == MORBEX_ERROR_INVALID_ARGUMENT &&
+            d.reason == MORBEX_ERROR_INVALID_ARGUMENT && d.form == MORBEX_DIAGNOSED_UNKNOWN &&
+            d.position_count == 0 && d.detail[0] == '\0',
+        "NULL with a length");
+  CHECK(morbex_diagnose(ecash, sizeof ecash - 1, NULL) == MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL out");
+  CHECK(equal(morbex_last_error_message(), "invalid argument"), "its message");
+  for (i = 24; i <= MORBEX_ERROR_EMPTY_ADDRESS; ++i) {
+    CHECK(!equal(morbex_error_text((int)i), "unknown error"), "the reasons have texts");
+  }
+  CHECK(equal(morbex_error_text(MORBEX_ERROR_MISSING_CHARACTER), "address is missing a character"),
+        "code 24");
+}
+
 struct job {
   const char* text;
   const char* want;
@@ -447,6 +549,7 @@ int main(void) {
   test_get_all_formats_many();
   test_encode();
   test_any_prefix();
+  test_diagnose();
   test_threads();
   if (failures != 0) {
     fprintf(stderr, "%d failures\n", failures);

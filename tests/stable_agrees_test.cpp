@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "morbex/address/describe.hpp"
+#include "morbex/address/diagnose.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
@@ -162,6 +163,18 @@ TEST(StableAgrees, AnyPrefix) {
     EXPECT_EQ(got->Prefix, c.Prefix);
     EXPECT_EQ(got->Version, c.Type);
     EXPECT_EQ(hex(got->Payload), c.Payload);
+  }
+}
+
+TEST(StableAgrees, Diagnose) {
+  for (const auto& c : cases::diagnoseCases) {
+    SCOPED_TRACE(c.Text);
+    const address::Diagnosis got = address::Diagnose(c.Text);
+    EXPECT_EQ(static_cast<int>(got.Form), c.Form);
+    EXPECT_EQ(got.Reason ? static_cast<int>(*got.Reason) : MORBEX_OK, c.Reason);
+    EXPECT_EQ(got.Positions,
+              std::vector<std::size_t>(c.Positions.begin(), c.Positions.begin() + c.PositionCount));
+    EXPECT_EQ(got.Detail, c.Detail);
   }
 }
 

@@ -21,7 +21,7 @@ import ctypes
 import enum
 import itertools
 from dataclasses import dataclass
-from typing import Dict, Iterable, List, Optional, Union
+from typing import Dict, Iterable, List, Optional, Tuple, Union
 
 from . import _library
 from ._library import TEXT_SIZE
@@ -31,6 +31,8 @@ __all__ = [
     "CashAddr",
     "Currency",
     "Description",
+    "DiagnosedForm",
+    "Diagnosis",
     "Error",
     "ErrorCode",
     "Form",
@@ -41,9 +43,11 @@ __all__ = [
     "convert",
     "decode_any_prefix",
     "describe",
+    "diagnose",
     "electrum_script_hash",
     "encode",
     "encode_with_prefix",
+    "error_text",
     "from_locking_bytecode",
     "get_all_formats",
     "get_all_formats_many",
@@ -85,6 +89,13 @@ class ErrorCode(enum.IntEnum):
     OUT_OF_MEMORY = 20
     INVALID_ARGUMENT = 21
     INVALID_PREFIX = 23
+    # The reasons of diagnose that no other call gives.
+    MISSING_CHARACTER = 24
+    EXTRA_CHARACTER = 25
+    INVALID_LENGTH = 26
+    OTHER_CHAIN_BECH32 = 27
+    MISSING_PREFIX = 28
+    EMPTY_ADDRESS = 29
 
 
 class Form(enum.IntEnum):
@@ -328,6 +339,71 @@ def decode_any_prefix(text: Text) -> CashAddr:
 def version() -> str:
     """The version of the loaded library, "MAJOR.MINOR.PATCH"."""
     return _c.morbex_version().decode()
+
+
+# --- Diagnosis: what is wrong with a text, and where -------------------------
+
+
+class DiagnosedForm(enum.IntEnum):
+    """The text form a text most resembles (MORBEX_DIAGNOSED_...)."""
+
+    UNKNOWN = 0  # the empty text
+    CASHADDR = 1
+    CASHADDR_WITHOUT_PREFIX = 2
+    BASE58CHECK = 3
+    BECH32 = 4  # another chain's Bech32 or Bech32m text
+
+
+@dataclass(frozen=True)
+class Diagnosis:
+    """What is wrong with a text.
+
+    reason is None for a text that is_valid accepts, else the ErrorCode of
+    the one specific reason. positions are the indexes in the text as it
+    was given (of characters in a str, of bytes in bytes) of the characters
+    at fault, ascending, at most two: the first invalid character, the
+    first of the odd case, or the located substitutions. detail is what
+    the reason names ("ecash" for a prefix typo, "0" for a digit outside
+    Base58), or ""."""
+
+    form: DiagnosedForm
+    reason: Optional[ErrorCode]
+    positions: Tuple[int, ...]
+    detail: str
+
+
+def error_text(code: int) -> str:
+    """The fixed message of an error code, as morbex_error_text gives it
+    ("checksum verification failed"; "unknown error" for no code)."""
+    return _c.morbex_error_text(int(code)).decode()
+
+
+def diagnose(text: Text) -> Diagnosis:
+    """What is wrong with text and where; it never proposes a corrected
+    address. One or two mistyped CashAddr characters are located:
+
+    >>> morbex.diagnose("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q")
+    Diagnosis(form=<DiagnosedForm.CASHADDR: 1>, reason=<ErrorCode.CHECKSUM_FAILED: 10>, positions=(50, 53), detail='')
+    >>> morbex.diagnose("1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu").detail
+    '0'
+
+    A wallet highlights the characters at positions and shows
+    morbex.error_text(reason) with the detail."""
+    data = _bytes(text)
+    out = _library.Diagnosis()
+    code = _c.morbex_diagnose(data, len(data), ctypes.byref(out))
+    if code:
+        raise _error(code)
+    offsets = tuple(out.positions[: out.position_count])
+    if isinstance(text, str):
+        # Each offset begins a character: the characters before it count.
+        offsets = tuple(len(_decode(data[:offset])) for offset in offsets)
+    return Diagnosis(
+        form=DiagnosedForm(out.form),
+        reason=ErrorCode(out.reason) if out.reason else None,
+        positions=offsets,
+        detail=_decode(out.detail),
+    )
 
 
 # The batch call goes in slices of this many texts: one crossing of the

@@ -18,6 +18,9 @@ NAME_SIZE = 16
 PREFIX_SIZE = 21
 PAYLOAD_SIZE = 64
 BYTECODE_SIZE = 35
+# The bounds of a diagnosis: positions, and detail bytes with the NUL.
+MAX_POSITIONS = 2
+DETAIL_SIZE = 84
 
 FORMAT_MEMBERS = ("ecashaddr", "bitcoincashaddr", "legacy", "copay", "hash")
 
@@ -55,6 +58,18 @@ class CashAddr(ctypes.Structure):
     ]
 
 
+class Diagnosis(ctypes.Structure):
+    """struct morbex_diagnosis."""
+
+    _fields_ = [
+        ("form", ctypes.c_int),
+        ("reason", ctypes.c_int),
+        ("position_count", ctypes.c_size_t),
+        ("positions", ctypes.c_size_t * MAX_POSITIONS),
+        ("detail", ctypes.c_char * DETAIL_SIZE),
+    ]
+
+
 _text = [ctypes.c_char_p, ctypes.c_size_t]
 _out_text = [ctypes.c_char_p, ctypes.c_size_t]
 _int = ctypes.c_int
@@ -89,6 +104,7 @@ PROTOTYPES = {
         _text + [_int, ctypes.c_char_p, ctypes.c_size_t] + _out_text,
     ),
     "morbex_decode_any_prefix": (_int, _text + [ctypes.POINTER(CashAddr)]),
+    "morbex_diagnose": (_int, _text + [ctypes.POINTER(Diagnosis)]),
 }
 
 

@@ -182,6 +182,19 @@ static void callErrorText(const Input* in, int form, Outcome* out) {
   keep(out, text, strlen(text));
 }
 
+static void callDiagnose(const Input* in, int form, Outcome* out) {
+  morbex_diagnosis d;
+  (void)form;
+  out->code = morbex_diagnose(in->text, in->length, &d);
+  memcpy(out->bytes, &d.form, sizeof d.form);
+  memcpy(out->bytes + 4, &d.reason, sizeof d.reason);
+  memcpy(out->bytes + 8, &d.position_count, sizeof d.position_count);
+  memcpy(out->bytes + 16, d.positions, sizeof d.positions);
+  out->size = 16 + sizeof d.positions;
+  memcpy(out->bytes + out->size, d.detail, strlen(d.detail) + 1);
+  out->size += strlen(d.detail) + 1;
+}
+
 typedef struct Function {
   const char* name;
   Call call;
@@ -198,6 +211,7 @@ static const Function functions[] = {
     {"morbex_from_locking_bytecode", callFromLockingBytecode, 7},
     {"morbex_electrum_script_hash", callElectrumScriptHash, 1},
     {"morbex_error_text", callErrorText, 1},
+    {"morbex_diagnose", callDiagnose, 1},
 };
 #define FUNCTION_COUNT (sizeof functions / sizeof functions[0])
 

@@ -305,10 +305,11 @@ HEADER_GROUPS = {
     "MORBEX_TEXT_": morbex.TextForm,
     "MORBEX_CURRENCY_": morbex.Currency,
     "MORBEX_TYPE_": morbex.AddressType,
+    "MORBEX_DIAGNOSED_": morbex.DiagnosedForm,
 }
 # Macros that are no enumerator: the success code, the currency of a legacy
 # text (None in Python) and the buffer sizes.
-SIZES = ("TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE")
+SIZES = ("TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE", "MAX_POSITIONS", "DETAIL_SIZE")
 HEADER_OTHERS = {"MORBEX_OK", "MORBEX_CURRENCY_NONE"} | {"MORBEX_" + name for name in SIZES}
 
 

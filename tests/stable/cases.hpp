@@ -264,4 +264,81 @@ inline constexpr std::array decodeCases = {
                "cashaddress contains mixed upper and lowercase characters"},
 };
 
+/// What is wrong with a text, one row per kind of mistake and form.
+struct DiagnoseCase {
+  const char* Text;
+  int Form;  // MORBEX_DIAGNOSED_...
+  int Reason;
+  std::size_t PositionCount;
+  std::array<std::size_t, MORBEX_MAX_POSITIONS> Positions;
+  const char* Detail;
+};
+inline constexpr std::array diagnoseCases = {
+    DiagnoseCase{ecash, MORBEX_DIAGNOSED_CASHADDR, MORBEX_OK, 0, {}, ""},
+    DiagnoseCase{genesis, MORBEX_DIAGNOSED_BASE58CHECK, MORBEX_OK, 0, {}, ""},
+    DiagnoseCase{"bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q",
+                 MORBEX_DIAGNOSED_CASHADDR,
+                 MORBEX_ERROR_CHECKSUM_FAILED,
+                 2,
+                 {50, 53},
+                 ""},
+    DiagnoseCase{"qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q",
+                 MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX,
+                 MORBEX_ERROR_CHECKSUM_FAILED,
+                 1,
+                 {41},
+                 ""},
+    DiagnoseCase{"bitcoincash:qpm2qsznhks23z7629mmS6s4cwef74vcwvy22gdx6a",
+                 MORBEX_DIAGNOSED_CASHADDR,
+                 MORBEX_ERROR_MIXED_CASE,
+                 1,
+                 {32},
+                 "S"},
+    DiagnoseCase{"bitcoincash:qpm2qsznhks23z\xc3\xa9"
+                 "629mms6s4cwef74vcwvy22gdx6a",
+                 MORBEX_DIAGNOSED_CASHADDR,
+                 MORBEX_ERROR_INVALID_BASE32,
+                 1,
+                 {26},
+                 "\xc3\xa9"},
+    DiagnoseCase{"ecahs:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2",
+                 MORBEX_DIAGNOSED_CASHADDR,
+                 MORBEX_ERROR_INVALID_ADDRESS_NETWORK,
+                 0,
+                 {},
+                 "ecash"},
+    DiagnoseCase{"bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6",
+                 MORBEX_DIAGNOSED_CASHADDR,
+                 MORBEX_ERROR_MISSING_CHARACTER,
+                 0,
+                 {},
+                 ""},
+    DiagnoseCase{"qpm2qsznhks23z7629mms6s4cwef74vcwvqcw003ap",
+                 MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX,
+                 MORBEX_ERROR_MISSING_PREFIX,
+                 0,
+                 {},
+                 "bchtest"},
+    DiagnoseCase{token, MORBEX_DIAGNOSED_CASHADDR, MORBEX_ERROR_INVALID_ADDRESS_TYPE, 0, {}, "2"},
+    DiagnoseCase{"1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu",
+                 MORBEX_DIAGNOSED_BASE58CHECK,
+                 MORBEX_ERROR_INVALID_BASE58_CHARACTER,
+                 1,
+                 {31},
+                 "0"},
+    DiagnoseCase{"LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd",
+                 MORBEX_DIAGNOSED_BASE58CHECK,
+                 MORBEX_ERROR_UNKNOWN_ADDRESS_TYPE,
+                 0,
+                 {},
+                 "48"},
+    DiagnoseCase{"bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq",
+                 MORBEX_DIAGNOSED_BECH32,
+                 MORBEX_ERROR_OTHER_CHAIN_BECH32,
+                 0,
+                 {},
+                 "bc"},
+    DiagnoseCase{"", MORBEX_DIAGNOSED_UNKNOWN, MORBEX_ERROR_EMPTY_ADDRESS, 0, {}, ""},
+};
+
 }  // namespace morbex::cases

@@ -186,5 +186,19 @@ TEST(Stable, AnyPrefixBothWays) {
   }
 }
 
+TEST(Stable, Diagnose) {
+  for (const auto& c : cases::diagnoseCases) {
+    SCOPED_TRACE(c.Text);
+    Diagnosis got;
+    EXPECT_EQ(failure([&] { got = Diagnose(c.Text); }), std::make_pair(MORBEX_OK, std::string()));
+    EXPECT_EQ(got.Form, static_cast<DiagnosedForm>(c.Form));
+    EXPECT_EQ(got.Reason, c.Reason);
+    EXPECT_EQ(got.Positions,
+              std::vector<std::size_t>(c.Positions.begin(), c.Positions.begin() + c.PositionCount));
+    EXPECT_EQ(got.Detail, c.Detail);
+    EXPECT_EQ(IsValid(c.Text), c.Reason == MORBEX_OK);
+  }
+}
+
 }  // namespace
 }  // namespace morbex::stable

@@ -178,12 +178,21 @@ Diagnosis at(DiagnosedForm form, ErrorCode reason, std::size_t position, std::st
   return Diagnosis{form, reason, {position}, std::move(detail)};
 }
 
-// The character at `pos` as a detail: its bytes, or "U+FFFD" for a byte
-// that begins no valid UTF-8 sequence.
+// The character at `pos` as a detail: its bytes where it can be seen,
+// else its code point as "U+XXXX" ("U+FFFD" for a byte that begins no
+// valid UTF-8 sequence). A control character shown as itself would show
+// nothing, and NUL would end the detail of a C caller.
 std::string characterAt(std::string_view text, std::size_t pos) {
   const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
   if (!cp.Valid) return "U+FFFD";
-  return std::string(text.substr(pos, cp.Size));
+  if (platform::IsPrint(cp.Value)) return std::string(text.substr(pos, cp.Size));
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string hex;
+  for (auto value = static_cast<std::uint32_t>(cp.Value); value != 0 || hex.size() < 4;
+       value >>= 4) {
+    hex.insert(hex.begin(), digits[value & 15]);
+  }
+  return "U+" + hex;
 }
 
 bool isCashSymbol(char32_t cp) {
@@ -510,15 +519,21 @@ struct Bech32PolyMod {
   }
 };
 
+// At most 90 characters, printable ASCII, in one case; after the last "1"
+// at least the six checksum symbols. The longest part is the longest detail.
+constexpr std::size_t bech32MaxSize = 90;
+constexpr std::size_t bech32ChecksumSize = 6;
+static_assert(MaxDetailSize == bech32MaxSize - 1 - bech32ChecksumSize);
+
 // The human-readable part of a Bech32 or Bech32m text whose checksum
 // verifies, in lower case.
 std::optional<std::string> bech32Part(std::string_view text) {
-  // At most 90 characters, printable ASCII, in one case.
-  if (text.size() < 8 || text.size() > 90) return std::nullopt;
+  if (text.size() < 2 + bech32ChecksumSize || text.size() > bech32MaxSize) return std::nullopt;
   if (!std::ranges::all_of(text, [](char c) { return c >= 33 && c <= 126; })) return std::nullopt;
   if (firstOddCase(countCases(text))) return std::nullopt;
   const std::size_t separator = text.rfind('1');
-  if (separator == std::string_view::npos || separator == 0 || text.size() - separator < 7) {
+  if (separator == std::string_view::npos || separator == 0 ||
+      text.size() - separator <= bech32ChecksumSize) {
     return std::nullopt;
   }
   std::string hrp = lowerCase(text.substr(0, separator));

@@ -20,6 +20,9 @@ namespace morbex::address {
 
 /// The most positions a diagnosis holds: two located substitutions.
 inline constexpr std::size_t MaxPositions = 2;
+/// The longest detail in bytes: the human-readable part of a Bech32 text,
+/// whose 90 characters end with "1" and at least six more.
+inline constexpr std::size_t MaxDetailSize = 83;
 
 /// The text form that a text most resembles.
 enum class DiagnosedForm : std::uint8_t {
@@ -41,8 +44,8 @@ struct Diagnosis {
   /// the rest, or the one or two located substitutions. At most
   /// MaxPositions; empty where a reason has no position.
   std::vector<std::size_t> Positions;
-  /// What the reason is about, where it names something (at most 83
-  /// bytes): the invalid character, the nearest known prefix, the version
+  /// What the reason is about, where it names something (at most
+  /// MaxDetailSize bytes): the invalid character, the nearest known prefix, the version
   /// byte, the payload size, the type number, the sizes "N != M", the
   /// prefix a text needs, the human-readable part of a Bech32 text. Empty
   /// otherwise; never a corrected address.
@@ -58,8 +61,7 @@ struct Diagnosis {
 /// CashAddr, with or without a prefix:
 /// - InvalidBase32: the first character outside the alphabet ("1", "b",
 ///   "i", "o", a second ":", white space, anything beyond ASCII); its
-///   position, the character as detail (U+FFFD for a byte that is not
-///   UTF-8).
+///   position, the character as detail (see below).
 /// - MixedCase: the position of the first letter whose case differs from
 ///   the case of most letters, the letter as detail.
 /// - NoViablePrefix: the text begins with ":".
@@ -89,6 +91,11 @@ struct Diagnosis {
 /// Others: EmptyAddress for the empty text; OtherChainBech32, with the
 /// human-readable part as detail, for a Bech32 or Bech32m text whose
 /// checksum verifies ("bc1q…").
+///
+/// A character as detail is its bytes where it can be seen, else its code
+/// point as "U+XXXX" (four or more hexadecimal digits: a control, format,
+/// private-use or unassigned character, a space other than U+0020), and
+/// "U+FFFD" for a byte that is not UTF-8.
 ///
 /// Worked examples, one per form (offsets count bytes from 0):
 /// - "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q": CashAddr,

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "morbex/address/describe.hpp"
+#include "morbex/address/diagnose.hpp"
 #include "morbex/address/internal.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -55,6 +56,12 @@ static_assert(MORBEX_ERROR_BUFFER_TOO_SMALL == int(ErrorCode::BufferTooSmall));
 static_assert(MORBEX_ERROR_OUT_OF_MEMORY == int(ErrorCode::OutOfMemory));
 static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(ErrorCode::InvalidArgument));
 static_assert(MORBEX_ERROR_INVALID_PREFIX == int(ErrorCode::InvalidPrefix));
+static_assert(MORBEX_ERROR_MISSING_CHARACTER == int(ErrorCode::MissingCharacter));
+static_assert(MORBEX_ERROR_EXTRA_CHARACTER == int(ErrorCode::ExtraCharacter));
+static_assert(MORBEX_ERROR_INVALID_LENGTH == int(ErrorCode::InvalidLength));
+static_assert(MORBEX_ERROR_OTHER_CHAIN_BECH32 == int(ErrorCode::OtherChainBech32));
+static_assert(MORBEX_ERROR_MISSING_PREFIX == int(ErrorCode::MissingPrefix));
+static_assert(MORBEX_ERROR_EMPTY_ADDRESS == int(ErrorCode::EmptyAddress));
 
 static_assert(MORBEX_FORM_ECASH == int(common::Form::ECash));
 static_assert(MORBEX_FORM_BITCOINCASH == int(common::Form::BitcoinCash));
@@ -72,6 +79,15 @@ static_assert(MORBEX_TYPE_P2KH == address::P2KH);
 static_assert(MORBEX_TYPE_P2SH == address::P2SH);
 static_assert(MORBEX_TYPE_TOKEN_P2KH == address::TokenP2KH);
 static_assert(MORBEX_TYPE_TOKEN_P2SH == address::TokenP2SH);
+
+static_assert(MORBEX_DIAGNOSED_UNKNOWN == int(address::DiagnosedForm::Unknown));
+static_assert(MORBEX_DIAGNOSED_CASHADDR == int(address::DiagnosedForm::CashAddr));
+static_assert(MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX ==
+              int(address::DiagnosedForm::CashAddrWithoutPrefix));
+static_assert(MORBEX_DIAGNOSED_BASE58CHECK == int(address::DiagnosedForm::Base58Check));
+static_assert(MORBEX_DIAGNOSED_BECH32 == int(address::DiagnosedForm::Bech32));
+static_assert(MORBEX_MAX_POSITIONS == address::MaxPositions);
+static_assert(MORBEX_DETAIL_SIZE == address::MaxDetailSize + 1);
 
 // The networks by their C numbers, named as the C++ records name them.
 constexpr std::array<std::string_view, 3> networks = {address::MainNet, address::TestNet,
@@ -275,6 +291,18 @@ int allFormats(const char* text, std::size_t length, morbex_formats& out) noexce
   return allFormats(input, out);
 }
 
+// The diagnosis of `input` into `out`, every member written.
+int diagnosis(std::string_view input, morbex_diagnosis& out) {
+  const address::Diagnosis d = address::Diagnose(input);
+  out.form = static_cast<int>(d.Form);
+  out.reason = d.Reason ? code(*d.Reason) : ok;
+  // Diagnose keeps both bounds (at most MaxPositions, MaxDetailSize bytes).
+  out.position_count = std::min(d.Positions.size(), std::size(out.positions));
+  std::ranges::copy(std::span(d.Positions).first(out.position_count), std::begin(out.positions));
+  writeText(d.Detail, out.detail);
+  return ok;
+}
+
 }  // namespace
 
 }  // namespace morbex
@@ -465,6 +493,21 @@ int morbex_decode_any_prefix(const char* text, std::size_t length, morbex_cashad
     return ok;
   });
   if (status != ok) std::memset(out, 0, sizeof *out);
+  return status;
+}
+
+int morbex_diagnose(const char* text, std::size_t length, morbex_diagnosis* out) {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  std::memset(out, 0, sizeof *out);
+  std::string_view input;
+  const int status = !readText(text, length, input)
+                         ? failed(ErrorCode::InvalidArgument)
+                         : guarded([&] { return diagnosis(input, *out); });
+  if (status != ok) {
+    // A reason that is never MORBEX_OK, for a caller that reads no more.
+    std::memset(out, 0, sizeof *out);
+    out->reason = status;
+  }
   return status;
 }
 

@@ -111,7 +111,8 @@ extern "C" {
  * bytes, M are present (the message carries both). decode_any_prefix. */
 #define MORBEX_ERROR_INVALID_SIZE_INFORMATION 13
 /* "insufficient decoded data", "empty base58 input",
- * "invalid base58 character": not given by any call of this header. */
+ * "invalid base58 character": returned by no call of this header; 14 and
+ * 16 are reasons of morbex_diagnose. */
 #define MORBEX_ERROR_INSUFFICIENT_DECODED_DATA 14
 #define MORBEX_ERROR_EMPTY_BASE58_INPUT 15
 #define MORBEX_ERROR_INVALID_BASE58_CHARACTER 16
@@ -138,6 +139,25 @@ extern "C" {
  * that decodes but whose prefix encode_with_prefix refuses
  * (decode_any_prefix). */
 #define MORBEX_ERROR_INVALID_PREFIX 23
+/* The reasons of morbex_diagnose that no other call gives. morbex_diagnose
+ * writes them, as its other reasons (2 to 8, 10 to 14 and 16), into
+ * morbex_diagnosis.reason; it returns none of them. */
+/* "address is missing a character": a CashAddr text whose checksum fails
+ * and whose data is one character short of an address length. */
+#define MORBEX_ERROR_MISSING_CHARACTER 24
+/* "address has a character too many": the same, one character over. */
+#define MORBEX_ERROR_EXTRA_CHARACTER 25
+/* "address has the wrong number of characters": the same, further from
+ * every address length. */
+#define MORBEX_ERROR_INVALID_LENGTH 26
+/* "bech32 address of another chain": a Bech32 or Bech32m text whose
+ * checksum verifies ("bc1q..."). */
+#define MORBEX_ERROR_OTHER_CHAIN_BECH32 27
+/* "address needs its network prefix": CashAddr data without a prefix that
+ * verifies only under a test or regression-test prefix. */
+#define MORBEX_ERROR_MISSING_PREFIX 28
+/* "empty address": the empty text. */
+#define MORBEX_ERROR_EMPTY_ADDRESS 29
 
 /* Target forms of morbex_convert, morbex_encode and
  * morbex_from_locking_bytecode. */
@@ -171,6 +191,19 @@ extern "C" {
 #define MORBEX_TYPE_P2SH 1       /* script hash */
 #define MORBEX_TYPE_TOKEN_P2KH 2 /* token-aware public-key hash */
 #define MORBEX_TYPE_TOKEN_P2SH 3 /* token-aware script hash */
+
+/* The text form that morbex_diagnose finds a text most resembles, in
+ * morbex_diagnosis.form. */
+#define MORBEX_DIAGNOSED_UNKNOWN 0                 /* the empty text */
+#define MORBEX_DIAGNOSED_CASHADDR 1                /* a prefix, ":", Base32 data */
+#define MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX 2 /* Base32 data alone */
+#define MORBEX_DIAGNOSED_BASE58CHECK 3             /* the legacy form */
+#define MORBEX_DIAGNOSED_BECH32 4                  /* another chain's Bech32 or Bech32m text */
+
+/* The most positions a diagnosis holds (two located substitutions), and
+ * the size of its detail, final NUL byte included. */
+#define MORBEX_MAX_POSITIONS 2
+#define MORBEX_DETAIL_SIZE 84
 
 /* The five forms of the command's report for one address, under the names
  * of its JSON members, and the whole error message on failure. */
@@ -206,6 +239,18 @@ typedef struct morbex_cashaddr {
   size_t payload_size;             /* bytes in payload */
   unsigned char payload[MORBEX_PAYLOAD_SIZE];
 } morbex_cashaddr;
+
+/* What is wrong with a text and where (morbex_diagnose). */
+typedef struct morbex_diagnosis {
+  int form;   /* MORBEX_DIAGNOSED_... */
+  int reason; /* MORBEX_OK for a text the command converts, else MORBEX_ERROR_... */
+  /* Byte offsets into the text of the characters at fault, ascending; the
+   * first position_count of positions are set, the others 0. */
+  size_t position_count;
+  size_t positions[MORBEX_MAX_POSITIONS];
+  /* What the reason names, where it names something, else "". */
+  char detail[MORBEX_DETAIL_SIZE];
+} morbex_diagnosis;
 
 /* The version of the loaded library, "MAJOR.MINOR.PATCH"; compare with
  * MORBEX_VERSION_TEXT of the headers a program was built with.
@@ -380,6 +425,96 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode_with_prefix(
  *          on failure. */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* text, size_t length,
                                                                     morbex_cashaddr* out)
+    MORBEX_ARG_NONNULL(3);
+
+/* ----------------------------------------------------------------------
+ * Diagnosis: what is wrong with a text, and where. */
+
+/* What is wrong with a text that the other calls refuse with one message
+ * ("unable to decode address"): the form it most resembles, one specific
+ * reason, the byte offsets of the characters at fault and what the reason
+ * names. It only looks: every other call, and the command, give what they
+ * gave before. For a CashAddr text whose checksum fails it locates up to
+ * two substituted characters, and only where exactly one repair within
+ * that distance exists; it never writes a corrected address, since a text
+ * with many errors can be "corrected" into someone else's valid address.
+ * The CashAddr code's minimum distance is at least 7 for every address, so
+ * one or two substitutions are always located exactly and three or four
+ * never give a position.
+ *
+ * The reasons, with the positions and detail of each:
+ * - MORBEX_OK: the text is one that morbex_is_valid accepts; no positions,
+ *   detail "". It is the only reason with which the command converts.
+ * CashAddr, with or without a prefix:
+ * - INVALID_BASE32: the first character outside the alphabet ("1", "b",
+ *   "i", "o", a second ":", white space, anything beyond ASCII); its
+ *   position, the character as detail (see below).
+ * - MIXED_CASE: the first letter whose case differs from that of most
+ *   letters; its position, the letter as detail.
+ * - NO_VIABLE_PREFIX: the text begins with ":".
+ * - INVALID_ADDRESS_NETWORK: a prefix that is none of the six; the known
+ *   prefix at the smallest edit distance as detail, no position.
+ * - CHECKSUM_FAILED: one or two positions when exactly one repair of at
+ *   most two data characters gives a valid address (under the prefix, or
+ *   without one under each of the six); none otherwise.
+ * - MISSING_CHARACTER, EXTRA_CHARACTER, INVALID_LENGTH: the checksum fails
+ *   and the data is one character short of, one over, or further from any
+ *   address length; no position.
+ * - INSUFFICIENT_PACKED_DATA, NON_ZERO_PADDING, INVALID_SIZE_INFORMATION
+ *   ("N != M" as detail), INVALID_ADDRESS_TYPE (the type number as detail;
+ *   2 and 3, the token-aware types, included): the checksum verifies but
+ *   the data is no address the command converts.
+ * - MISSING_PREFIX: data that verifies only under a test or
+ *   regression-test prefix, which the detail names.
+ * Base58Check (its checksum is a hash: nothing can be located):
+ * - INVALID_BASE58_CHARACTER: the first character outside the alphabet (0,
+ *   O, I and l are the usual mistakes); its position, the character.
+ * - INSUFFICIENT_DECODED_DATA, CHECKSUM_FAILED, UNKNOWN_ADDRESS_TYPE (the
+ *   version byte in decimal as detail), INVALID_ADDRESS_SIZE (the payload
+ *   size in bytes as detail).
+ * Others: EMPTY_ADDRESS for the empty text (form MORBEX_DIAGNOSED_UNKNOWN);
+ * OTHER_CHAIN_BECH32 for a Bech32 or Bech32m text whose checksum verifies,
+ * its human-readable part as detail.
+ * A character as detail is its bytes (UTF-8) where it can be seen, else its
+ * code point as "U+XXXX" (four or more hexadecimal digits: a control,
+ * format, private-use or unassigned character, a space other than U+0020;
+ * NUL is "U+0000"), and "U+FFFD" for a byte that is not UTF-8.
+ *
+ * Worked examples, one per form (offsets count bytes from 0):
+ *   "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q"
+ *       form CASHADDR, reason CHECKSUM_FAILED, positions {50, 53}
+ *   "ecahs:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2"
+ *       form CASHADDR, reason INVALID_ADDRESS_NETWORK, detail "ecash"
+ *   "qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q"
+ *       form CASHADDR_WITHOUT_PREFIX, reason CHECKSUM_FAILED, positions {41}
+ *   "1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu"
+ *       form BASE58CHECK, reason INVALID_BASE58_CHARACTER, positions {31},
+ *       detail "0"
+ *   "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq"
+ *       form BECH32, reason OTHER_CHAIN_BECH32, detail "bc"
+ * A wallet shows morbex_error_text(reason), with the detail where there is
+ * one ("did you mean ecash?"), and highlights the characters at the
+ * positions in the text as the user typed it; it asks the user to compare
+ * those characters with the address they were given, and never offers a
+ * corrected one. For the first example it marks the "q" at 50 and the
+ * last character:
+ *       bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q
+ *                                                         ^  ^
+ * Each position is the first byte of one character (a display that counts
+ * characters counts those before it). Without positions the whole text is
+ * to be checked again.
+ *
+ * Returns: MORBEX_OK whatever the reason (the reason is in `out`), or
+ *          INVALID_ARGUMENT (`out` NULL, `text` NULL with a length),
+ *          OUT_OF_MEMORY. On an error `out` (when not NULL) holds form
+ *          MORBEX_DIAGNOSED_UNKNOWN, no positions, detail "" and that error
+ *          as its reason, so that a caller that reads the reason alone never
+ *          takes the text for valid.
+ * Args:    text, length: the text (see the conventions above).
+ * Out:     out: the diagnosis. Locating two substitutions costs some tens of
+ *          microseconds. */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_diagnose(const char* text, size_t length,
+                                                           morbex_diagnosis* out)
     MORBEX_ARG_NONNULL(3);
 
 /* NOLINTEND(cppcoreguidelines-macro-usage, modernize-use-using) */

@@ -270,4 +270,56 @@ inline CashAddr DecodeAnyPrefix(std::string_view text) {
   return out;
 }
 
+// ---------------------------------------------------------------------------
+// Diagnosis: what is wrong with a text, and where.
+
+/// The text form that a text most resembles; the C numbers.
+enum class DiagnosedForm : int {
+  Unknown = MORBEX_DIAGNOSED_UNKNOWN,  // the empty text
+  CashAddr = MORBEX_DIAGNOSED_CASHADDR,
+  CashAddrWithoutPrefix = MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX,
+  Base58Check = MORBEX_DIAGNOSED_BASE58CHECK,
+  Bech32 = MORBEX_DIAGNOSED_BECH32,  // another chain's Bech32 or Bech32m text
+};
+
+/// What is wrong with a text (see morbex_diagnose for every reason).
+struct Diagnosis {
+  DiagnosedForm Form = DiagnosedForm::Unknown;
+  /// MORBEX_OK for a text that IsValid accepts, else a MORBEX_ERROR_...
+  /// code, whose message ErrorText gives.
+  int Reason = MORBEX_OK;
+  /// Byte offsets into the text of the characters at fault, ascending; at
+  /// most MORBEX_MAX_POSITIONS.
+  std::vector<std::size_t> Positions;
+  /// What the reason names ("ecash" for a prefix typo, "0" for a digit
+  /// outside Base58), or "".
+  std::string Detail;
+};
+
+/// What is wrong with `text` and where: the form it most resembles, one
+/// reason, the characters at fault. It never proposes a corrected address.
+/// Throws only when memory runs out.
+///
+///   Diagnose("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q")
+///     == {CashAddr, MORBEX_ERROR_CHECKSUM_FAILED, {50, 53}, ""}
+///   Diagnose("qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q")
+///     == {CashAddrWithoutPrefix, MORBEX_ERROR_CHECKSUM_FAILED, {41}, ""}
+///   Diagnose("1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu")
+///     == {Base58Check, MORBEX_ERROR_INVALID_BASE58_CHARACTER, {31}, "0"}
+///   Diagnose("bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq")
+///     == {Bech32, MORBEX_ERROR_OTHER_CHAIN_BECH32, {}, "bc"}
+///
+/// A wallet highlights the characters at Positions in the text as typed
+/// and shows ErrorText(Reason) with the Detail.
+inline Diagnosis Diagnose(std::string_view text) {
+  morbex_diagnosis d{};
+  detail::check(morbex_diagnose(text.data(), text.size(), &d));
+  Diagnosis out;
+  out.Form = static_cast<DiagnosedForm>(d.form);
+  out.Reason = d.reason;
+  out.Positions.assign(&d.positions[0], &d.positions[0] + d.position_count);
+  out.Detail = &d.detail[0];
+  return out;
+}
+
 }  // namespace morbex::stable
