@@ -81,12 +81,16 @@ def main(argv):
 
 
 def best(call, count):
-    result = []
+    """The least time per address of REPEAT calls. Each call's results are
+    freed after the clock stops: the caller keeps them, as the C side
+    keeps its buffers."""
+    times = []
     for _ in range(REPEAT):
         start = time.perf_counter_ns()
-        call()
-        result.append((time.perf_counter_ns() - start) / count)
-    return min(result)
+        results = call()
+        times.append((time.perf_counter_ns() - start) / count)
+        del results
+    return min(times)
 
 
 if __name__ == "__main__":
