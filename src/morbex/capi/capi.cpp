@@ -318,7 +318,8 @@ class JoinedWriter {
     return size <= size_ - used_ && cReportFields.size() + 1 <= size_ - used_ - size;
   }
   void append(std::string_view text) noexcept {
-    std::memcpy(out_ + used_, text.data(), text.size());
+    // The empty view's data() is NULL, which memcpy must not get.
+    std::ranges::copy(text, out_ + used_);
     used_ += text.size();
     out_[used_++] = '\0';
   }
