@@ -1,8 +1,10 @@
-/* The C side of bench/python_bench.py: times morbex_get_all_formats_many
- * of the shared library on the addresses of a file, one per line, and
- * prints the nanoseconds per address of each of ROUNDS calls, one a line.
- * The arrays and the records are made before the clock starts, as a C
- * caller keeps them.
+/* The C side of bench/python_bench.py: times the two batch calls of the
+ * shared library, morbex_get_all_formats_many (records) and
+ * morbex_get_all_formats_joined (packed), on the addresses of a file, one
+ * per line, and prints the nanoseconds per address of each of ROUNDS
+ * rounds, one a line: the records call's, then the packed call's. The
+ * arrays and the buffers are made before the clock starts, as a C caller
+ * keeps them.
  *
  * Usage: morbex-python-batch FILE ROUNDS */
 #define _POSIX_C_SOURCE 200809L
@@ -49,18 +51,26 @@ int main(int argc, char** argv) {
   size_t* lengths = malloc(count * sizeof *lengths);
   morbex_formats* out = malloc(count * sizeof *out);
   int* codes = malloc(count * sizeof *codes);
-  if (count == 0 || lengths == NULL || out == NULL || codes == NULL) return 1;
+  const size_t joined_size = count * MORBEX_JOINED_SIZE;
+  char* joined = malloc(joined_size);
+  if (count == 0 || lengths == NULL || out == NULL || codes == NULL || joined == NULL) return 1;
   for (size_t i = 0; i < count; ++i) lengths[i] = strlen(texts[i]);
 
   for (long r = 0; r < rounds; ++r) {
     const double start = now();
-    const int code =
-        morbex_get_all_formats_many((const char* const*)texts, lengths, count, out, codes);
-    const double end = now();
-    if (code != MORBEX_OK) return 1;
+    int code = morbex_get_all_formats_many((const char* const*)texts, lengths, count, out, codes);
+    const double middle = now();
     for (size_t i = 0; i < count; ++i)
-      if (codes[i] != MORBEX_OK) return 1;
-    printf("%.1f\n", (end - start) / (double)count);
+      if (codes[i] != MORBEX_OK) code = 1;
+    size_t used;
+    const double again = now();
+    code |= morbex_get_all_formats_joined((const char* const*)texts, lengths, count, joined,
+                                          joined_size, &used, codes);
+    const double end = now();
+    for (size_t i = 0; i < count; ++i)
+      if (codes[i] != MORBEX_OK) code = 1;
+    if (code != MORBEX_OK) return 1;
+    printf("%.1f %.1f\n", (middle - start) / (double)count, (end - again) / (double)count);
   }
   return 0;
 }

@@ -2,7 +2,10 @@
 """The Python package's cost per address against the C batch call's, in one
 run: get_all_formats_many on all addresses (goal: at most 2 times the C
 call's cost per address) and get_all_formats on one address at a time
-(goal: at most 10 times).
+(goal: at most 10 times). The C side times both batch calls, the records
+of morbex_get_all_formats_many and the packed texts of
+morbex_get_all_formats_joined (which the package uses); the goals are
+measured against the faster of the two.
 
     bench/python_bench.py BUILD [COUNT [ROUNDS]]
 
@@ -11,7 +14,8 @@ come from BUILD/bench/morbex-genaddrs (COUNT, default 20000, of mixed
 forms), the C timing from BUILD/bench/morbex-python-batch, and the package
 (python/morbex of this tree) loads BUILD's shared library. The rounds
 (default 15) take turns, C then Python, so that a busy machine slows both
-alike; the goals use the medians. Exits 1 when a goal fails.
+alike; the goals use the medians, and the ranges (lowest to highest round)
+are shown beside them. Exits 1 when a goal fails.
 """
 import os
 import statistics
@@ -43,40 +47,50 @@ def main(argv):
     with tempfile.NamedTemporaryFile() as file:
         file.write(lines)
         file.flush()
-        times = {"C batch": [], "get_all_formats_many": [], "get_all_formats": []}
+        times = {"C batch, records": [], "C batch, joined": [], "get_all_formats_many": [], "get_all_formats": []}
         for _ in range(rounds):
             # The best of REPEAT calls in one process, as the Python side
             # takes the best of its own REPEAT.
             c = subprocess.run(
                 [build / "bench/morbex-python-batch", file.name, str(REPEAT)],
                 capture_output=True, check=True, text=True,
-            ).stdout.split()
-            times["C batch"].append(min(map(float, c)))
+            ).stdout.splitlines()
+            records, joined = zip(*(map(float, line.split()) for line in c))
+            times["C batch, records"].append(min(records))
+            times["C batch, joined"].append(min(joined))
             times["get_all_formats_many"].append(best(lambda: morbex.get_all_formats_many(texts), count))
             one = morbex.get_all_formats
             times["get_all_formats"].append(best(lambda: [one(text) for text in texts], count))
     medians = {name: statistics.median(values) for name, values in times.items()}
-    c = medians["C batch"]
-    print(f"{count} addresses, {rounds} rounds, median ns per address (library {morbex.version()}):")
+    c = min(medians["C batch, records"], medians["C batch, joined"])
+    print(f"{count} addresses, {rounds} rounds, ns per address: median (range) (library {morbex.version()}):")
     failed = False
     for name, value in medians.items():
-        line = f"  {name:22} {value:8.1f}"
+        line = f"  {name:22} {value:7.0f} ({min(times[name]):.0f}-{max(times[name]):.0f})"
         if name in GOALS:
             ratio = value / c
             ok = ratio <= GOALS[name]
             failed |= not ok
-            line += f"  {ratio:5.2f}x the C batch call (goal <= {GOALS[name]:g}x) {'ok' if ok else 'FAILED'}"
+            line += f"  {ratio:5.2f}x the faster C batch call (goal <= {GOALS[name]:g}x) {'ok' if ok else 'FAILED'}"
         print(line)
+    # The ratio of each round alone, against the faster C call of the same round.
+    for name in GOALS:
+        ratios = [p / min(r, j) for p, r, j in zip(times[name], times["C batch, records"], times["C batch, joined"])]
+        print(f"  {name} per round: {min(ratios):.2f}x-{max(ratios):.2f}x")
     return 1 if failed else 0
 
 
 def best(call, count):
-    result = []
+    """The least time per address of REPEAT calls. Each call's results are
+    freed after the clock stops: the caller keeps them, as the C side
+    keeps its buffers."""
+    times = []
     for _ in range(REPEAT):
         start = time.perf_counter_ns()
-        call()
-        result.append((time.perf_counter_ns() - start) / count)
-    return min(result)
+        results = call()
+        times.append((time.perf_counter_ns() - start) / count)
+        del results
+    return min(times)
 
 
 if __name__ == "__main__":

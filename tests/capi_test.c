@@ -299,6 +299,89 @@ static void test_get_all_formats_many(void) {
 }
 
 /* A 20-byte hash, then zeros, so that longer payloads can be read too. */
+/* The fields of a record as the joined call writes them: each with its
+ * NUL byte. Gives the bytes written. */
+static size_t joined_fields(const morbex_formats* f, char* out) {
+  const char* fields[6];
+  size_t used = 0, i;
+  fields[0] = f->ecashaddr;
+  fields[1] = f->bitcoincashaddr;
+  fields[2] = f->legacy;
+  fields[3] = f->copay;
+  fields[4] = f->hash;
+  fields[5] = f->message;
+  for (i = 0; i < 6; ++i) {
+    const size_t size = strlen(fields[i]) + 1;
+    memcpy(out + used, fields[i], size);
+    used += size;
+  }
+  return used;
+}
+
+/* Many texts packed into one buffer: each text's record field by field,
+ * and what a short buffer holds. */
+static void test_get_all_formats_joined(void) {
+  const char* texts[] = {ecash, "hello", NULL, "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", token};
+  size_t lengths[5];
+  char out[5 * MORBEX_JOINED_SIZE];
+  char want[5 * MORBEX_JOINED_SIZE];
+  size_t ends[6] = {0}; /* ends[i]: the bytes of the first i texts' fields */
+  int codes[5], want_codes[5];
+  size_t i, used = 1;
+  for (i = 0; i < 5; ++i) {
+    morbex_formats one;
+    lengths[i] = texts[i] == NULL ? 0 : strlen(texts[i]);
+    want_codes[i] = morbex_get_all_formats(texts[i], lengths[i], &one);
+    ends[i + 1] = ends[i] + joined_fields(&one, want + ends[i]);
+  }
+  CHECK(
+      morbex_get_all_formats_joined(texts, lengths, 5, out, sizeof out, &used, codes) == MORBEX_OK,
+      "joined");
+  CHECK(used == ends[5] && memcmp(out, want, used) == 0, "the fields of one call each");
+  CHECK(memcmp(codes, want_codes, sizeof codes) == 0, "the codes of one call each");
+  CHECK(equal(out, ecash) && ends[2] - ends[1] == sizeof "\0\0\0\0\0unable to decode address" &&
+            memcmp(out + ends[1], "\0\0\0\0\0unable to decode address", ends[2] - ends[1]) == 0,
+        "a report, then five empty texts and the message");
+
+  {
+    /* Short buffers: whole texts only, those not written marked. */
+    const struct {
+      size_t size;
+      size_t done; /* texts written */
+    } cases[] = {{0, 0},       {5, 0},           {ends[1] - 1, 0}, {ends[1], 1},
+                 {ends[2], 2}, {ends[2] - 1, 1}, {ends[5] - 1, 4}};
+    size_t c;
+    for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+      const size_t done = cases[c].done;
+      memset(out, 'x', sizeof out);
+      CHECK(morbex_get_all_formats_joined(texts, lengths, 5, out, cases[c].size, &used, codes) ==
+                MORBEX_ERROR_BUFFER_TOO_SMALL,
+            "short");
+      CHECK(used == ends[done] && memcmp(out, want, used) == 0 && out[used] == 'x',
+            "the texts that fit, whole");
+      CHECK(memcmp(codes, want_codes, done * sizeof codes[0]) == 0, "their codes");
+      for (i = done; i < 5; ++i)
+        CHECK(codes[i] == MORBEX_ERROR_BUFFER_TOO_SMALL, "the rest marked");
+    }
+  }
+
+  lengths[2] = 1;
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 3, out, sizeof out, &used, codes) ==
+                MORBEX_OK &&
+            codes[2] == MORBEX_ERROR_INVALID_ARGUMENT &&
+            equal(out + used - 1 - strlen("invalid argument"), "invalid argument"),
+        "NULL text with a length");
+  CHECK(
+      morbex_get_all_formats_joined(NULL, NULL, 0, NULL, 0, &used, NULL) == MORBEX_OK && used == 0,
+      "none");
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, out, sizeof out, NULL, codes) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL out_used");
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, NULL, 0, &used, codes) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
+        "NULL out");
+}
+
 static const unsigned char hash20[MORBEX_PAYLOAD_SIZE] = {0xf5, 0xbf, 0x48, 0xb3, 0x97, 0xda, 0xe7,
                                                           0x0b, 0xe8, 0x2b, 0x3c, 0xca, 0x47, 0x93,
                                                           0xf8, 0xeb, 0x2b, 0x6c, 0xda, 0xc9};
@@ -547,6 +630,7 @@ int main(void) {
   test_version();
   test_last_error_message();
   test_get_all_formats_many();
+  test_get_all_formats_joined();
   test_encode();
   test_any_prefix();
   test_diagnose();

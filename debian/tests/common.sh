@@ -2,7 +2,10 @@
 # the packages are unpacked (scripts/package-check); unset, the installed
 # packages are tested.
 root=${MORBEX_TEST_ROOT:-}
-triplet=$(gcc -print-multiarch)
+# The multiarch triplet from the compiler, or for the Python test, which
+# has none, from the Python build.
+triplet=$(gcc -print-multiarch 2>/dev/null ||
+  /usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("MULTIARCH"))')
 libdir=$root/usr/lib/$triplet
 examples=$root/usr/share/doc/libmorbex-dev/examples
 scratch=${AUTOPKGTEST_TMP:-$(mktemp -d)}

@@ -407,10 +407,10 @@ def diagnose(text: Text) -> Diagnosis:
 
 
 # The batch call goes in slices of this many texts: one crossing of the
-# boundary costs nothing beside a thousand conversions, and the records
-# (816 bytes each) of a slice stay in the processor's caches.
+# boundary costs nothing beside a thousand conversions, and a slice's
+# output (at most JOINED_SIZE bytes a text, some 220 in use) stays in the
+# processor's caches.
 _SLICE = 1024
-_RECORD_SIZE = ctypes.sizeof(_library.Formats)
 # array.array type codes of size_t and of a pointer.
 _SIZE_T = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_size_t))
 _POINTER = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_void_p))
@@ -418,7 +418,7 @@ _POINTER = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(cty
 
 class _Batch:
     """The texts of one get_all_formats_many in one buffer, each found by
-    its address and length, and the records and codes of one slice."""
+    its address and length, and the output and codes of one slice."""
 
     def __init__(self, texts: List[Text]) -> None:
         try:
@@ -433,36 +433,43 @@ class _Batch:
             self.lengths = array.array(_SIZE_T, map(len, data))
         base = ctypes.cast(ctypes.c_char_p(self.joined), ctypes.c_void_p).value
         self.starts = array.array(_POINTER, itertools.accumulate(self.lengths[:-1], initial=base))
+        size = min(_SLICE, len(texts)) * _library.JOINED_SIZE
+        self.out = bytearray(size)
+        self.out_address = ctypes.addressof(ctypes.c_char.from_buffer(self.out))
+        self.used = ctypes.c_size_t()
+        self.codes = array.array("i", bytes(4 * min(_SLICE, len(texts))))
 
-    def convert(self, first: int, count: int, out: bytearray, codes: array.array) -> None:
-        """The records of texts[first:first + count] into out and codes."""
-        code = _c.morbex_get_all_formats_many(
+    def convert(self, first: int, count: int) -> List[str]:
+        """The fields of texts[first:first + count]: six a text, as the
+        library's morbex_formats record holds them; their codes in codes."""
+        code = _c.morbex_get_all_formats_joined(
             self.starts.buffer_info()[0] + first * self.starts.itemsize,
             self.lengths.buffer_info()[0] + first * self.lengths.itemsize,
             count,
-            ctypes.addressof(ctypes.c_char.from_buffer(out)),
-            codes.buffer_info()[0],
+            self.out_address,
+            len(self.out),
+            ctypes.byref(self.used),
+            self.codes.buffer_info()[0],
         )
-        if code:  # only for NULL arrays, which these are not
+        if code:  # only for NULL arrays or a short buffer, which these are not
             raise _error(code, _c.morbex_error_text(code))
+        # Every field ends with a NUL byte: the last split is empty.
+        return str(memoryview(self.out)[: self.used.value], "ascii").split("\0")
 
 
-def _read(out: bytearray, codes: array.array, count: int, append) -> None:
-    """The records of a slice as dicts, or Errors."""
-    records = (_library.Formats * count).from_buffer(out)
-    for code, record in zip(codes[:count], records):
-        if code:
-            append(Error(ErrorCode(code), record.message.decode()))
-        else:
-            append(
-                {
-                    "ecashaddr": record.ecashaddr.decode(),
-                    "bitcoincashaddr": record.bitcoincashaddr.decode(),
-                    "legacy": record.legacy.decode(),
-                    "copay": record.copay.decode(),
-                    "hash": record.hash.decode(),
-                }
-            )
+def _read(fields: List[str], codes: array.array, count: int, extend) -> None:
+    """The fields of a slice as dicts, or Errors."""
+    it = iter(fields)
+    results = [
+        {"ecashaddr": a, "bitcoincashaddr": b, "legacy": c, "copay": d, "hash": e}
+        for a, b, c, d, e, _ in zip(it, it, it, it, it, it)
+    ]
+    codes = codes[:count]
+    if codes.count(0) != count:
+        for i, code in enumerate(codes):
+            if code:
+                results[i] = Error(ErrorCode(code), fields[6 * i + 5])
+    extend(results)
 
 
 def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
@@ -473,11 +480,8 @@ def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
     if not texts:
         return []
     batch = _Batch(texts)
-    slices = [(first, min(_SLICE, len(texts) - first)) for first in range(0, len(texts), _SLICE)]
-    out = bytearray(slices[0][1] * _RECORD_SIZE)
-    codes = array.array("i", bytes(4 * slices[0][1]))
     results: List[Union[Formats, Error]] = []
-    for first, count in slices:
-        batch.convert(first, count, out, codes)
-        _read(out, codes, count, results.append)
+    for first in range(0, len(texts), _SLICE):
+        count = min(_SLICE, len(texts) - first)
+        _read(batch.convert(first, count), batch.codes, count, results.extend)
     return results

@@ -18,6 +18,7 @@ NAME_SIZE = 16
 PREFIX_SIZE = 21
 PAYLOAD_SIZE = 64
 BYTECODE_SIZE = 35
+JOINED_SIZE = 681
 # The bounds of a diagnosis: positions, and detail bytes with the NUL.
 MAX_POSITIONS = 2
 DETAIL_SIZE = 84
@@ -84,6 +85,11 @@ PROTOTYPES = {
     "morbex_get_all_formats_many": (
         _int,
         [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_void_p],
+    ),
+    "morbex_get_all_formats_joined": (
+        _int,
+        [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t]
+        + [ctypes.POINTER(ctypes.c_size_t), ctypes.c_void_p],
     ),
     "morbex_describe": (_int, _text + [ctypes.POINTER(Description)]),
     "morbex_is_valid": (_int, _text),

@@ -65,6 +65,16 @@ def test_get_all_formats_many_is_the_report(report):
     assert morbex.get_all_formats_many([]) == []
 
 
+# The batch goes in slices of a fixed number of texts: results that cross
+# a slice's end, the failures among them, land where their texts are.
+@pytest.mark.parametrize("count", [1023, 1024, 1025, 2500])
+def test_get_all_formats_many_across_slices(report, count):
+    texts = [(ACCEPTED + REFUSED)[i * 7 % len(ACCEPTED + REFUSED)] for i in range(count)]
+    got = morbex.get_all_formats_many(texts)
+    want = [report[0].get(text) or ("error", report[1][text]) for text in texts]
+    assert [("error", str(r)) if isinstance(r, morbex.Error) else r for r in got] == want
+
+
 @pytest.mark.parametrize("text", REFUSED)
 def test_get_all_formats_refuses_as_the_command(report, text):
     with pytest.raises(morbex.Error) as error:
@@ -309,7 +319,10 @@ HEADER_GROUPS = {
 }
 # Macros that are no enumerator: the success code, the currency of a legacy
 # text (None in Python) and the buffer sizes.
-SIZES = ("TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE", "MAX_POSITIONS", "DETAIL_SIZE")
+SIZES = (
+    "TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE", "JOINED_SIZE",
+    "MAX_POSITIONS", "DETAIL_SIZE",
+)
 HEADER_OTHERS = {"MORBEX_OK", "MORBEX_CURRENCY_NONE"} | {"MORBEX_" + name for name in SIZES}
 
 

@@ -303,6 +303,74 @@ int diagnosis(std::string_view input, morbex_diagnosis& out) {
   return ok;
 }
 
+// morbex_get_all_formats_joined: the six fields of one text's record, each
+// with its NUL byte, into `out` from `used` on. A text whose fields do not
+// all fit writes nothing and gives no code.
+class JoinedWriter {
+ public:
+  JoinedWriter(char* out, std::size_t size) noexcept : out_(out), size_(size) {}
+
+  std::size_t used() const noexcept { return used_; }
+
+  std::optional<int> write(const char* text, std::size_t length) noexcept {
+    std::string_view input;
+    if (!readText(text, length, input)) return fail(ErrorCode::InvalidArgument);
+    std::optional<int> status;
+    const int thrown = guarded([&] {
+      const auto report = Then(address::NewFromString(input), common::GetAllFormats);
+      if (!report) {
+        if (fits(report.error().Message.size())) {
+          put(report.error().Message);
+          status = failed(report.error());
+        }
+        return ok;
+      }
+      std::size_t size = 0;
+      for (const auto& member : common::ReportMembers) size += (*report.*member.Field).size();
+      if (fits(size)) {
+        for (const auto& member : common::ReportMembers) append(*report.*member.Field);
+        append({});
+        status = ok;
+      }
+      return ok;
+    });
+    // Nothing is written before the report is whole, so the message of
+    // running out of memory goes alone.
+    if (thrown != ok) return fail(ErrorCode::OutOfMemory);
+    return status;
+  }
+
+ private:
+  // Room for texts of `size` bytes in all and the six NUL bytes.
+  bool fits(std::size_t size) const noexcept {
+    return size <= size_ - used_ && cReportFields.size() + 1 <= size_ - used_ - size;
+  }
+  void append(std::string_view text) noexcept {
+    // The empty view's data() is NULL, which memcpy must not get.
+    std::ranges::copy(text, out_ + used_);
+    used_ += text.size();
+    out_[used_++] = '\0';
+  }
+  // A failure's fields: five empty texts and the message.
+  void put(std::string_view message) noexcept {
+    for (std::size_t i = 0; i < cReportFields.size(); ++i) append({});
+    append(message);
+  }
+  std::optional<int> fail(ErrorCode c) noexcept {
+    if (!fits(ErrorText(c).size())) return std::nullopt;
+    put(ErrorText(c));
+    return failed(c);
+  }
+
+  char* out_;
+  std::size_t size_;
+  std::size_t used_ = 0;
+};
+
+// Every text's fields fit MORBEX_JOINED_SIZE: five forms of at most
+// MORBEX_TEXT_SIZE - 1 bytes, or a message of as many, and six NUL bytes.
+static_assert(MORBEX_JOINED_SIZE == cReportFields.size() * MORBEX_TEXT_SIZE + 1);
+
 }  // namespace
 
 }  // namespace morbex
@@ -335,6 +403,28 @@ int morbex_get_all_formats_many(const char* const* texts, const std::size_t* len
   }
   for (std::size_t i = 0; i < count; ++i) codes[i] = allFormats(texts[i], lengths[i], out[i]);
   return ok;
+}
+
+int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* lengths,
+                                  std::size_t count, char* out, std::size_t out_size,
+                                  std::size_t* out_used, int* codes) {
+  if (out_used != nullptr) *out_used = 0;
+  if (count == 0) return ok;
+  if (texts == nullptr || lengths == nullptr || out == nullptr || out_used == nullptr ||
+      codes == nullptr) {
+    return failed(ErrorCode::InvalidArgument);
+  }
+  JoinedWriter writer(out, out_size);
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const auto status = writer.write(texts[i], lengths[i]);
+    if (!status) break;
+    codes[i] = *status;
+  }
+  *out_used = writer.used();
+  if (i == count) return ok;
+  std::fill(codes + i, codes + count, code(ErrorCode::BufferTooSmall));
+  return failed(ErrorCode::BufferTooSmall);
 }
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {

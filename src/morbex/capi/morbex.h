@@ -301,6 +301,32 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats(const char* te
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_many(
     const char* const* texts, const size_t* lengths, size_t count, morbex_formats* out, int* codes);
 
+/* The command's report for many texts in one call, packed: the fields of
+ * each text's morbex_formats record written one after the other, for a
+ * caller (Python's ctypes, say) that splits the whole output at once
+ * rather than reading fixed-size records. For each i below `count`, in
+ * order, the six fields that morbex_get_all_formats(texts[i], lengths[i],
+ * ...) writes (ecashaddr, bitcoincashaddr, legacy, copay, hash, message),
+ * each followed by one NUL byte, and its code into codes[i]. Every text
+ * thus gives exactly six NUL bytes: on success five texts and an empty
+ * message, on failure five empty texts and the message.
+ * Returns: MORBEX_OK when every text was written (each text's own result
+ *          is in codes[]); BUFFER_TOO_SMALL when `out_size` cannot hold
+ *          them all: the texts whose six fields fit are written whole, in
+ *          order, and each text not written gets codes[i] =
+ *          BUFFER_TOO_SMALL (a code that no text's report has), so a
+ *          caller goes on from the first of them; INVALID_ARGUMENT when
+ *          `count` is not 0 and an array, `out` or `out_used` is NULL,
+ *          with nothing written.
+ * In:      texts, lengths: `count` texts, as in morbex_get_all_formats_many.
+ * Out:     out, out_size: the fields; MORBEX_JOINED_SIZE bytes per text
+ *          always suffice. out_used: the bytes written.
+ *          codes: `count` codes. */
+#define MORBEX_JOINED_SIZE 681 /* 5 * MORBEX_TEXT_SIZE + 1 */
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_joined(
+    const char* const* texts, const size_t* lengths, size_t count, char* out, size_t out_size,
+    size_t* out_used, int* codes);
+
 /* What a text is: its form, currency, prefix, case, network, type and
  * payload. Token-aware CashAddr texts are read too.
  * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,

@@ -191,18 +191,29 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
     pointers.push_back(text.data());
     lengths.push_back(text.size());
   }
-  std::vector<morbex_formats> records(texts.size());
+  // The packed call: a text's six fields, each with its NUL byte, back to
+  // back; MORBEX_JOINED_SIZE bytes a text always suffice.
+  std::vector<char> joined(texts.size() * MORBEX_JOINED_SIZE);
   std::vector<int> codes(texts.size());
-  detail::check(morbex_get_all_formats_many(pointers.data(), lengths.data(), texts.size(),
-                                            records.data(), codes.data()));
+  std::size_t used = 0;
+  detail::check(morbex_get_all_formats_joined(pointers.data(), lengths.data(), texts.size(),
+                                              joined.data(), joined.size(), &used, codes.data()));
   std::vector<FormatsResult> out(texts.size());
+  const char* field = joined.data();
+  const auto next = [&field] {
+    std::string text(field);
+    field += text.size() + 1;
+    return text;
+  };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     out[i].Code = codes[i];
-    if (codes[i] == MORBEX_OK) {
-      out[i].Forms = detail::formats(records[i]);
-    } else {
-      out[i].Message = &records[i].message[0];
-    }
+    Formats& f = out[i].Forms;
+    f.ECashAddr = next();
+    f.BitcoinCashAddr = next();
+    f.Legacy = next();
+    f.Copay = next();
+    f.Hash = next();
+    out[i].Message = next();
   }
   return out;
 }
