@@ -1,10 +1,13 @@
 #include "morbex/cmd/morbex/output.hpp"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 namespace morbex::cmd {
 
@@ -36,6 +39,43 @@ int writeAll(int fd, std::string_view text) noexcept {
     if (const int err = awaitWritable(fd); err != 0) return err;
   }
   return 0;
+}
+
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+constexpr std::size_t smallPage = 4096;
+
+}  // namespace
+
+OutputBuffer::OutputBuffer(std::size_t size) : size_(size) {
+  if (size < hugePage) {
+    data_ = new char[size == 0 ? 1 : size];
+    return;
+  }
+  // Mapped with a huge page's room to spare, then trimmed to the aligned
+  // part: the kernel gives huge pages only to aligned ranges.
+  const std::size_t length = (size + smallPage - 1) / smallPage * smallPage;
+  void* const got = ::mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) throw std::bad_alloc();
+  auto* const base = static_cast<char*>(got);
+  const auto address = reinterpret_cast<std::uintptr_t>(base);
+  const std::size_t head = (hugePage - address % hugePage) % hugePage;
+  if (head != 0) (void)::munmap(base, head);
+  if (hugePage - head != 0) (void)::munmap(base + head + length, hugePage - head);
+  data_ = base + head;
+  mapped_ = length;
+  // Only advice: without transparent huge pages the buffer works the same.
+  (void)::madvise(data_, mapped_, MADV_HUGEPAGE);
+}
+
+OutputBuffer::~OutputBuffer() {
+  if (mapped_ == 0) {
+    delete[] data_;
+  } else {
+    (void)::munmap(data_, mapped_);
+  }
 }
 
 }  // namespace morbex::cmd

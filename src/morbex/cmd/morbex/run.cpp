@@ -1,10 +1,23 @@
-// The run: each argument decoded and converted once, its forms written to
-// one arena, and the report written from the sorted members in one piece.
+// The run: the arguments cut into contiguous slices, each decoded and
+// converted once into its slice's arena, the slices' members merged in key
+// order, and the report written from them into one buffer of its exact
+// size, in one piece. With threads, each converts a slice and writes a
+// range of the report; the steps between run once, on the last thread to
+// arrive, so the output does not depend on how many there are.
+#include "morbex/cmd/morbex/run.hpp"
+
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cstdint>
 #include <cstring>
 #include <new>
-#include <numeric>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,99 +31,333 @@
 
 namespace morbex::cmd {
 
+namespace internal {
+
 namespace {
 
-using internal::Member;
+// Below this many arguments per thread, starting one costs more than its
+// share of the work saves (bench/batch and morbex-bench, bench/README.md).
+constexpr std::size_t argumentsPerThread = 2048;
 
-int runCommand(std::span<const std::string_view> argv, int outFd, int errFd) {
-  const internal::Parsed parsed = internal::parseOptions(argv, errFd);
-  if (parsed.Exit) return *parsed.Exit;
-  const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
+// The serial path writes its error lines whenever this much has gathered,
+// so that a run of many failing arguments keeps little of them.
+constexpr std::size_t errorsFlushed = std::size_t{64} << 10;
 
-  // Each accepted argument's forms go to the end of one arena, written
-  // once; the members keep where they lie. Room for the longest forms of
-  // every argument is reserved up front, so the arena never moves; the
-  // pages that are not written are never touched.
-  std::string arena;
-  arena.reserve(addresses.size() * common::internal::maxFormsSize);
-  std::vector<Member> members;
-  members.reserve(addresses.size());
-  internal::KeySet accepted(addresses.size());
+// The forms of an address take at most this many bytes per byte of its
+// text and its terminating NUL (about 6.1 for a 20-byte hash, fewer for
+// longer ones): the arena is sized by it and grows in the rare case that
+// it does not suffice.
+constexpr std::size_t formsPerTextByte = 7;
+
+// One contiguous part of the arguments and what its conversion gives: the
+// forms, the members (sorted by key once converted) and the error lines,
+// in argument order.
+struct Slice {
+  std::span<const std::string_view> Args;
+  std::uint16_t Index = 0;
+  std::string Arena;
+  std::vector<Member> Members;
+  std::string Errors;
+};
+
+std::size_t arenaEstimate(std::span<const std::string_view> args) {
+  std::size_t bytes = common::internal::maxFormsSize;
+  for (const std::string_view arg : args) {
+    bytes += std::min(common::internal::maxFormsSize, formsPerTextByte * (arg.size() + 1));
+  }
+  return bytes;
+}
+
+// Converts the slice. A repeat within it is looked up in a key set and
+// skipped once accepted; a failing one fails again and gives its line
+// again. With `errFd` (not -1) the error lines go there as they gather.
+void convert(Slice& slice, int errFd) {
+  const auto args = slice.Args;
+  slice.Arena.reserve(arenaEstimate(args));
+  slice.Members.reserve(args.size());
+  KeySet accepted(args.size());
   address::internal::Storage storage;
+  const auto fail = [&](std::string_view what, std::string_view arg, const Error& error) {
+    appendErrorLine(slice.Errors, what, arg, error);
+    if (errFd >= 0 && slice.Errors.size() >= errorsFlushed) {
+      (void)writeAll(errFd, slice.Errors);
+      slice.Errors.clear();
+    }
+  };
   // The slots of the set are read at random: the next argument's hash is
   // taken one step ahead and its slot fetched meanwhile.
-  std::size_t nextHash = addresses.empty() ? 0 : internal::hashOf(addresses[0]);
-  for (std::size_t i = 0; i < addresses.size(); ++i) {
-    const std::string_view arg = addresses[i];
+  std::size_t nextHash = args.empty() ? 0 : hashOf(args[0]);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     const std::size_t hash = nextHash;
-    if (i + 1 < addresses.size()) {
-      nextHash = internal::hashOf(addresses[i + 1]);
+    if (i + 1 < args.size()) {
+      nextHash = hashOf(args[i + 1]);
       accepted.Prefetch(nextHash);
     }
-    // An argument accepted before would give an equal record; one that
-    // failed fails again and gives its error line again.
-    const std::size_t slot = accepted.Find(members, arg, hash);
+    const std::size_t slot = accepted.Find(slice.Members, arg, hash);
     if (accepted.Holds(slot)) continue;
     const auto addr = address::internal::newFromString(storage, arg);
     if (!addr) {
-      internal::errorLine(errFd, "decode", arg, addr.error());
+      fail("decode", arg, addr.error());
       continue;
     }
-    Member member = internal::makeMember(arg, arena.size());
+    std::string& arena = slice.Arena;
+    if (arena.capacity() - arena.size() < common::internal::maxFormsSize) {
+      arena.reserve(2 * arena.capacity());
+    }
+    Member member = makeMember(arg, arena.size(), slice.Index);
     if (auto formatted = common::internal::appendFormats(arena, member.Sizes, *addr); !formatted) {
-      internal::errorLine(errFd, "convert", arg, formatted.error());
+      fail("convert", arg, formatted.error());
       continue;
     }
-    accepted.Insert(slot, members.size(), hash);
-    members.push_back(member);
+    accepted.Insert(slot, slice.Members.size(), hash);
+    slice.Members.push_back(member);
   }
-
   // The set has done its work; its memory goes before the report's comes.
   accepted.Release();
+  // Ascending order of the key bytes (std::string_view compares them as
+  // unsigned).
+  std::ranges::sort(slice.Members, keyLess);
+}
 
-  // One member per distinct argument, in ascending order of the key bytes
-  // (std::string_view compares them as unsigned).
-  std::ranges::sort(members, internal::keyLess);
+// The slices' members in key order, one per key: an argument accepted in
+// several slices gives equal records, and the first is kept.
+std::vector<Member> merge(std::span<Slice> slices) {
+  if (slices.size() == 1) return std::move(slices[0].Members);
+  std::size_t total = 0;
+  for (const Slice& s : slices) total += s.Members.size();
+  std::vector<Member> merged;
+  merged.reserve(total);
+  // A heap of the slices' next members, the least key on top.
+  struct Cursor {
+    const Member* Next;
+    const Member* End;
+  };
+  std::vector<Cursor> heap;
+  heap.reserve(slices.size());
+  for (const Slice& s : slices) {
+    if (!s.Members.empty()) heap.push_back({s.Members.data(), s.Members.data() + s.Members.size()});
+  }
+  const auto later = [](const Cursor& a, const Cursor& b) { return keyLess(*b.Next, *a.Next); };
+  std::ranges::make_heap(heap, later);
+  while (!heap.empty()) {
+    std::ranges::pop_heap(heap, later);
+    Cursor& top = heap.back();
+    if (merged.empty() || merged.back().Key() != top.Next->Key()) merged.push_back(*top.Next);
+    if (++top.Next == top.End) {
+      heap.pop_back();
+    } else {
+      std::ranges::push_heap(heap, later);
+    }
+  }
+  for (Slice& s : slices) std::vector<Member>().swap(s.Members);
+  return merged;
+}
 
-  // The report, with room for its longest possible text (no pass over it
-  // beforehand): the forms are copied, the keys escaped where they need it.
-  // The report ends with an empty line: one more newline after the JSON.
-  const std::size_t room =
-      common::internal::reportBound(
-          members.size(), std::accumulate(members.begin(), members.end(), std::size_t{0},
-                                          [](std::size_t sum, const Member& m) {
-                                            return sum + common::internal::memberBound(
-                                                             m.KeySize, m.FormsSize(), false);
-                                          })) +
-      1;
-  // Written through a pointer: resize_and_overwrite neither clears the room
-  // nor checks it at every piece, and the pages beyond the end stay
-  // untouched.
-  std::string report;
-  report.resize_and_overwrite(room, [&](char* const begin, std::size_t) {
-    common::internal::RawOut out{begin};
-    // The members are read in key order, all over the arena and the
-    // arguments: the ones a few steps ahead are fetched meanwhile.
-    constexpr std::size_t ahead = 16;
-    constexpr std::size_t line = 64;
-    const auto memberAt = [&](std::size_t i) {
-      if (i + ahead < members.size()) {
+// The members' texts for the report writer. With `prefetch`, the members
+// read a few steps ahead, which lie all over the arenas and the
+// arguments, are fetched meanwhile.
+template <bool prefetch>
+auto membersOf(std::span<const Slice> slices, std::span<const Member> members, std::size_t last) {
+  return [slices, members, last](std::size_t i) {
+    if constexpr (prefetch) {
+      constexpr std::size_t ahead = 16;
+      constexpr std::size_t line = 64;
+      if (i + ahead < last) {
         const Member& later = members[i + ahead];
         for (std::size_t at = 0; at < later.KeySize + line - 1; at += line) {
           __builtin_prefetch(later.KeyData + std::min<std::size_t>(at, later.KeySize - 1));
         }
+        const char* const forms = slices[later.Slice].Arena.data() + later.Offset();
         const std::size_t size = later.FormsSize();
         for (std::size_t at = 0; at < size + line - 1; at += line) {
-          __builtin_prefetch(arena.data() + later.Offset() + std::min(at, size - 1));
+          __builtin_prefetch(forms + std::min(at, size - 1));
         }
       }
-      return std::pair{members[i].Key(), internal::formsOf(arena, members[i])};
-    };
-    common::internal::putReport(out, members.size(), memberAt, false);
-    out.push_back('\n');
-    return static_cast<std::size_t>(out.Next - begin);
+    }
+    const Member& m = members[i];
+    return std::pair{m.Key(), formsOf(slices[m.Slice].Arena, m)};
+  };
+}
+
+// The work of one run, step by step; with threads, part `t` of each
+// parallel step is thread t's, and the steps between run on one thread.
+class Batch {
+ public:
+  Batch(std::span<const std::string_view> addresses, std::size_t parts, int errFd)
+      : slices_(parts), ranges_(parts + 1), errFd_(errFd) {
+    for (std::size_t t = 0; t < parts; ++t) {
+      const std::size_t first = addresses.size() * t / parts;
+      const std::size_t last = addresses.size() * (t + 1) / parts;
+      slices_[t].Args = addresses.subspan(first, last - first);
+      slices_[t].Index = static_cast<std::uint16_t>(t);
+    }
+  }
+
+  [[nodiscard]] std::size_t Parts() const { return slices_.size(); }
+
+  // Step 1, in parallel: part t converts slice t. The serial run writes
+  // the error lines as they gather.
+  void Convert(std::size_t t) {
+    guard([&] { convert(slices_[t], Parts() == 1 ? errFd_ : -1); });
+  }
+
+  // Step 2: the error lines in argument order, the members merged, and
+  // the members cut into one range per part.
+  void Merge() noexcept {
+    for (Slice& s : slices_) {
+      (void)writeAll(errFd_, s.Errors);
+      std::string().swap(s.Errors);
+    }
+    guard([&] { members_ = merge(slices_); });
+    for (std::size_t t = 0; t < ranges_.size(); ++t) {
+      ranges_[t] = members_.size() * t / Parts();
+    }
+  }
+
+  // Step 3, in parallel: part t measures its range of the report.
+  void Measure(std::size_t t) {
+    guard([&] {
+      common::internal::CountOut count;
+      common::internal::putReportPart(count, members_.size(), ranges_[t], ranges_[t + 1],
+                                      membersOf<false>(slices_, members_, ranges_[t + 1]), false);
+      sizes_.at(t) = count.Size;
+    });
+  }
+
+  // Step 4: where each range goes, and the buffer of the exact size. The
+  // report ends with an empty line: one more newline after the JSON.
+  void Allocate() noexcept {
+    guard([&] {
+      std::size_t at = 0;
+      for (std::size_t& size : sizes_) at += std::exchange(size, at);
+      report_.emplace(at + 1);
+    });
+  }
+
+  // Step 5, in parallel: part t writes its range.
+  void Write(std::size_t t) {
+    guard([&] {
+      common::internal::RawOut out{report_->data() + sizes_[t]};
+      common::internal::putReportPart(out, members_.size(), ranges_[t], ranges_[t + 1],
+                                      membersOf<true>(slices_, members_, ranges_[t + 1]), false);
+      if (t + 1 == Parts()) out.push_back('\n');
+    });
+  }
+
+  // The report once every step has run, or nothing when memory ran out.
+  [[nodiscard]] std::optional<std::string_view> Report() const {
+    if (failed_.load() || !report_) return std::nullopt;
+    return std::string_view(report_->data(), report_->size());
+  }
+
+  // Sizes the per-part measurements, before the steps run.
+  void Prepare() { sizes_.assign(Parts(), 0); }
+
+ private:
+  // Runs a step unless one before has failed; a failed allocation marks
+  // the run failed, and the later steps do nothing.
+  template <typename Step>
+  void guard(const Step& step) noexcept {
+    if (failed_.load(std::memory_order_relaxed)) return;
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      failed_.store(true);
+    }
+  }
+
+  std::vector<Slice> slices_;
+  std::vector<Member> members_;
+  std::vector<std::size_t> ranges_;
+  std::vector<std::size_t> sizes_;
+  std::optional<OutputBuffer> report_;
+  std::atomic<bool> failed_{false};
+  int errFd_;
+};
+
+void runSerial(Batch& batch) {
+  batch.Convert(0);
+  batch.Merge();
+  batch.Measure(0);
+  batch.Allocate();
+  batch.Write(0);
+}
+
+// The steps on `batch.Parts()` threads, this one among them; false, with
+// nothing done, when a thread could not be created.
+bool runThreaded(Batch& batch) {
+  const std::size_t parts = batch.Parts();
+  // The threads wait for the word to start, which is given once all of
+  // them exist, or to leave, if one could not be created.
+  enum : int { waiting, started, cancelled };
+  std::atomic<int> go{waiting};
+  int step = 0;
+  std::barrier sync(static_cast<std::ptrdiff_t>(parts), [&batch, &step]() noexcept {
+    if (step++ == 0) {
+      batch.Merge();
+    } else {
+      batch.Allocate();
+    }
   });
-  if (const int err = writeAll(outFd, report); err != 0) {
+  const auto work = [&](std::size_t t) {
+    batch.Convert(t);
+    sync.arrive_and_wait();
+    batch.Measure(t);
+    sync.arrive_and_wait();
+    batch.Write(t);
+  };
+  std::vector<std::thread> threads;
+  try {
+    threads.reserve(parts - 1);
+    for (std::size_t t = 1; t < parts; ++t) {
+      threads.emplace_back([&go, &work, t] {
+        go.wait(waiting);
+        if (go.load() == started) work(t);
+      });
+    }
+  } catch (const std::system_error&) {
+    go.store(cancelled);
+  } catch (const std::bad_alloc&) {
+    go.store(cancelled);
+  }
+  if (go.load() != cancelled) go.store(started);
+  go.notify_all();
+  if (go.load() == started) work(0);
+  for (std::thread& thread : threads) thread.join();
+  return go.load() == started;
+}
+
+}  // namespace
+
+std::size_t threadsFor(std::size_t addresses) {
+  if (addresses < 2 * argumentsPerThread) return 1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const auto cpus = static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::clamp<std::size_t>(std::min(cpus, addresses / argumentsPerThread), 1, 64);
+}
+
+int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_t threads) {
+  const Parsed parsed = parseOptions(argv, errFd);
+  if (parsed.Exit) return *parsed.Exit;
+  const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
+
+  // Every slice has at least one argument, and the slices are numbered in
+  // a Member's 16 bits.
+  const std::size_t parts = std::clamp<std::size_t>(std::min(threads, addresses.size()), 1, 256);
+  std::optional<Batch> batch(std::in_place, addresses, parts, errFd);
+  batch->Prepare();
+  if (parts > 1 && !runThreaded(*batch)) {
+    batch.emplace(addresses, 1, errFd);
+    batch->Prepare();
+  }
+  if (batch->Parts() == 1) runSerial(*batch);
+
+  const auto report = batch->Report();
+  if (!report) throw std::bad_alloc();
+  if (const int err = writeAll(outFd, *report); err != 0) {
     std::string text = "unable to write report: ";
     text.append(std::strerror(err)).append("\n");
     (void)writeAll(errFd, text);
@@ -119,14 +366,15 @@ int runCommand(std::span<const std::string_view> argv, int outFd, int errFd) {
   return 0;
 }
 
-}  // namespace
+}  // namespace internal
 
 int Run(std::span<const std::string_view> argv, int outFd, int errFd) {
   // Whatever allocation fails, the run ends with one line that says so
   // rather than with std::terminate. The report is written only once it is
   // whole, so none of it has gone out yet.
   try {
-    return runCommand(argv, outFd, errFd);
+    const auto parsed = argv.size() > 1 ? argv.size() - 1 : 0;
+    return internal::run(argv, outFd, errFd, internal::threadsFor(parsed));
   } catch (const std::bad_alloc&) {
     (void)writeAll(errFd, outOfMemoryLine);
     return 1;
