@@ -48,6 +48,15 @@ constexpr std::size_t smallPage = 4096;
 
 }  // namespace
 
+void adviseHugePages(char* data, std::size_t size) noexcept {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + hugePage - 1) / hugePage * hugePage;
+  const std::uintptr_t last = (begin + size) / hugePage * hugePage;
+  if (first < last) {
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+}
+
 OutputBuffer::OutputBuffer(std::size_t size) : size_(size) {
   if (size < hugePage) {
     data_ = new char[size == 0 ? 1 : size];

@@ -18,6 +18,10 @@ inline constexpr std::string_view outOfMemoryLine = "morbex: out of memory\n";
 /// memory ran out.
 [[nodiscard]] int writeAll(int fd, std::string_view text) noexcept;
 
+/// Offers huge pages to the aligned 2 MiB ranges within `size` bytes at
+/// `data`: only advice, which a kernel without them ignores.
+void adviseHugePages(char* data, std::size_t size) noexcept;
+
 /// Raw memory of a size known beforehand, for the report: left
 /// uninitialised, since every byte is written once. A large one is a mapping
 /// of its own, aligned to 2 MiB and offered huge pages (MADV_HUGEPAGE), so

@@ -49,6 +49,13 @@ constexpr std::size_t errorsFlushed = std::size_t{64} << 10;
 // it does not suffice.
 constexpr std::size_t formsPerTextByte = 7;
 
+// No text shorter than this converts: the payloads CashAddr holds have 20
+// bytes or more, so a legacy text decodes to at least 25 bytes, which take
+// at least 25 symbols (a leading "1" stands for one byte, any other symbol
+// for less), and a CashAddr text without its prefix has 42 symbols or
+// more. Such arguments take no room in the arena.
+constexpr std::size_t shortestConverted = 25;
+
 // One contiguous part of the arguments and what its conversion gives: the
 // forms, the members (sorted by key once converted) and the error lines,
 // in argument order.
@@ -63,6 +70,7 @@ struct Slice {
 std::size_t arenaEstimate(std::span<const std::string_view> args) {
   std::size_t bytes = common::internal::maxFormsSize;
   for (const std::string_view arg : args) {
+    if (arg.size() < shortestConverted) continue;
     bytes += std::min(common::internal::maxFormsSize, formsPerTextByte * (arg.size() + 1));
   }
   return bytes;
@@ -74,6 +82,7 @@ std::size_t arenaEstimate(std::span<const std::string_view> args) {
 void convert(Slice& slice, int errFd) {
   const auto args = slice.Args;
   slice.Arena.reserve(arenaEstimate(args));
+  adviseHugePages(slice.Arena.data(), slice.Arena.capacity());
   slice.Members.reserve(args.size());
   KeySet accepted(args.size());
   address::internal::Storage storage;
