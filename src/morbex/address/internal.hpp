@@ -69,8 +69,9 @@ static_assert(cashPrefixes[0].Prefix == MainNet && cashPrefixes[0].Network == Ma
 /// The longest CashAddr prefix, in bytes; the network names are among the
 /// prefixes.
 inline constexpr std::size_t maxCashPrefixSize =
-    std::ranges::max(cashPrefixes, {}, [](const CashPrefix& p) { return p.Prefix.size(); })
-        .Prefix.size();
+    std::ranges::max(cashPrefixes, {}, [](const CashPrefix& p) {
+      return p.Prefix.size();
+    }).Prefix.size();
 
 /// The row of the CashAddr prefix `prefix`, compared byte for byte, or the
 /// table's end.

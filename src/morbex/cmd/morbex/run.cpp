@@ -7,6 +7,7 @@
 #include "morbex/cmd/morbex/run.hpp"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -226,6 +227,8 @@ class Batch {
 
   // Step 3, in parallel: part t measures its range of the report.
   void Measure(std::size_t t) {
+    // The text of a report without members, "{}", is part 0's.
+    if (members_.empty() && t != 0) return;
     guard([&] {
       common::internal::CountOut count;
       common::internal::putReportPart(count, members_.size(), ranges_[t], ranges_[t + 1],
@@ -248,8 +251,10 @@ class Batch {
   void Write(std::size_t t) {
     guard([&] {
       common::internal::RawOut out{report_->data() + sizes_[t]};
-      common::internal::putReportPart(out, members_.size(), ranges_[t], ranges_[t + 1],
-                                      membersOf<true>(slices_, members_, ranges_[t + 1]), false);
+      if (!members_.empty() || t == 0) {
+        common::internal::putReportPart(out, members_.size(), ranges_[t], ranges_[t + 1],
+                                        membersOf<true>(slices_, members_, ranges_[t + 1]), false);
+      }
       if (t + 1 == Parts()) out.push_back('\n');
     });
   }
@@ -341,6 +346,12 @@ bool runThreaded(Batch& batch) {
 
 std::size_t threadsFor(std::size_t addresses) {
   if (addresses < 2 * argumentsPerThread) return 1;
+  // Under a limit of address space the run stays serial: each thread maps
+  // a stack of its own (8 MiB by default) and its own malloc heap (up to
+  // 64 MiB), room that follows the count of CPUs rather than the work, and
+  // that the C library keeps mapped for later threads once they end.
+  rlimit space{};
+  if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY) return 1;
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
