@@ -270,6 +270,9 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("CmdRunThreads", CmdRun)
       ->MinTime(0.5)
       ->Args({20000, 0})
+      ->Args({20000, 2})
+      ->Args({20000, 4})
+      ->Args({20000, 8})
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
 }

@@ -80,8 +80,12 @@ std::size_t arenaEstimate(std::span<const std::string_view> args) {
 // Converts the slice. A repeat within it is looked up in a key set and
 // skipped once accepted; a failing one fails again and gives its line
 // again. With `errFd` (not -1) the error lines go there as they gather.
-void convert(Slice& slice, int errFd) {
-  const auto args = slice.Args;
+// The work is done on this thread's own objects, moved into the slice at
+// the end: the slices lie side by side, and their fields, written at every
+// argument, would otherwise share cache lines with the neighbours'.
+void convert(Slice& into, int errFd) {
+  const auto args = into.Args;
+  Slice slice{args, into.Index, {}, {}, {}};
   slice.Arena.reserve(arenaEstimate(args));
   adviseHugePages(slice.Arena.data(), slice.Arena.capacity());
   slice.Members.reserve(args.size());
@@ -128,25 +132,25 @@ void convert(Slice& slice, int errFd) {
   // Ascending order of the key bytes (std::string_view compares them as
   // unsigned).
   std::ranges::sort(slice.Members, keyLess);
+  into = std::move(slice);
 }
 
-// The slices' members in key order, one per key: an argument accepted in
-// several slices gives equal records, and the first is kept.
-std::vector<Member> merge(std::span<Slice> slices) {
-  if (slices.size() == 1) return std::move(slices[0].Members);
+// The members of `runs`, each sorted by key, in key order and one per
+// key, appended to `merged`: an argument accepted in several slices gives
+// equal records, and the first is kept.
+void mergeRuns(std::span<const std::span<const Member>> runs, std::vector<Member>& merged) {
   std::size_t total = 0;
-  for (const Slice& s : slices) total += s.Members.size();
-  std::vector<Member> merged;
+  for (const auto run : runs) total += run.size();
   merged.reserve(total);
-  // A heap of the slices' next members, the least key on top.
+  // A heap of the runs' next members, the least key on top.
   struct Cursor {
     const Member* Next;
     const Member* End;
   };
   std::vector<Cursor> heap;
-  heap.reserve(slices.size());
-  for (const Slice& s : slices) {
-    if (!s.Members.empty()) heap.push_back({s.Members.data(), s.Members.data() + s.Members.size()});
+  heap.reserve(runs.size());
+  for (const auto run : runs) {
+    if (!run.empty()) heap.push_back({run.data(), run.data() + run.size()});
   }
   const auto later = [](const Cursor& a, const Cursor& b) { return keyLess(*b.Next, *a.Next); };
   std::ranges::make_heap(heap, later);
@@ -160,21 +164,31 @@ std::vector<Member> merge(std::span<Slice> slices) {
       std::ranges::push_heap(heap, later);
     }
   }
-  for (Slice& s : slices) std::vector<Member>().swap(s.Members);
-  return merged;
 }
 
-// The members' texts for the report writer. With `prefetch`, the members
-// read a few steps ahead, which lie all over the arenas and the
-// arguments, are fetched meanwhile.
+// The members of a sorted slice whose keys lie from `low` (included) to
+// `high` (excluded); no bound is no limit on that side.
+std::span<const Member> within(std::span<const Member> members,
+                               std::optional<std::string_view> low,
+                               std::optional<std::string_view> high) {
+  const auto key = [](const Member& m) { return m.Key(); };
+  const auto first = low ? std::ranges::lower_bound(members, *low, {}, key) : members.begin();
+  const auto last = high ? std::ranges::lower_bound(members, *high, {}, key) : members.end();
+  return {first, std::max(first, last)};
+}
+
+// The members' texts for the report writer: the i-th of the report is
+// `members[i - base]`. With `prefetch`, the members read a few steps
+// ahead, which lie all over the arenas and the arguments, are fetched
+// meanwhile.
 template <bool prefetch>
-auto membersOf(std::span<const Slice> slices, std::span<const Member> members, std::size_t last) {
-  return [slices, members, last](std::size_t i) {
+auto membersOf(std::span<const Slice> slices, std::span<const Member> members, std::size_t base) {
+  return [slices, members, base](std::size_t i) {
     if constexpr (prefetch) {
       constexpr std::size_t ahead = 16;
       constexpr std::size_t line = 64;
-      if (i + ahead < last) {
-        const Member& later = members[i + ahead];
+      if (i - base + ahead < members.size()) {
+        const Member& later = members[i - base + ahead];
         for (std::size_t at = 0; at < later.KeySize + line - 1; at += line) {
           __builtin_prefetch(later.KeyData + std::min<std::size_t>(at, later.KeySize - 1));
         }
@@ -185,17 +199,21 @@ auto membersOf(std::span<const Slice> slices, std::span<const Member> members, s
         }
       }
     }
-    const Member& m = members[i];
+    const Member& m = members[i - base];
     return std::pair{m.Key(), formsOf(slices[m.Slice].Arena, m)};
   };
 }
 
 // The work of one run, step by step; with threads, part `t` of each
 // parallel step is thread t's, and the steps between run on one thread.
+// Part t converts slice t, then merges the members of every slice whose
+// keys fall in its key range, then measures and writes that range of the
+// report.
 class Batch {
  public:
   Batch(std::span<const std::string_view> addresses, std::size_t parts, int errFd)
-      : slices_(parts), ranges_(parts + 1), errFd_(errFd) {
+      : slices_(parts), bounds_(parts + 1), ranges_(parts), bases_(parts + 1), sizes_(parts),
+        errFd_(errFd) {
     for (std::size_t t = 0; t < parts; ++t) {
       const std::size_t first = addresses.size() * t / parts;
       const std::size_t last = addresses.size() * (t + 1) / parts;
@@ -212,32 +230,65 @@ class Batch {
     guard([&] { convert(slices_[t], Parts() == 1 ? errFd_ : -1); });
   }
 
-  // Step 2: the error lines in argument order, the members merged, and
-  // the members cut into one range per part.
-  void Merge() noexcept {
+  // Step 2: the error lines in argument order, and the key ranges: bounds
+  // picked from keys at even steps through every slice, so that the
+  // ranges hold about as many members each.
+  void Split() noexcept {
     for (Slice& s : slices_) {
       (void)writeAll(errFd_, s.Errors);
       std::string().swap(s.Errors);
     }
-    guard([&] { members_ = merge(slices_); });
-    for (std::size_t t = 0; t < ranges_.size(); ++t) {
-      ranges_[t] = members_.size() * t / Parts();
-    }
-  }
-
-  // Step 3, in parallel: part t measures its range of the report.
-  void Measure(std::size_t t) {
-    // The text of a report without members, "{}", is part 0's.
-    if (members_.empty() && t != 0) return;
     guard([&] {
-      common::internal::CountOut count;
-      common::internal::putReportPart(count, members_.size(), ranges_[t], ranges_[t + 1],
-                                      membersOf<false>(slices_, members_, ranges_[t + 1]), false);
-      sizes_.at(t) = count.Size;
+      const std::size_t parts = Parts();
+      std::vector<std::string_view> samples;
+      samples.reserve(parts * parts);
+      for (const Slice& s : slices_) {
+        for (std::size_t j = 1; j < parts && !s.Members.empty(); ++j) {
+          samples.push_back(s.Members[s.Members.size() * j / parts].Key());
+        }
+      }
+      std::ranges::sort(samples);
+      for (std::size_t t = 1; t < parts && !samples.empty(); ++t) {
+        bounds_[t] = samples[samples.size() * t / parts];
+      }
     });
   }
 
-  // Step 4: where each range goes, and the buffer of the exact size. The
+  // Step 3, in parallel: part t merges its key range of every slice.
+  void Merge(std::size_t t) {
+    guard([&] {
+      if (Parts() == 1) {
+        ranges_[0] = std::move(slices_[0].Members);
+        return;
+      }
+      std::vector<std::span<const Member>> runs;
+      runs.reserve(Parts());
+      for (const Slice& s : slices_) runs.push_back(within(s.Members, bounds_[t], bounds_[t + 1]));
+      mergeRuns(runs, ranges_[t]);
+    });
+  }
+
+  // Step 4: where each range's members stand in the report.
+  void Count() noexcept {
+    if (Parts() > 1) {
+      for (Slice& s : slices_) std::vector<Member>().swap(s.Members);
+    }
+    for (std::size_t t = 0; t < Parts(); ++t) bases_[t + 1] = bases_[t] + ranges_[t].size();
+  }
+
+  // Step 5, in parallel: part t measures its range of the report.
+  void Measure(std::size_t t) {
+    // The text of a report without members, "{}", is part 0's.
+    if (members() == 0 && t != 0) return;
+    guard([&] {
+      common::internal::CountOut count;
+      common::internal::putReportPart(count, members(), bases_[t], bases_[t + 1],
+                                      membersOf<false>(slices_, ranges_[t], bases_[t]), false);
+      sizes_[t] = count.Size;
+    });
+  }
+
+  // Step 6: where each range goes, and the buffer of the exact size. The
   // report ends with an empty line: one more newline after the JSON.
   void Allocate() noexcept {
     guard([&] {
@@ -247,13 +298,13 @@ class Batch {
     });
   }
 
-  // Step 5, in parallel: part t writes its range.
+  // Step 7, in parallel: part t writes its range.
   void Write(std::size_t t) {
     guard([&] {
       common::internal::RawOut out{report_->data() + sizes_[t]};
-      if (!members_.empty() || t == 0) {
-        common::internal::putReportPart(out, members_.size(), ranges_[t], ranges_[t + 1],
-                                        membersOf<true>(slices_, members_, ranges_[t + 1]), false);
+      if (members() != 0 || t == 0) {
+        common::internal::putReportPart(out, members(), bases_[t], bases_[t + 1],
+                                        membersOf<true>(slices_, ranges_[t], bases_[t]), false);
       }
       if (t + 1 == Parts()) out.push_back('\n');
     });
@@ -265,10 +316,9 @@ class Batch {
     return std::string_view(report_->data(), report_->size());
   }
 
-  // Sizes the per-part measurements, before the steps run.
-  void Prepare() { sizes_.assign(Parts(), 0); }
-
  private:
+  [[nodiscard]] std::size_t members() const { return bases_.back(); }
+
   // Runs a step unless one before has failed; a failed allocation marks
   // the run failed, and the later steps do nothing.
   template <typename Step>
@@ -282,8 +332,10 @@ class Batch {
   }
 
   std::vector<Slice> slices_;
-  std::vector<Member> members_;
-  std::vector<std::size_t> ranges_;
+  // Range t holds the keys from bounds_[t] (included) to bounds_[t + 1].
+  std::vector<std::optional<std::string_view>> bounds_;
+  std::vector<std::vector<Member>> ranges_;
+  std::vector<std::size_t> bases_;
   std::vector<std::size_t> sizes_;
   std::optional<OutputBuffer> report_;
   std::atomic<bool> failed_{false};
@@ -292,7 +344,9 @@ class Batch {
 
 void runSerial(Batch& batch) {
   batch.Convert(0);
-  batch.Merge();
+  batch.Split();
+  batch.Merge(0);
+  batch.Count();
   batch.Measure(0);
   batch.Allocate();
   batch.Write(0);
@@ -308,14 +362,16 @@ bool runThreaded(Batch& batch) {
   std::atomic<int> go{waiting};
   int step = 0;
   std::barrier sync(static_cast<std::ptrdiff_t>(parts), [&batch, &step]() noexcept {
-    if (step++ == 0) {
-      batch.Merge();
-    } else {
-      batch.Allocate();
+    switch (step++) {
+      case 0: batch.Split(); break;
+      case 1: batch.Count(); break;
+      default: batch.Allocate(); break;
     }
   });
   const auto work = [&](std::size_t t) {
     batch.Convert(t);
+    sync.arrive_and_wait();
+    batch.Merge(t);
     sync.arrive_and_wait();
     batch.Measure(t);
     sync.arrive_and_wait();
@@ -368,11 +424,7 @@ int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_
   // a Member's 16 bits.
   const std::size_t parts = std::clamp<std::size_t>(std::min(threads, addresses.size()), 1, 256);
   std::optional<Batch> batch(std::in_place, addresses, parts, errFd);
-  batch->Prepare();
-  if (parts > 1 && !runThreaded(*batch)) {
-    batch.emplace(addresses, 1, errFd);
-    batch->Prepare();
-  }
+  if (parts > 1 && !runThreaded(*batch)) batch.emplace(addresses, 1, errFd);
   if (batch->Parts() == 1) runSerial(*batch);
 
   const auto report = batch->Report();
