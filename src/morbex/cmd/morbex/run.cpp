@@ -40,6 +40,13 @@ namespace {
 // share of the work saves (bench/batch and morbex-bench, bench/README.md).
 constexpr std::size_t argumentsPerThread = 2048;
 
+// A threaded run hands out the conversion by slices of about this many
+// arguments, and at least this many per thread, and the merging and the
+// writing by this many key ranges per thread.
+constexpr std::size_t sliceArguments = 256;
+constexpr std::size_t slicesPerThread = 4;
+constexpr std::size_t rangesPerThread = 4;
+
 // The serial path writes its error lines whenever this much has gathered,
 // so that a run of many failing arguments keeps little of them.
 constexpr std::size_t errorsFlushed = std::size_t{64} << 10;
@@ -204,30 +211,35 @@ auto membersOf(std::span<const Slice> slices, std::span<const Member> members, s
   };
 }
 
-// The work of one run, step by step; with threads, part `t` of each
-// parallel step is thread t's, and the steps between run on one thread.
-// Part t converts slice t, then merges the members of every slice whose
-// keys fall in its key range, then measures and writes that range of the
-// report.
+// The work of one run, step by step. The arguments are cut into
+// contiguous slices, each converted on its own; the members, once
+// converted, into key ranges, each merged from every slice, measured and
+// written on its own. With threads, the steps that work on slices or ranges
+// hand them out one at a time to whichever thread asks next, so that a
+// thread that the machine holds up delays the others by one slice at most;
+// the steps between run on one thread. Neither the cut nor the order of the
+// work changes the output.
 class Batch {
  public:
-  Batch(std::span<const std::string_view> addresses, std::size_t parts, int errFd)
-      : slices_(parts), bounds_(parts + 1), ranges_(parts), bases_(parts + 1), sizes_(parts),
-        errFd_(errFd) {
-    for (std::size_t t = 0; t < parts; ++t) {
-      const std::size_t first = addresses.size() * t / parts;
-      const std::size_t last = addresses.size() * (t + 1) / parts;
+  Batch(std::span<const std::string_view> addresses, std::size_t slices, std::size_t ranges,
+        int errFd)
+      : slices_(slices), bounds_(ranges + 1), ranges_(ranges), bases_(ranges + 1),
+        sizes_(ranges), errFd_(errFd) {
+    for (std::size_t t = 0; t < slices; ++t) {
+      const std::size_t first = addresses.size() * t / slices;
+      const std::size_t last = addresses.size() * (t + 1) / slices;
       slices_[t].Args = addresses.subspan(first, last - first);
       slices_[t].Index = static_cast<std::uint16_t>(t);
     }
   }
 
-  [[nodiscard]] std::size_t Parts() const { return slices_.size(); }
+  [[nodiscard]] std::size_t Slices() const { return slices_.size(); }
+  [[nodiscard]] std::size_t Ranges() const { return ranges_.size(); }
 
-  // Step 1, in parallel: part t converts slice t. The serial run writes
-  // the error lines as they gather.
+  // Step 1, slice by slice: the conversion. A run of one slice writes the
+  // error lines as they gather.
   void Convert(std::size_t t) {
-    guard([&] { convert(slices_[t], Parts() == 1 ? errFd_ : -1); });
+    guard([&] { convert(slices_[t], Slices() == 1 ? errFd_ : -1); });
   }
 
   // Step 2: the error lines in argument order, and the key ranges: bounds
@@ -239,30 +251,32 @@ class Batch {
       std::string().swap(s.Errors);
     }
     guard([&] {
-      const std::size_t parts = Parts();
+      const std::size_t ranges = Ranges();
       std::vector<std::string_view> samples;
-      samples.reserve(parts * parts);
       for (const Slice& s : slices_) {
-        for (std::size_t j = 1; j < parts && !s.Members.empty(); ++j) {
-          samples.push_back(s.Members[s.Members.size() * j / parts].Key());
+        const std::size_t steps = std::min(ranges, s.Members.size());
+        for (std::size_t j = 1; j < steps; ++j) {
+          samples.push_back(s.Members[s.Members.size() * j / steps].Key());
         }
       }
       std::ranges::sort(samples);
-      for (std::size_t t = 1; t < parts && !samples.empty(); ++t) {
-        bounds_[t] = samples[samples.size() * t / parts];
+      // Without samples, the empty key, the least, leaves every member to
+      // the last range.
+      for (std::size_t t = 1; t < ranges; ++t) {
+        bounds_[t] = samples.empty() ? std::string_view() : samples[samples.size() * t / ranges];
       }
     });
   }
 
-  // Step 3, in parallel: part t merges its key range of every slice.
+  // Step 3, range by range: the members of range t from every slice.
   void Merge(std::size_t t) {
     guard([&] {
-      if (Parts() == 1) {
+      if (Slices() == 1 && Ranges() == 1) {
         ranges_[0] = std::move(slices_[0].Members);
         return;
       }
       std::vector<std::span<const Member>> runs;
-      runs.reserve(Parts());
+      runs.reserve(Slices());
       for (const Slice& s : slices_) runs.push_back(within(s.Members, bounds_[t], bounds_[t + 1]));
       mergeRuns(runs, ranges_[t]);
     });
@@ -270,15 +284,13 @@ class Batch {
 
   // Step 4: where each range's members stand in the report.
   void Count() noexcept {
-    if (Parts() > 1) {
-      for (Slice& s : slices_) std::vector<Member>().swap(s.Members);
-    }
-    for (std::size_t t = 0; t < Parts(); ++t) bases_[t + 1] = bases_[t] + ranges_[t].size();
+    for (Slice& s : slices_) std::vector<Member>().swap(s.Members);
+    for (std::size_t t = 0; t < Ranges(); ++t) bases_[t + 1] = bases_[t] + ranges_[t].size();
   }
 
-  // Step 5, in parallel: part t measures its range of the report.
+  // Step 5, range by range: the bytes of range t of the report.
   void Measure(std::size_t t) {
-    // The text of a report without members, "{}", is part 0's.
+    // The text of a report without members, "{}", is range 0's.
     if (members() == 0 && t != 0) return;
     guard([&] {
       common::internal::CountOut count;
@@ -298,7 +310,7 @@ class Batch {
     });
   }
 
-  // Step 7, in parallel: part t writes its range.
+  // Step 7, range by range: range t written.
   void Write(std::size_t t) {
     guard([&] {
       common::internal::RawOut out{report_->data() + sizes_[t]};
@@ -306,7 +318,7 @@ class Batch {
         common::internal::putReportPart(out, members(), bases_[t], bases_[t + 1],
                                         membersOf<true>(slices_, ranges_[t], bases_[t]), false);
       }
-      if (t + 1 == Parts()) out.push_back('\n');
+      if (t + 1 == Ranges()) out.push_back('\n');
     });
   }
 
@@ -343,47 +355,53 @@ class Batch {
 };
 
 void runSerial(Batch& batch) {
-  batch.Convert(0);
+  for (std::size_t t = 0; t < batch.Slices(); ++t) batch.Convert(t);
   batch.Split();
-  batch.Merge(0);
+  for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Merge(t);
   batch.Count();
-  batch.Measure(0);
+  for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Measure(t);
   batch.Allocate();
-  batch.Write(0);
+  for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Write(t);
 }
 
-// The steps on `batch.Parts()` threads, this one among them; false, with
-// nothing done, when a thread could not be created.
-bool runThreaded(Batch& batch) {
-  const std::size_t parts = batch.Parts();
+// The steps on `threads` threads, this one among them; false, with nothing
+// done, when a thread could not be created.
+bool runThreaded(Batch& batch, std::size_t threads) {
   // The threads wait for the word to start, which is given once all of
   // them exist, or to leave, if one could not be created.
   enum : int { waiting, started, cancelled };
   std::atomic<int> go{waiting};
+  // The next slice or range of the step under way for the next thread that
+  // asks; each step between resets it for the next.
+  std::atomic<std::size_t> next{0};
   int step = 0;
-  std::barrier sync(static_cast<std::ptrdiff_t>(parts), [&batch, &step]() noexcept {
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&batch, &step, &next]() noexcept {
     switch (step++) {
       case 0: batch.Split(); break;
       case 1: batch.Count(); break;
       default: batch.Allocate(); break;
     }
+    next.store(0, std::memory_order_relaxed);
   });
-  const auto work = [&](std::size_t t) {
-    batch.Convert(t);
-    sync.arrive_and_wait();
-    batch.Merge(t);
-    sync.arrive_and_wait();
-    batch.Measure(t);
-    sync.arrive_and_wait();
-    batch.Write(t);
+  const auto share = [&next](std::size_t count, const auto& part) {
+    for (std::size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < count;) part(t);
   };
-  std::vector<std::thread> threads;
+  const auto work = [&] {
+    share(batch.Slices(), [&](std::size_t t) { batch.Convert(t); });
+    sync.arrive_and_wait();
+    share(batch.Ranges(), [&](std::size_t t) { batch.Merge(t); });
+    sync.arrive_and_wait();
+    share(batch.Ranges(), [&](std::size_t t) { batch.Measure(t); });
+    sync.arrive_and_wait();
+    share(batch.Ranges(), [&](std::size_t t) { batch.Write(t); });
+  };
+  std::vector<std::thread> started_threads;
   try {
-    threads.reserve(parts - 1);
-    for (std::size_t t = 1; t < parts; ++t) {
-      threads.emplace_back([&go, &work, t] {
+    started_threads.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) {
+      started_threads.emplace_back([&go, &work] {
         go.wait(waiting);
-        if (go.load() == started) work(t);
+        if (go.load() == started) work();
       });
     }
   } catch (const std::system_error&) {
@@ -393,8 +411,8 @@ bool runThreaded(Batch& batch) {
   }
   if (go.load() != cancelled) go.store(started);
   go.notify_all();
-  if (go.load() == started) work(0);
-  for (std::thread& thread : threads) thread.join();
+  if (go.load() == started) work();
+  for (std::thread& thread : started_threads) thread.join();
   return go.load() == started;
 }
 
@@ -420,12 +438,22 @@ int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_
   if (parsed.Exit) return *parsed.Exit;
   const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
 
-  // Every slice has at least one argument, and the slices are numbered in
-  // a Member's 16 bits.
-  const std::size_t parts = std::clamp<std::size_t>(std::min(threads, addresses.size()), 1, 256);
-  std::optional<Batch> batch(std::in_place, addresses, parts, errFd);
-  if (parts > 1 && !runThreaded(*batch)) batch.emplace(addresses, 1, errFd);
-  if (batch->Parts() == 1) runSerial(*batch);
+  // With threads: slices of about sliceArguments arguments each, at least
+  // a few per thread, numbered in a Member's 16 bits, and a few ranges per
+  // thread.
+  const std::size_t count = addresses.size();
+  threads = std::clamp<std::size_t>(std::min(threads, count), 1, 256);
+  std::optional<Batch> batch;
+  if (threads > 1) {
+    const std::size_t slices =
+        std::clamp<std::size_t>(count / sliceArguments, slicesPerThread * threads, 0xFFFF);
+    batch.emplace(addresses, std::min(slices, count), rangesPerThread * threads, errFd);
+    if (!runThreaded(*batch, threads)) batch.reset();
+  }
+  if (!batch) {
+    batch.emplace(addresses, 1, 1, errFd);
+    runSerial(*batch);
+  }
 
   const auto report = batch->Report();
   if (!report) throw std::bad_alloc();
