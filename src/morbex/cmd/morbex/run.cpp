@@ -364,9 +364,11 @@ void runSerial(Batch& batch) {
   for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Write(t);
 }
 
-// The steps on `threads` threads, this one among them; false, with nothing
-// done, when a thread could not be created.
-bool runThreaded(Batch& batch, std::size_t threads) {
+// The steps on `threads` threads, this one among them, and then `deliver`
+// on this one while the others end; false, with nothing done, when a
+// thread could not be created.
+template <typename Deliver>
+bool runThreaded(Batch& batch, std::size_t threads, const Deliver& deliver) {
   // The threads wait for the word to start, which is given once all of
   // them exist, or to leave, if one could not be created.
   enum : int { waiting, started, cancelled };
@@ -379,14 +381,17 @@ bool runThreaded(Batch& batch, std::size_t threads) {
     switch (step++) {
       case 0: batch.Split(); break;
       case 1: batch.Count(); break;
-      default: batch.Allocate(); break;
+      case 2: batch.Allocate(); break;
+      default: break;
     }
     next.store(0, std::memory_order_relaxed);
   });
   const auto share = [&next](std::size_t count, const auto& part) {
     for (std::size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < count;) part(t);
   };
-  const auto work = [&] {
+  // The report is delivered once every range is written; the other
+  // threads end meanwhile.
+  const auto work = [&](bool delivers) {
     share(batch.Slices(), [&](std::size_t t) { batch.Convert(t); });
     sync.arrive_and_wait();
     share(batch.Ranges(), [&](std::size_t t) { batch.Merge(t); });
@@ -394,6 +399,12 @@ bool runThreaded(Batch& batch, std::size_t threads) {
     share(batch.Ranges(), [&](std::size_t t) { batch.Measure(t); });
     sync.arrive_and_wait();
     share(batch.Ranges(), [&](std::size_t t) { batch.Write(t); });
+    if (!delivers) {
+      sync.arrive_and_drop();
+      return;
+    }
+    sync.arrive_and_wait();
+    deliver();
   };
   std::vector<std::thread> started_threads;
   try {
@@ -401,7 +412,7 @@ bool runThreaded(Batch& batch, std::size_t threads) {
     for (std::size_t t = 1; t < threads; ++t) {
       started_threads.emplace_back([&go, &work] {
         go.wait(waiting);
-        if (go.load() == started) work();
+        if (go.load() == started) work(false);
       });
     }
   } catch (const std::system_error&) {
@@ -411,7 +422,7 @@ bool runThreaded(Batch& batch, std::size_t threads) {
   }
   if (go.load() != cancelled) go.store(started);
   go.notify_all();
-  if (go.load() == started) work();
+  if (go.load() == started) work(true);
   for (std::thread& thread : started_threads) thread.join();
   return go.load() == started;
 }
@@ -438,6 +449,20 @@ int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_
   if (parsed.Exit) return *parsed.Exit;
   const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
 
+  // The report, or nothing when memory ran out; then the status.
+  std::optional<int> status;
+  const auto deliver = [&status, outFd, errFd](const Batch& done) noexcept {
+    const auto report = done.Report();
+    if (!report) return;
+    status = 0;
+    if (const int err = writeAll(outFd, *report); err != 0) {
+      (void)writeAll(errFd, "unable to write report: ");
+      (void)writeAll(errFd, std::strerror(err));
+      (void)writeAll(errFd, "\n");
+      status = 1;
+    }
+  };
+
   // With threads: slices of about sliceArguments arguments each, at least
   // a few per thread, numbered in a Member's 16 bits, and a few ranges per
   // thread.
@@ -448,22 +473,15 @@ int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_
     const std::size_t slices =
         std::clamp<std::size_t>(count / sliceArguments, slicesPerThread * threads, 0xFFFF);
     batch.emplace(addresses, std::min(slices, count), rangesPerThread * threads, errFd);
-    if (!runThreaded(*batch, threads)) batch.reset();
+    if (!runThreaded(*batch, threads, [&] { deliver(*batch); })) batch.reset();
   }
   if (!batch) {
     batch.emplace(addresses, 1, 1, errFd);
     runSerial(*batch);
+    deliver(*batch);
   }
-
-  const auto report = batch->Report();
-  if (!report) throw std::bad_alloc();
-  if (const int err = writeAll(outFd, *report); err != 0) {
-    std::string text = "unable to write report: ";
-    text.append(std::strerror(err)).append("\n");
-    (void)writeAll(errFd, text);
-    return 1;
-  }
-  return 0;
+  if (!status) throw std::bad_alloc();
+  return *status;
 }
 
 }  // namespace internal
