@@ -185,24 +185,24 @@ std::span<const Member> within(std::span<const Member> members,
 }
 
 // The members' texts for the report writer: the i-th of the report is
-// `members[i - base]`. With `prefetch`, the members read a few steps
-// ahead, which lie all over the arenas and the arguments, are fetched
-// meanwhile.
-template <bool prefetch>
+// `members[i - base]`. The members a few steps ahead, whose keys lie all
+// over the arguments and whose forms (read only when `forms`) all over the
+// arenas, are fetched meanwhile.
+template <bool forms>
 auto membersOf(std::span<const Slice> slices, std::span<const Member> members, std::size_t base) {
   return [slices, members, base](std::size_t i) {
-    if constexpr (prefetch) {
-      constexpr std::size_t ahead = 16;
-      constexpr std::size_t line = 64;
-      if (i - base + ahead < members.size()) {
-        const Member& later = members[i - base + ahead];
-        for (std::size_t at = 0; at < later.KeySize + line - 1; at += line) {
-          __builtin_prefetch(later.KeyData + std::min<std::size_t>(at, later.KeySize - 1));
-        }
-        const char* const forms = slices[later.Slice].Arena.data() + later.Offset();
+    constexpr std::size_t ahead = 16;
+    constexpr std::size_t line = 64;
+    if (i - base + ahead < members.size()) {
+      const Member& later = members[i - base + ahead];
+      for (std::size_t at = 0; at < later.KeySize + line - 1; at += line) {
+        __builtin_prefetch(later.KeyData + std::min<std::size_t>(at, later.KeySize - 1));
+      }
+      if constexpr (forms) {
+        const char* const text = slices[later.Slice].Arena.data() + later.Offset();
         const std::size_t size = later.FormsSize();
         for (std::size_t at = 0; at < size + line - 1; at += line) {
-          __builtin_prefetch(forms + std::min(at, size - 1));
+          __builtin_prefetch(text + std::min(at, size - 1));
         }
       }
     }
