@@ -210,10 +210,10 @@ void CmdRun(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const int status = state.range(1) == 0
-                           ? cmd::Run(argv, null, null)
-                           : cmd::internal::run(argv, null, null,
-                                                static_cast<std::size_t>(state.range(1)));
+    const int status =
+        state.range(1) == 0
+            ? cmd::Run(argv, null, null)
+            : cmd::internal::run(argv, null, null, static_cast<std::size_t>(state.range(1)));
     benchmark::DoNotOptimize(status);
   }
   ::close(null);
@@ -311,8 +311,8 @@ bool printGoals(const bench::GoalReporter& r) {
                           median("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
                           "DoubleSha256(21 B)", 6, false});
   ok &= bench::checkGoal({"(e) serial cmd::Run, 20,000 addresses <= 7 x double SHA-256 each",
-                          scale(median("CmdRun/20000/1"), 1.0 / 20000), "cmd::Run per address",
-                          sha, "DoubleSha256(21 B)", 7, false});
+                          scale(median("CmdRun/20000/1"), 1.0 / 20000), "cmd::Run per address", sha,
+                          "DoubleSha256(21 B)", 7, false});
   ok &= bench::checkGoal({"(f) serial cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
                           scale(median("CmdRun/40000/1"), 1.0 / 40000), "at 40,000",
                           scale(median("CmdRun/1000/1"), 1.0 / 1000), "at 1,000", 1.2, false});

@@ -88,7 +88,7 @@ bool formStep(Sink& sink, Source& source, Result<void>& done) {
 
 // The forms in the order of ReportMembers; the first Error ends it.
 template <typename Sink, std::size_t... Member>
-Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...>) {
+Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...> /*members*/) {
   Result<void> done;
   (formStep<Member>(sink, source, done) && ...);
   return done;

@@ -95,7 +95,7 @@ struct CountOut {
   std::size_t Size = 0;
 
   void append(std::string_view text) { Size += text.size(); }
-  void push_back(char) { ++Size; }
+  void push_back(char /*c*/) { ++Size; }
 };
 
 /// Appends one member of the report object: the key as a JSON string, ": "

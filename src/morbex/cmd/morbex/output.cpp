@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -46,20 +47,25 @@ namespace {
 constexpr std::size_t hugePage = std::size_t{2} << 20;
 constexpr std::size_t smallPage = 4096;
 
+// The bytes from `data` up to the next multiple of 2 MiB.
+std::size_t toHugePage(const char* data) {
+  return (hugePage - std::bit_cast<std::uintptr_t>(data) % hugePage) % hugePage;
+}
+
 }  // namespace
 
-void adviseHugePages(char* data, std::size_t size) noexcept {
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + hugePage - 1) / hugePage * hugePage;
-  const std::uintptr_t last = (begin + size) / hugePage * hugePage;
-  if (first < last) {
-    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
+void adviseHugePages(std::string& buffer) noexcept {
+  char* const data = buffer.data();
+  const std::size_t head = toHugePage(data);
+  if (head >= buffer.capacity()) return;
+  const std::size_t length = (buffer.capacity() - head) / hugePage * hugePage;
+  if (length != 0) (void)::madvise(data + head, length, MADV_HUGEPAGE);
 }
 
 OutputBuffer::OutputBuffer(std::size_t size) : size_(size) {
   if (size < hugePage) {
-    data_ = new char[size == 0 ? 1 : size];
+    owned_ = std::make_unique_for_overwrite<char[]>(size == 0 ? 1 : size);  // NOLINT(*-c-arrays)
+    data_ = owned_.get();
     return;
   }
   // Mapped with a huge page's room to spare, then trimmed to the aligned
@@ -68,9 +74,8 @@ OutputBuffer::OutputBuffer(std::size_t size) : size_(size) {
   void* const got = ::mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (got == MAP_FAILED) throw std::bad_alloc();
-  auto* const base = static_cast<char*>(got);
-  const auto address = reinterpret_cast<std::uintptr_t>(base);
-  const std::size_t head = (hugePage - address % hugePage) % hugePage;
+  char* const base = static_cast<char*>(got);
+  const std::size_t head = toHugePage(base);
   if (head != 0) (void)::munmap(base, head);
   if (hugePage - head != 0) (void)::munmap(base + head + length, hugePage - head);
   data_ = base + head;
@@ -80,11 +85,7 @@ OutputBuffer::OutputBuffer(std::size_t size) : size_(size) {
 }
 
 OutputBuffer::~OutputBuffer() {
-  if (mapped_ == 0) {
-    delete[] data_;
-  } else {
-    (void)::munmap(data_, mapped_);
-  }
+  if (mapped_ != 0) (void)::munmap(data_, mapped_);
 }
 
 }  // namespace morbex::cmd

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace morbex::cmd {
@@ -18,9 +20,9 @@ inline constexpr std::string_view outOfMemoryLine = "morbex: out of memory\n";
 /// memory ran out.
 [[nodiscard]] int writeAll(int fd, std::string_view text) noexcept;
 
-/// Offers huge pages to the aligned 2 MiB ranges within `size` bytes at
-/// `data`: only advice, which a kernel without them ignores.
-void adviseHugePages(char* data, std::size_t size) noexcept;
+/// Offers huge pages to the aligned 2 MiB ranges within the room reserved
+/// for `buffer`: only advice, which a kernel without them ignores.
+void adviseHugePages(std::string& buffer) noexcept;
 
 /// Raw memory of a size known beforehand, for the report: left
 /// uninitialised, since every byte is written once. A large one is a mapping
@@ -34,11 +36,14 @@ class OutputBuffer {
   ~OutputBuffer();
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
+  OutputBuffer(OutputBuffer&&) = delete;
+  OutputBuffer& operator=(OutputBuffer&&) = delete;
 
   [[nodiscard]] char* data() const { return data_; }
   [[nodiscard]] std::size_t size() const { return size_; }
 
  private:
+  std::unique_ptr<char[]> owned_;  // NOLINT(*-avoid-c-arrays): a small one, from new
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t mapped_ = 0;  // the mapping's length, 0 for memory from new

@@ -94,7 +94,7 @@ void convert(Slice& into, int errFd) {
   const auto args = into.Args;
   Slice slice{args, into.Index, {}, {}, {}};
   slice.Arena.reserve(arenaEstimate(args));
-  adviseHugePages(slice.Arena.data(), slice.Arena.capacity());
+  adviseHugePages(slice.Arena);
   slice.Members.reserve(args.size());
   KeySet accepted(args.size());
   address::internal::Storage storage;
@@ -175,8 +175,7 @@ void mergeRuns(std::span<const std::span<const Member>> runs, std::vector<Member
 
 // The members of a sorted slice whose keys lie from `low` (included) to
 // `high` (excluded); no bound is no limit on that side.
-std::span<const Member> within(std::span<const Member> members,
-                               std::optional<std::string_view> low,
+std::span<const Member> within(std::span<const Member> members, std::optional<std::string_view> low,
                                std::optional<std::string_view> high) {
   const auto key = [](const Member& m) { return m.Key(); };
   const auto first = low ? std::ranges::lower_bound(members, *low, {}, key) : members.begin();
@@ -223,8 +222,12 @@ class Batch {
  public:
   Batch(std::span<const std::string_view> addresses, std::size_t slices, std::size_t ranges,
         int errFd)
-      : slices_(slices), bounds_(ranges + 1), ranges_(ranges), bases_(ranges + 1),
-        sizes_(ranges), errFd_(errFd) {
+      : slices_(slices),
+        bounds_(ranges + 1),
+        ranges_(ranges),
+        bases_(ranges + 1),
+        sizes_(ranges),
+        errFd_(errFd) {
     for (std::size_t t = 0; t < slices; ++t) {
       const std::size_t first = addresses.size() * t / slices;
       const std::size_t last = addresses.size() * (t + 1) / slices;
@@ -371,8 +374,8 @@ template <typename Deliver>
 bool runThreaded(Batch& batch, std::size_t threads, const Deliver& deliver) {
   // The threads wait for the word to start, which is given once all of
   // them exist, or to leave, if one could not be created.
-  enum : int { waiting, started, cancelled };
-  std::atomic<int> go{waiting};
+  enum : std::uint8_t { waiting, started, cancelled };
+  std::atomic<std::uint8_t> go{waiting};
   // The next slice or range of the step under way for the next thread that
   // asks; each step between resets it for the next.
   std::atomic<std::size_t> next{0};
@@ -387,7 +390,10 @@ bool runThreaded(Batch& batch, std::size_t threads, const Deliver& deliver) {
     next.store(0, std::memory_order_relaxed);
   });
   const auto share = [&next](std::size_t count, const auto& part) {
-    for (std::size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < count;) part(t);
+    for (std::size_t t = next.fetch_add(1, std::memory_order_relaxed); t < count;
+         t = next.fetch_add(1, std::memory_order_relaxed)) {
+      part(t);
+    }
   };
   // The report is delivered once every range is written; the other
   // threads end meanwhile.
