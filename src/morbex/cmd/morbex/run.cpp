@@ -37,7 +37,9 @@ namespace internal {
 namespace {
 
 // Below this many arguments per thread, starting one costs more than its
-// share of the work saves (bench/batch and morbex-bench, bench/README.md).
+// share of the work saves: measured whole-process, 3,000 addresses take as
+// long on two threads as on one, and 20,000 less time on 9 threads than on
+// 15 (bench/README.md).
 constexpr std::size_t argumentsPerThread = 2048;
 
 // A threaded run hands out the conversion by slices of about this many
