@@ -42,6 +42,13 @@ namespace {
 // 15 (bench/README.md).
 constexpr std::size_t argumentsPerThread = 2048;
 
+// Threads pay from this many CPUs on. On two, the run takes longer on two
+// threads than on one (bench/batch pinned to two CPUs: medians 13% longer,
+// 20,000 addresses): the threads' page faults, the merging of the slices
+// and the waits of each step for the slower thread weigh more than the
+// second CPU saves. On three it takes 30% less time.
+constexpr std::size_t fewestCpus = 3;
+
 // A threaded run hands out the conversion by slices of about this many
 // arguments, and at least this many per thread, and the merging and the
 // writing by this many key ranges per thread.
@@ -449,6 +456,7 @@ std::size_t threadsFor(std::size_t addresses) {
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   const auto cpus = static_cast<std::size_t>(CPU_COUNT(&set));
+  if (cpus < fewestCpus) return 1;
   return std::clamp<std::size_t>(std::min(cpus, addresses / argumentsPerThread), 1, 64);
 }
 

@@ -11,8 +11,8 @@ namespace morbex::cmd::internal {
 
 /// The threads a run of `addresses` arguments uses: one (the serial path)
 /// below the batch size where threads pay, otherwise one per CPU of the
-/// process's affinity mask, as nproc counts them, and none beyond one per
-/// that batch size of arguments. One under a limit of address space
+/// process's affinity mask, as nproc counts them, when there are three or
+/// more, and none beyond one per that batch size of arguments. One under a limit of address space
 /// (RLIMIT_AS), where the run needs no more than it keeps resident.
 [[nodiscard]] std::size_t threadsFor(std::size_t addresses);
 
