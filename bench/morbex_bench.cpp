@@ -29,6 +29,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
+#include "morbex/cmd/morbex/run.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/sha256.hpp"
@@ -196,7 +197,8 @@ void FormatReport(benchmark::State& state) {
 }
 
 // The command in process on state.range(0) mixed addresses (the forms of
-// bench/batch), the report and any error line going to /dev/null.
+// bench/batch), the report and any error line going to /dev/null, on
+// state.range(1) threads (0: as many as cmd::Run takes itself).
 void CmdRun(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const std::vector<std::string> texts = bench::mixedAddresses(count);
@@ -208,7 +210,10 @@ void CmdRun(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const int status = cmd::Run(argv, null, null);
+    const int status =
+        state.range(1) == 0
+            ? cmd::Run(argv, null, null)
+            : cmd::internal::run(argv, null, null, static_cast<std::size_t>(state.range(1)));
     benchmark::DoNotOptimize(status);
   }
   ::close(null);
@@ -253,12 +258,22 @@ void registerBenchmarks(const AllFormatsInputs& in) {
       ->Arg(20000)
       ->Unit(benchmark::kMillisecond);
   // A run of 1,000 addresses takes about a millisecond: longer measuring
-  // keeps the per-address comparison of goal (f) out of the noise.
+  // keeps the per-address comparison of goal (f) out of the noise. The
+  // goals take the serial run; the threaded one, whose CPU time is spread
+  // over threads, is timed by the clock.
   benchmark::RegisterBenchmark("CmdRun", CmdRun)
       ->MinTime(0.5)
-      ->Arg(1000)
-      ->Arg(20000)
-      ->Arg(40000)
+      ->Args({1000, 1})
+      ->Args({20000, 1})
+      ->Args({40000, 1})
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CmdRunThreads", CmdRun)
+      ->MinTime(0.5)
+      ->Args({20000, 0})
+      ->Args({20000, 2})
+      ->Args({20000, 4})
+      ->Args({20000, 8})
+      ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
 }
 
@@ -289,18 +304,18 @@ bool printGoals(const bench::GoalReporter& r) {
   ok &= bench::checkGoal({"(c) legacy::Decode 131,071 symbols < 4 x 65,536 symbols",
                           median("LegacyDecodeLong/131071"), "131,071 symbols",
                           median("LegacyDecodeLong/65536"), "65,536 symbols", 4, true});
-  ok &= bench::checkGoal({"(d) legacy address to five forms <= 8 x one double SHA-256",
+  ok &= bench::checkGoal({"(d) legacy address to five forms <= 6 x one double SHA-256",
                           median("AllFormats/legacy"), "NewFromString+GetAllFormats", sha,
-                          "DoubleSha256(21 B)", 8, false});
-  ok &= bench::checkGoal({"(d) CashAddr address to five forms <= 8 x one double SHA-256",
+                          "DoubleSha256(21 B)", 6, false});
+  ok &= bench::checkGoal({"(d) CashAddr address to five forms <= 6 x one double SHA-256",
                           median("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
-                          "DoubleSha256(21 B)", 8, false});
-  ok &= bench::checkGoal({"(e) cmd::Run, 20,000 addresses <= 10 x double SHA-256 each",
-                          scale(median("CmdRun/20000"), 1.0 / 20000), "cmd::Run per address", sha,
-                          "DoubleSha256(21 B)", 10, false});
-  ok &= bench::checkGoal({"(f) cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
-                          scale(median("CmdRun/40000"), 1.0 / 40000), "at 40,000",
-                          scale(median("CmdRun/1000"), 1.0 / 1000), "at 1,000", 1.2, false});
+                          "DoubleSha256(21 B)", 6, false});
+  ok &= bench::checkGoal({"(e) serial cmd::Run, 20,000 addresses <= 7 x double SHA-256 each",
+                          scale(median("CmdRun/20000/1"), 1.0 / 20000), "cmd::Run per address", sha,
+                          "DoubleSha256(21 B)", 7, false});
+  ok &= bench::checkGoal({"(f) serial cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
+                          scale(median("CmdRun/40000/1"), 1.0 / 40000), "at 40,000",
+                          scale(median("CmdRun/1000/1"), 1.0 / 1000), "at 1,000", 1.2, false});
   if (const auto bare = median("AllFormats/ecash_no_prefix"); bare && sha) {
     std::printf(
         "  (info) eCash text without prefix to five forms: %.1f ns, %.2f x double SHA-256\n", *bare,

@@ -4,8 +4,10 @@
  * them alike. Standard output and standard error go to /dev/null.
  *
  * Usage: race ROUNDS PROGRAM ARGFILE [PROGRAM ARGFILE]...
- * ARGFILE holds one argument per line ("-" for none). For each program the
- * line "median_us mean_us min_us" is printed, in the order given.
+ * ARGFILE holds one argument per line ("-" for none). A PROGRAM written
+ * @CPU,CPU...:PATH runs pinned to those CPUs (as taskset -c would, without
+ * a program of its own in between). For each program the line
+ * "median_us mean_us min_us max_us" is printed, in the order given.
  * Exit status 0, or 2 on a setup error or when a program fails. */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -16,10 +18,33 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 struct program {
   char** argv;
   double* times;
+  cpu_set_t cpus;
+  int pinned;
 };
+
+/* "@0,1:/path" gives the CPUs 0 and 1 and the path; anything else is a
+   path alone. */
+static const char* parse_pin(const char* spec, struct program* p) {
+  if (spec[0] != '@') return spec;
+  const char* colon = strchr(spec, ':');
+  if (!colon) return spec;
+  CPU_ZERO(&p->cpus);
+  for (const char* at = spec + 1; at < colon;) {
+    char* end;
+    const long cpu = strtol(at, &end, 10);
+    if (end == at || cpu < 0 || cpu >= CPU_SETSIZE) return NULL;
+    CPU_SET((int)cpu, &p->cpus);
+    at = *end == ',' ? end + 1 : end;
+    if (end == at && at < colon) return NULL;
+  }
+  p->pinned = 1;
+  return colon + 1;
+}
 
 static char** read_args(const char* program, const char* file) {
   size_t cap = 16, n = 1;
@@ -49,10 +74,12 @@ static double now_us(void) {
   return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
 }
 
-static int run(char** argv, int null) {
+static int run(const struct program* p, int null) {
+  char** argv = p->argv;
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    if (p->pinned && sched_setaffinity(0, sizeof p->cpus, &p->cpus) != 0) _exit(126);
     dup2(null, 1);
     dup2(null, 2);
     execv(argv[0], argv);
@@ -78,7 +105,12 @@ int main(int argc, char** argv) {
   if (rounds < 1) return 2;
   struct program* programs = calloc((size_t)count, sizeof *programs);
   for (int p = 0; p < count; ++p) {
-    programs[p].argv = read_args(argv[2 + 2 * p], argv[3 + 2 * p]);
+    const char* path = parse_pin(argv[2 + 2 * p], &programs[p]);
+    if (!path) {
+      fprintf(stderr, "race: bad CPU list in %s\n", argv[2 + 2 * p]);
+      return 2;
+    }
+    programs[p].argv = read_args(path, argv[3 + 2 * p]);
     if (!programs[p].argv) {
       fprintf(stderr, "race: cannot read %s\n", argv[3 + 2 * p]);
       return 2;
@@ -91,7 +123,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < count; ++k) {
       const int p = (k + r) % count;
       const double start = now_us();
-      const int status = run(programs[p].argv, null);
+      const int status = run(&programs[p], null);
       programs[p].times[r] = now_us() - start;
       if (status != 0) {
         fprintf(stderr, "race: %s exited with %d\n", programs[p].argv[0], status);
@@ -106,7 +138,8 @@ int main(int argc, char** argv) {
     const double median =
         rounds % 2 ? programs[p].times[rounds / 2]
                    : (programs[p].times[rounds / 2 - 1] + programs[p].times[rounds / 2]) / 2;
-    printf("%.1f %.1f %.1f\n", median, sum / rounds, programs[p].times[0]);
+    printf("%.1f %.1f %.1f %.1f\n", median, sum / rounds, programs[p].times[0],
+           programs[p].times[rounds - 1]);
   }
   return 0;
 }

@@ -641,6 +641,38 @@ TEST(Morbex, PeakMemory) {
   }
 }
 
+// The least address space a run needs follows what it keeps resident, not
+// the count of its arguments: under a limit of twice its peak resident set
+// plus what an empty run needs to start, the run gives its whole result,
+// for many tiny arguments and for many real addresses alike.
+TEST(Morbex, AddressSpaceFollowsResidentMemory) {
+  if (!memoryIsMeasurable()) GTEST_SKIP() << "address-space limits need a plain build";
+  struct SpaceCase {
+    std::string Name;
+    Args Argv;
+  };
+  const std::vector<SpaceCase> cases = {
+      {"100000 tiny arguments", concat({{"./morbex"}, undecodableArguments(100000)})},
+      {"40000 distinct addresses", concat({{"./morbex"}, distinctAddresses(40000)})},
+      {"40000 addresses and tiny arguments",
+       concat({{"./morbex"}, undecodableArguments(20000), distinctAddresses(20000)})},
+  };
+  const rlim_t fixed = startingLimit({"./morbex"});
+  for (const SpaceCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome whole = RunLaunched(c.Argv);
+    ASSERT_EQ(whole.Status, 0);
+    ASSERT_GT(whole.MaxRssKiB, 0);
+    const rlim_t limit = 2 * static_cast<rlim_t>(whole.MaxRssKiB) * 1024 + fixed;
+    SCOPED_TRACE("limit " + std::to_string(limit) + ", peak " + std::to_string(whole.MaxRssKiB) +
+                 " KiB");
+    const Outcome got = RunLaunched(c.Argv, limit);
+    EXPECT_EQ(got.Status, 0) << got.Err.substr(got.Err.size() -
+                                               std::min<std::size_t>(200, got.Err.size()));
+    EXPECT_TRUE(got == whole) << "the run differs under the limit";
+  }
+}
+
 // An empty file, or a shared library that defines none of the symbols
 // needed, found first on the library path under the name of a library the
 // command uses. Linked statically, the command does not load it and runs

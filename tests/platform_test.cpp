@@ -263,6 +263,30 @@ TEST(Base58, KnownPairs) {
   }
 }
 
+// Base58 is canonical: every text that decodes is the text its bytes
+// encode to, whatever its leading "1"s and digits, so that the command may
+// take a legacy text for its own form of that version byte. Random texts
+// of every length up to 80 symbols with 0 to 30 leading "1"s, and the
+// edges: "1"s alone, and a "1" after other digits.
+TEST(Base58, EveryDecodedTextIsCanonical) {
+  std::vector<std::string> texts = {"1",  "11111111111111111111111111", "z1", "21", "1z1111",
+                                    "5Q", "111111111111111111114oLvT2"};
+  std::mt19937_64 gen(58);
+  for (std::size_t ones = 0; ones <= 30; ++ones) {
+    for (std::size_t length = 1; length <= 80; ++length) {
+      std::string text(ones, '1');
+      for (std::size_t i = 0; i < length; ++i) text.push_back(Base58Alphabet[gen() % 58]);
+      texts.push_back(std::move(text));
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto decoded = DecodeBase58(text);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    EXPECT_EQ(EncodeBase58(*decoded), text);
+  }
+}
+
 // Every byte value as a one-character text, alone and between two digits.
 TEST(Base58, DecodeAcceptsOnlyAlphabetBytes) {
   const auto empty = DecodeBase58("");

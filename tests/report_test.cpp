@@ -2,7 +2,8 @@
 // to end: the report cmd::Run writes equals what FormatReport gives for the
 // records of NewFromString and GetAllFormats, sorted and one per key (the
 // key set, the arena and the sort at scale), and its error lines are the
-// ones those functions' Errors give, in argument order.
+// ones those functions' Errors give, in argument order, whatever the
+// number of threads that convert the slices and write the report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
+#include "morbex/cmd/morbex/run.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "support/support.hpp"
 
@@ -77,42 +79,96 @@ std::vector<std::string> Arguments() {
   return out;
 }
 
-TEST(CommandReport, FortyThousandAddressesEqualFormatReport) {
-  const std::vector<std::string> args = Arguments();
+// What the public functions give for the arguments: the report of the
+// records by key, and an error line per failing argument (the failing
+// texts here need no quoting escapes).
+struct Expected {
+  std::vector<std::string> Args;
+  std::string Report;
+  std::string Errors;
+};
 
-  // What the public functions give: the records by key, and an error line
-  // per failing argument (the failing texts here need no quoting escapes).
-  std::map<std::string, common::Output> records;
-  std::string wantErrors;
-  for (const std::string& arg : args) {
-    const auto addr = address::NewFromString(arg);
-    if (!addr) {
-      wantErrors += "unable to decode address \"" + arg + "\": " + addr.error().Message + "\n";
-      continue;
+const Expected& Want() {
+  static const Expected want = [] {
+    Expected w{Arguments(), {}, {}};
+    std::map<std::string, common::Output> records;
+    for (const std::string& arg : w.Args) {
+      const auto addr = address::NewFromString(arg);
+      if (!addr) {
+        w.Errors += "unable to decode address \"" + arg + "\": " + addr.error().Message + "\n";
+        continue;
+      }
+      const auto record = common::GetAllFormats(*addr);
+      if (!record) {
+        w.Errors += "unable to convert address \"" + arg + "\": " + record.error().Message + "\n";
+        continue;
+      }
+      records[arg] = *record;
     }
-    const auto record = common::GetAllFormats(*addr);
-    if (!record) {
-      wantErrors += "unable to convert address \"" + arg + "\": " + record.error().Message + "\n";
-      continue;
-    }
-    records[arg] = *record;
-  }
-  std::vector<common::Entry> entries;
-  for (const auto& [key, record] : records) entries.push_back({key, record});
-  const std::string wantReport = common::FormatReport(entries) + "\n";
-  ASSERT_GT(entries.size(), 30000U);
-  ASSERT_GT(wantErrors.size(), 0U);
+    std::vector<common::Entry> entries;
+    for (const auto& [key, record] : records) entries.push_back({key, record});
+    w.Report = common::FormatReport(entries) + "\n";
+    EXPECT_GT(entries.size(), 30000U);
+    EXPECT_GT(w.Errors.size(), 0U);
+    return w;
+  }();
+  return want;
+}
 
+// The threads of a run: 0 is cmd::Run's own choice (by the CPUs it may
+// use), the others are forced, the slices cut at different places.
+class CommandReport : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(CommandReport, FortyThousandAddressesEqualFormatReport) {
+  const Expected& want = Want();
   std::vector<std::string_view> argv{"morbex"};
-  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), want.Args.begin(), want.Args.end());
   const MemoryFile out("morbex-report-out");
   const MemoryFile err("morbex-report-err");
-  EXPECT_EQ(cmd::Run(argv, out.Fd(), err.Fd()), 0);
+  const int status = GetParam() == 0 ? cmd::Run(argv, out.Fd(), err.Fd())
+                                     : cmd::internal::run(argv, out.Fd(), err.Fd(), GetParam());
+  EXPECT_EQ(status, 0);
   // Compared without printing megabytes on a failure.
   const std::string gotReport = out.Read();
-  EXPECT_EQ(gotReport.size(), wantReport.size());
-  EXPECT_TRUE(gotReport == wantReport) << "the reports differ";
-  EXPECT_EQ(err.Read(), wantErrors);
+  EXPECT_EQ(gotReport.size(), want.Report.size());
+  EXPECT_TRUE(gotReport == want.Report) << "the reports differ";
+  EXPECT_EQ(err.Read(), want.Errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CommandReport, testing::Values(0, 1, 2, 3, 7, 16),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return info.param == 0 ? std::string("ByTheCpus")
+                                                  : std::to_string(info.param);
+                         });
+
+// Few arguments on many threads: slices of one argument, repeats across
+// slices (accepted: one member; failing: a line each time), no member and
+// no argument at all.
+TEST(CommandReportSlices, RepeatsAcrossSlicesAsInOneRun) {
+  const std::string legacyText = *legacy::Encode({legacy::P2KH, Bytes(20, 7)});
+  const std::string cashText =
+      *cashaddress::Encode({std::string(cashaddress::ECash.MainNet), 1, Bytes(20, 9)});
+  const std::vector<std::vector<std::string_view>> cases = {
+      {"morbex"},
+      {"morbex", "hello", "1Wh4bh", "hello"},
+      {"morbex", legacyText},
+      {"morbex", legacyText, legacyText, legacyText},
+      {"morbex", "hello", legacyText, "hello", cashText, "hello", legacyText, cashText, "1Wh4bh"},
+  };
+  for (const auto& argv : cases) {
+    SCOPED_TRACE(argv.size());
+    const MemoryFile serialOut("morbex-slices-out");
+    const MemoryFile serialErr("morbex-slices-err");
+    ASSERT_EQ(cmd::internal::run(argv, serialOut.Fd(), serialErr.Fd(), 1), 0);
+    for (const std::size_t threads : {2, 3, 16}) {
+      SCOPED_TRACE(threads);
+      const MemoryFile out("morbex-slices-out");
+      const MemoryFile err("morbex-slices-err");
+      EXPECT_EQ(cmd::internal::run(argv, out.Fd(), err.Fd(), threads), 0);
+      EXPECT_EQ(out.Read(), serialOut.Read());
+      EXPECT_EQ(err.Read(), serialErr.Read());
+    }
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
 
 Result<internal::Decoded> withPayload(Result<Kind> kind, std::span<const std::uint8_t> payload) {
   return Then(std::move(kind), [&](const Kind& k) {
-    return internal::Decoded{k.Network, k.Type, payload};
+    return internal::Decoded{k.Network, k.Type, payload, {}, 0};
   });
 }
 
@@ -81,7 +81,12 @@ namespace internal {
 
 Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
   if (auto decoded = legacy::internal::decode(storage.Raw, addr)) {
-    return withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
+    auto made = withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
+    if (made) {
+      made->Text = addr;
+      made->TextVersion = decoded->Version;
+    }
+    return made;
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {

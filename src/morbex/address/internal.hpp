@@ -69,8 +69,9 @@ static_assert(cashPrefixes[0].Prefix == MainNet && cashPrefixes[0].Network == Ma
 /// The longest CashAddr prefix, in bytes; the network names are among the
 /// prefixes.
 inline constexpr std::size_t maxCashPrefixSize =
-    std::ranges::max(cashPrefixes, {}, [](const CashPrefix& p) { return p.Prefix.size(); })
-        .Prefix.size();
+    std::ranges::max(cashPrefixes, {}, [](const CashPrefix& p) {
+      return p.Prefix.size();
+    }).Prefix.size();
 
 /// The row of the CashAddr prefix `prefix`, compared byte for byte, or the
 /// table's end.
@@ -84,6 +85,13 @@ struct Decoded {
   std::string_view Network;
   AddressType Version = P2KH;
   std::span<const std::uint8_t> Payload;
+  /// For a legacy text, the text itself, which is the Base58Check text of
+  /// {TextVersion, Payload}: decoding reads the leading "1"s as the zero
+  /// bytes and the rest as the number without leading zero digits, the one
+  /// way encoding writes them, so every text that decodes is canonical.
+  /// Empty for a CashAddr text.
+  std::string_view Text;
+  std::uint8_t TextVersion = 0;
 };
 
 /// What newFromString decodes into; reused from one text to the next.

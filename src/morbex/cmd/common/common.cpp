@@ -23,6 +23,13 @@ struct Source {
   address::AddressType Type;
   std::span<const std::uint8_t> Payload;
   std::optional<cashaddress::internal::Packed> Packed;
+  // A legacy text known already, the decoded one or the last one written,
+  // with its version byte: a form of the same version is that text, and
+  // its checksum is not computed again. On the test network the legacy and
+  // the Copay forms share their version bytes.
+  std::string_view Text;
+  std::optional<std::uint8_t> TextVersion;
+  std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
 };
 
 template <Form>
@@ -49,7 +56,18 @@ Result<void> formTo(std::string& out, Source& source) {
     const auto version =
         address::internal::legacyVersion(source.Network, source.Type, TextForm == Form::Copay);
     if (!version) return std::unexpected(version.error());
+    if (source.TextVersion == *version) {
+      out.append(source.Text);
+      return {};
+    }
+    const std::size_t at = out.size();
     legacy::internal::encodeTo(out, *version, source.Payload);
+    const std::string_view written = std::string_view(out).substr(at);
+    if (written.size() <= source.Written.size()) {
+      std::ranges::copy(written, source.Written.begin());
+      source.Text = {source.Written.data(), written.size()};
+      source.TextVersion = *version;
+    }
   } else if constexpr (TextForm == Form::Hash) {
     address::internal::hexTo(out, source.Payload);
   } else {
@@ -70,7 +88,7 @@ bool formStep(Sink& sink, Source& source, Result<void>& done) {
 
 // The forms in the order of ReportMembers; the first Error ends it.
 template <typename Sink, std::size_t... Member>
-Result<void> formsTo(Sink& sink, Source source, std::index_sequence<Member...> /*members*/) {
+Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...> /*members*/) {
   Result<void> done;
   (formStep<Member>(sink, source, done) && ...);
   return done;
@@ -78,9 +96,10 @@ Result<void> formsTo(Sink& sink, Source source, std::index_sequence<Member...> /
 
 template <typename Sink>
 Result<void> formsTo(Sink& sink, std::string_view network, address::AddressType type,
-                     std::span<const std::uint8_t> payload) {
-  return formsTo(sink, Source{network, type, payload, std::nullopt},
-                 std::make_index_sequence<internal::formCount>());
+                     std::span<const std::uint8_t> payload, std::string_view text = {},
+                     std::optional<std::uint8_t> textVersion = std::nullopt) {
+  Source source{network, type, payload, std::nullopt, text, textVersion};
+  return formsTo(sink, source, std::make_index_sequence<internal::formCount>());
 }
 
 // Each form into its own field of an Output, in field order.
@@ -241,7 +260,8 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
                            const address::internal::Decoded& addr) {
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
-  auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload);
+  auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload, addr.Text,
+                      addr.Text.empty() ? std::nullopt : std::optional(addr.TextVersion));
   if (!done) out.resize(at);
   return done;
 }
@@ -251,6 +271,10 @@ void putMember(std::string& out, std::string_view key, const Forms& forms, bool 
 }
 
 void putMember(RawOut& out, std::string_view key, const Forms& forms, bool escapeForms) {
+  putMemberTo(out, key, forms, escapeForms);
+}
+
+void putMember(CountOut& out, std::string_view key, const Forms& forms, bool escapeForms) {
   putMemberTo(out, key, forms, escapeForms);
 }
 

@@ -89,12 +89,43 @@ struct RawOut {
   void push_back(char c) { *Next++ = c; }
 };
 
+/// Where a report goes to be measured: the bytes are counted, not kept, so
+/// that raw memory can be sized exactly before the report is written.
+struct CountOut {
+  std::size_t Size = 0;
+
+  void append(std::string_view text) { Size += text.size(); }
+  void push_back(char /*c*/) { ++Size; }
+};
+
 /// Appends one member of the report object: the key as a JSON string, ": "
 /// and the record object with `forms`, an empty one left out. The forms
 /// are escaped only with `escapeForms`: texts from the encoders never need
 /// it.
 void putMember(std::string& out, std::string_view key, const Forms& forms, bool escapeForms);
 void putMember(RawOut& out, std::string_view key, const Forms& forms, bool escapeForms);
+void putMember(CountOut& out, std::string_view key, const Forms& forms, bool escapeForms);
+
+/// The part of the report object of `count` members that members `first`
+/// to `last` (not included) take: the opening brace with the first member,
+/// the closing one with the last, the separators before the others. The
+/// parts of consecutive ranges, one after another, make the report, so
+/// that ranges can be measured and written apart.
+template <typename Out, typename MemberAt>
+void putReportPart(Out& out, std::size_t count, std::size_t first, std::size_t last,
+                   const MemberAt& memberAt, bool escapeForms) {
+  if (count == 0) {
+    out.append("{}\n");
+    return;
+  }
+  if (first == 0 && first < last) out.push_back('{');
+  for (std::size_t i = first; i < last; ++i) {
+    out.append(i == 0 ? "\n  " : ",\n  ");
+    const auto [key, forms] = memberAt(i);
+    putMember(out, key, forms, escapeForms);
+  }
+  if (last == count && first < last) out.append("\n}\n");
+}
 
 /// The report object of `count` members, the i-th from `memberAt(i)` (a
 /// pair of the key and its forms), with two-space indentation and a final
@@ -102,17 +133,7 @@ void putMember(RawOut& out, std::string_view key, const Forms& forms, bool escap
 /// command both write it here.
 template <typename Out, typename MemberAt>
 void putReport(Out& out, std::size_t count, const MemberAt& memberAt, bool escapeForms) {
-  if (count == 0) {
-    out.append("{}\n");
-    return;
-  }
-  out.push_back('{');
-  for (std::size_t i = 0; i < count; ++i) {
-    out.append(i == 0 ? "\n  " : ",\n  ");
-    const auto [key, forms] = memberAt(i);
-    putMember(out, key, forms, escapeForms);
-  }
-  out.append("\n}\n");
+  putReportPart(out, count, 0, count, memberAt, escapeForms);
 }
 
 /// The record object's own text: an opening line and a quoted key with

@@ -17,13 +17,14 @@ std::array<std::uint64_t, 2> headOf(std::string_view key) {
 
 }  // namespace
 
-Member makeMember(std::string_view key, std::size_t offset) {
+Member makeMember(std::string_view key, std::size_t offset, std::uint16_t slice) {
   Member m;
   m.Head = headOf(key);
   m.KeyData = key.data();
   m.KeySize = static_cast<std::uint32_t>(key.size());
   m.OffsetLow = static_cast<std::uint32_t>(offset);
   m.OffsetHigh = static_cast<std::uint8_t>(offset >> 32);
+  m.Slice = slice;
   return m;
 }
 

@@ -16,11 +16,12 @@
 
 namespace morbex::cmd::internal {
 
-/// One accepted argument: the key and where its forms lie in the arena.
-/// The key's first sixteen bytes, big-endian and zero-padded, settle most
-/// comparisons of the sort without a look at the key itself. Forty bytes in
-/// all, since there is one per argument: the offset takes 40 bits (an arena
-/// of up to 1 TiB), the key's size 32.
+/// One accepted argument: the key and where its forms lie, in which
+/// slice's arena and where in it. The key's first sixteen bytes, big-endian
+/// and zero-padded, settle most comparisons of the sort without a look at
+/// the key itself. Forty bytes in all, since there is one per argument: the
+/// offset takes 40 bits (an arena of up to 1 TiB), the key's size 32, the
+/// slice 16.
 struct Member {
   std::array<std::uint64_t, 2> Head{};
   const char* KeyData = nullptr;
@@ -28,6 +29,7 @@ struct Member {
   std::uint32_t OffsetLow = 0;
   std::uint8_t OffsetHigh = 0;
   common::internal::FormSizes Sizes{};
+  std::uint16_t Slice = 0;
 
   [[nodiscard]] std::string_view Key() const { return {KeyData, KeySize}; }
   [[nodiscard]] std::size_t Offset() const { return std::size_t{OffsetHigh} << 32 | OffsetLow; }
@@ -37,8 +39,9 @@ struct Member {
 };
 static_assert(sizeof(Member) == 40);
 
-/// The member of `key`, its forms at `offset` in the arena (sizes not set).
-[[nodiscard]] Member makeMember(std::string_view key, std::size_t offset);
+/// The member of `key`, its forms at `offset` in the arena of slice
+/// `slice` (sizes not set).
+[[nodiscard]] Member makeMember(std::string_view key, std::size_t offset, std::uint16_t slice = 0);
 
 /// Ascending order of the keys' unsigned bytes, a key before its
 /// extensions. Equal heads leave the bytes after them, or a key that ends

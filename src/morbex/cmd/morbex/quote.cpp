@@ -53,10 +53,15 @@ std::string quote(std::string_view text) {
   return out;
 }
 
+void appendErrorLine(std::string& out, std::string_view what, std::string_view arg,
+                     const Error& error) {
+  out.append("unable to ").append(what).append(" address ").append(quote(arg)).append(": ");
+  out.append(error.Message).append("\n");
+}
+
 void errorLine(int errFd, std::string_view what, std::string_view arg, const Error& error) {
-  std::string line = "unable to ";
-  line.append(what).append(" address ").append(quote(arg)).append(": ");
-  line.append(error.Message).append("\n");
+  std::string line;
+  appendErrorLine(line, what, arg, error);
   (void)writeAll(errFd, line);
 }
 

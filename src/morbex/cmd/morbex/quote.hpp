@@ -15,8 +15,12 @@ namespace morbex::cmd::internal {
 /// as \xHH, code points that are not printable as \uHHHH or \UHHHHHHHH.
 [[nodiscard]] std::string quote(std::string_view text);
 
-/// Writes "unable to `what` address `quote(arg)`: `error.Message`" and a
-/// newline to `errFd`.
+/// Appends "unable to `what` address `quote(arg)`: `error.Message`" and a
+/// newline to `out`.
+void appendErrorLine(std::string& out, std::string_view what, std::string_view arg,
+                     const Error& error);
+
+/// Writes the line of appendErrorLine to `errFd`.
 void errorLine(int errFd, std::string_view what, std::string_view arg, const Error& error);
 
 }  // namespace morbex::cmd::internal

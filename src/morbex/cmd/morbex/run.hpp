@@ -1,0 +1,26 @@
+// The run behind cmd::Run, with the number of threads it may use: the
+// output is the same whatever that number, which the tests check by
+// forcing several on the same arguments.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace morbex::cmd::internal {
+
+/// The threads a run of `addresses` arguments uses: one (the serial path)
+/// below the batch size where threads pay, otherwise one per CPU of the
+/// process's affinity mask, as nproc counts them, when there are three or
+/// more, and none beyond one per that batch size of arguments. One under a limit of address space
+/// (RLIMIT_AS), where the run needs no more than it keeps resident.
+[[nodiscard]] std::size_t threadsFor(std::size_t addresses);
+
+/// cmd::Run with at most `threads` threads (0 and 1: the serial path):
+/// each converts a contiguous slice of the arguments, and each writes its
+/// part of the one report buffer. If a thread cannot be created, the run is
+/// serial; no thread outlives the call.
+[[nodiscard]] int run(std::span<const std::string_view> argv, int outFd, int errFd,
+                      std::size_t threads);
+
+}  // namespace morbex::cmd::internal
