@@ -18,6 +18,11 @@ NAME_SIZE = 16
 PREFIX_SIZE = 21
 PAYLOAD_SIZE = 64
 BYTECODE_SIZE = 35
+PAYLOAD_HEX_SIZE = 129
+
+# Text lengths of <morbex/morbex.h>, in bytes.
+MAX_TEXT_LENGTH = 131071
+MAX_ADDRESS_TEXT_LENGTH = 126
 
 FORMAT_MEMBERS = ("ecashaddr", "bitcoincashaddr", "legacy", "copay", "hash")
 

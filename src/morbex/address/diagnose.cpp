@@ -593,6 +593,7 @@ DiagnosedForm validForm(std::string_view text) {
 }  // namespace
 
 Diagnosis Diagnose(std::string_view text) {
+  if (text.size() > MaxTextLength) return make(DiagnosedForm::Unknown, ErrorCode::TextTooLong);
   if (IsValid(text)) return Diagnosis{validForm(text), std::nullopt, {}, {}};
   if (text.empty()) return make(DiagnosedForm::Unknown, ErrorCode::EmptyAddress);
   if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
