@@ -102,12 +102,17 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
 /// false, Diagnose gives that reason). It is the longest argument the
 /// command can receive on Linux (MAX_ARG_STRLEN, 128 KiB with the final
 /// NUL), so every result of the library is the command's for every
-/// argument the command can be given; and it bounds a call's work (about
-/// 20 ms for the slowest, the Base58 reading of a text this long) and its
-/// memory (a small multiple of the text). No address comes near it: the
-/// longest text that can be one has 126 bytes
-/// (address::MaxAddressTextLength). The command itself reads every
-/// argument to the end, whatever its length.
+/// argument the command can be given; and it bounds a call's work (some
+/// 12 ms for the slowest, the Base58 reading of a text this long; well
+/// under 20 ms) and its memory (under a megabyte, a small multiple of the
+/// text). No address comes near it: the longest text that can be one has
+/// 126 bytes (address::MaxAddressTextLength), and IsValid says false at
+/// once beyond that. The trade-off: a bound near the longest address would
+/// cost less still, but Describe, Convert and the report would then answer
+/// "text too long" for long texts that the command reads to the end and
+/// reports on with another message. The command itself reads every
+/// argument to the end, whatever its length, through the library's
+/// internal functions.
 inline constexpr std::size_t MaxTextLength = 131'071;
 
 /// A failure: a code and its message, one fixed, lower-case text without a

@@ -74,7 +74,7 @@ extern "C" {
 
 /* Buffer sizes, final NUL byte included where a text is written. */
 #define MORBEX_TEXT_SIZE 136    /* any text: the longest is the 130-character hash of 64 bytes */
-#define MORBEX_NAME_SIZE 16     /* one of the six prefixes of the two currencies */
+#define MORBEX_NAME_SIZE 16     /* one of the six prefixes as written: at most 13 bytes */
 #define MORBEX_PREFIX_SIZE 21   /* any prefix: at most 20 characters */
 #define MORBEX_PAYLOAD_SIZE 64  /* the longest CashAddr payload */
 #define MORBEX_BYTECODE_SIZE 35 /* the longest standard locking bytecode (P2SH, 32-byte hash) */
