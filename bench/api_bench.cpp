@@ -133,8 +133,8 @@ void registerLongTexts() {
       });
       add("morbex_get_all_formats/" + k, t, [over](const std::string& s) {
         morbex_formats out;
-        return over == (morbex_get_all_formats(s.data(), s.size(), &out) ==
-                        MORBEX_ERROR_TEXT_TOO_LONG);
+        return over ==
+               (morbex_get_all_formats(s.data(), s.size(), &out) == MORBEX_ERROR_TEXT_TOO_LONG);
       });
     }
   }

@@ -75,8 +75,7 @@ void checkTextCall(std::string_view name, int code, const char* out, std::size_t
   } else if (want->size() >= size) {
     Check(code == MORBEX_ERROR_BUFFER_TOO_SMALL, "a short buffer is reported", detail);
   } else {
-    Check(code == MORBEX_OK && std::string_view(out) == *want, "gives the C++ call's text",
-          detail);
+    Check(code == MORBEX_OK && std::string_view(out) == *want, "gives the C++ call's text", detail);
   }
   if (code != MORBEX_OK && size > 0) Check(out[0] == '\0', "a failed call leaves \"\"", detail);
 }
@@ -224,8 +223,7 @@ void checkByteFunctions(std::span<const std::uint8_t> bytes, std::size_t size,
                           return common::ConvertAddress(a, static_cast<common::Form>(form));
                         }),
            [&](char* out, std::size_t n) {
-             return morbex_from_locking_bytecode(bytes.data(), bytes.size(), network, form, out,
-                                                 n);
+             return morbex_from_locking_bytecode(bytes.data(), bytes.size(), network, form, out, n);
            });
 
   const int type = (choice / 32) % 2;
@@ -252,8 +250,9 @@ void checkByteFunctions(std::span<const std::uint8_t> bytes, std::size_t size,
           context);
     return;
   }
-  const auto want = morbex::cashaddress::Encode(
-      {std::string(prefix), static_cast<std::uint8_t>(choice % 32), {payload.begin(), payload.end()}});
+  const auto want = morbex::cashaddress::Encode({std::string(prefix),
+                                                 static_cast<std::uint8_t>(choice % 32),
+                                                 {payload.begin(), payload.end()}});
   checkTextCall("morbex_encode_with_prefix", code, out.get(), size, want, text);
   if (code == MORBEX_OK) {
     // What it writes reads back.
@@ -292,10 +291,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* message = morbex_error_text(code);
   const std::string_view want =
       code == 0 ? "success" : morbex::ErrorText(static_cast<morbex::ErrorCode>(code));
-  Check(message != nullptr &&
-            message == (code < 0 || code > static_cast<int>(morbex::LastErrorCode)
-                            ? std::string_view("unknown error")
-                            : want),
+  Check(message != nullptr && message == (code < 0 || code > static_cast<int>(morbex::LastErrorCode)
+                                              ? std::string_view("unknown error")
+                                              : want),
         "morbex_error_text is ErrorText");
   Check(std::string_view(morbex_version()) == MORBEX_VERSION_TEXT,
         "morbex_version is the headers'");

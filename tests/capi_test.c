@@ -221,7 +221,8 @@ static void test_text_too_long(void) {
   if (text == NULL) return;
   memset(text, 'z', at + 1);
   for (length = at; length <= at + 1; ++length) {
-    const int want = length > at ? MORBEX_ERROR_TEXT_TOO_LONG : MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS;
+    const int want =
+        length > at ? MORBEX_ERROR_TEXT_TOO_LONG : MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS;
     const char* texts[1];
     size_t lengths[1];
     int codes[1];
@@ -234,8 +235,9 @@ static void test_text_too_long(void) {
     texts[0] = text;
     lengths[0] = length;
     CHECK(morbex_get_all_formats(text, length, &f) == want, "get_all_formats");
-    CHECK(morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK && codes[0] == want,
-          "get_all_formats_many");
+    CHECK(
+        morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK && codes[0] == want,
+        "get_all_formats_many");
     CHECK(morbex_describe(text, length, &d) == want, "describe");
     CHECK(morbex_convert(text, length, MORBEX_FORM_ECASH, out, sizeof out) == want, "convert");
     CHECK(morbex_payload_hex(text, length, out, sizeof out) == want, "payload_hex");

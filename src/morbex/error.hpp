@@ -44,7 +44,7 @@ enum class ErrorCode : std::uint8_t {
   BufferTooSmall = 19,              // "output buffer too small"
   OutOfMemory = 20,                 // "out of memory"
   InvalidArgument = 21,             // "invalid argument"
-  TextTooLong = 22,    // "text too long": longer than MaxTextLength bytes
+  TextTooLong = 22,                 // "text too long": longer than MaxTextLength bytes
   InvalidPrefix = 23,  // "invalid prefix": a prefix a caller gives to encode or decode with
   // The reasons of address::Diagnose that no decoder gives.
   MissingCharacter = 24,  // "address is missing a character"

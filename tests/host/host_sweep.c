@@ -426,8 +426,8 @@ static rlim_t addressSpaceInUse(void) {
 }
 
 static void sweepAddressSpace(void) {
-  static const size_t lengths[] = {2048, 65536, MORBEX_MAX_TEXT_LENGTH, MORBEX_MAX_TEXT_LENGTH + 1,
-                                   1 << 20, 16 << 20};
+  static const size_t lengths[] = {
+      2048, 65536, MORBEX_MAX_TEXT_LENGTH, MORBEX_MAX_TEXT_LENGTH + 1, 1 << 20, 16 << 20};
   static const Kind kinds[] = {Base58Digits, CashAddrSymbols, ControlBytes};
   /* Limits above what the host maps: the first ones leave too little for
    * the long texts, the last enough for every text the library reads

@@ -176,8 +176,10 @@ inline constexpr std::array scriptCases = {
                MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "unable to decode address"},
     ScriptCase{longLegacy, MORBEX_ERROR_NO_LOCKING_BYTECODE,
                "no standard locking bytecode for this address", nullptr, MORBEX_OK,
-               "0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f202122232425262728292a2b2c2d2e2f303132"
-               "333435363738393a3b3c3d3e3f404142434445464748494a4b4c4d4e4f505152535455565758595a5b5c5d5e5f6061626364"},
+               "0102030405060708090a0b0c0d0e0f10111213141516171819"
+               "1a1b1c1d1e1f202122232425262728292a2b2c2d2e2f303132"
+               "333435363738393a3b3c3d3e3f404142434445464748494a4b"
+               "4c4d4e4f505152535455565758595a5b5c5d5e5f6061626364"},
 };
 
 struct FromBytecodeCase {

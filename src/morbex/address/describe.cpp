@@ -72,8 +72,8 @@ bool lowersTo(std::string_view written, std::string_view lower) noexcept {
 // digits, a "1" for each leading zero byte included.
 constexpr std::size_t maxBase58TextLength = [] {
   constexpr double digitsPerByte = 1.3656582373097610;  // log(256) / log(58)
-  const double digits = double(1 + cashaddress::internal::maxPayloadSize + legacy::ChecksumSize) *
-                        digitsPerByte;
+  const double digits =
+      double(1 + cashaddress::internal::maxPayloadSize + legacy::ChecksumSize) * digitsPerByte;
   const auto whole = static_cast<std::size_t>(digits);
   return double(whole) < digits ? whole + 1 : whole;
 }();

@@ -83,7 +83,7 @@ extern "C" {
 #define MORBEX_PAYLOAD_HEX_SIZE 129
 
 /* Text lengths, in bytes. */
-#define MORBEX_MAX_TEXT_LENGTH 131071     /* the longest text any function reads */
+#define MORBEX_MAX_TEXT_LENGTH 131071      /* the longest text any function reads */
 #define MORBEX_MAX_ADDRESS_TEXT_LENGTH 126 /* the longest text that can be an address */
 
 /* Error codes and their messages. Each lists the calls that give it; the
