@@ -139,7 +139,7 @@ namespace internal {
 
 Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out) {
   const Split split = splitAddress(addr, defaultPrefix);
-  Check result{std::nullopt, 0, 0, split.Prefix, split.Data.size()};
+  Check result{std::nullopt, 0, 0, split.Prefix};
   if (split.Prefix.empty()) {
     result.Failure = ErrorCode::NoViablePrefix;
   } else if (isMixedCase(addr)) {

@@ -91,14 +91,12 @@ struct Decoded {
 /// What the tests of Decode find, without the messages: the code of the
 /// first that fails, none when all pass; for InvalidSizeInformation the
 /// payload size that the version byte names and the bytes present. With
-/// the prefix as written in the text (the default when it has no ":") and
-/// the length of the data after it.
+/// the prefix as written in the text (the default when it has no ":").
 struct Check {
   std::optional<ErrorCode> Failure;
   std::size_t Named = 0;
   std::size_t Present = 0;
   std::string_view Prefix;  // part of the text, or the default
-  std::size_t DataSize = 0;
 };
 
 /// The tests of Decode, in its order. When all pass, `out` holds the type
