@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.hpp"
@@ -90,6 +91,73 @@ void registerDiagnose() {
       });
 }
 
+// The texts of the longest length that the library reads (MaxTextLength):
+// random Base58 digits (one number, the dearest to read), a prefix and
+// random CashAddr symbols, and control bytes (the command quotes them at
+// four bytes each, the library refuses them at the first).
+struct LongText {
+  std::string Name;
+  std::string Text;
+};
+std::vector<LongText> longTexts() {
+  std::mt19937_64 gen(131071);
+  constexpr std::string_view base58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+  constexpr std::string_view base32 = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
+  std::string digits(MaxTextLength, '2');
+  for (std::size_t i = 1; i < digits.size(); ++i) digits[i] = base58[gen() % base58.size()];
+  std::string cash = "bitcoincash:";
+  while (cash.size() < MaxTextLength) cash.push_back(base32[gen() % base32.size()]);
+  return {{"base58", digits}, {"cashaddr", cash}, {"controls", std::string(MaxTextLength, '\x01')}};
+}
+
+// Every public call that takes a text on the longest texts it reads, and
+// one byte longer, where it refuses them at once.
+void registerLongTexts() {
+  for (const auto& [kind, text] : longTexts()) {
+    for (const bool over : {false, true}) {
+      const std::string t = over ? text + text.back() : text;
+      const std::string k = kind + (over ? "_too_long" : "_at_bound");
+      const auto refused = [over](const auto& result) {
+        return over == (!result && result.error().Code == ErrorCode::TextTooLong);
+      };
+      add("NewFromString/" + k, t,
+          [refused](const std::string& s) { return refused(address::NewFromString(s)); });
+      add("Describe/" + k, t,
+          [refused](const std::string& s) { return refused(address::Describe(s)); });
+      add("Convert/" + k, t, [refused](const std::string& s) {
+        return refused(common::Convert(s, common::Form::ECash));
+      });
+      add("legacy::Decode/" + k, t,
+          [refused](const std::string& s) { return refused(legacy::Decode(s)); });
+      add("cashaddress::Decode/" + k, t, [refused](const std::string& s) {
+        return refused(cashaddress::Decode(s, "bitcoincash"));
+      });
+      add("IsValid/" + k, t, [](const std::string& s) { return !address::IsValid(s); });
+      add("Diagnose/" + k, t, [over](const std::string& s) {
+        return over == (address::Diagnose(s).Reason == ErrorCode::TextTooLong);
+      });
+      add("morbex_get_all_formats/" + k, t, [over](const std::string& s) {
+        morbex_formats out;
+        return over ==
+               (morbex_get_all_formats(s.data(), s.size(), &out) == MORBEX_ERROR_TEXT_TOO_LONG);
+      });
+    }
+  }
+}
+
+// The names of the calls at the bound, for the goal below.
+std::vector<std::string> atBoundNames() {
+  std::vector<std::string> names;
+  for (const auto& [kind, text] : longTexts()) {
+    for (const std::string call :
+         {"NewFromString", "Describe", "Convert", "legacy::Decode", "cashaddress::Decode",
+          "IsValid", "Diagnose", "morbex_get_all_formats"}) {
+      names.push_back(call + "/" + kind + "_at_bound");
+    }
+  }
+  return names;
+}
+
 void registerBenchmarks(const Inputs& in) {
   for (const auto& [kind, text] :
        {std::pair<std::string, std::string>{"legacy", in.Legacy}, {"cashaddr", in.CashAddr}}) {
@@ -140,6 +208,7 @@ void registerBenchmarks(const Inputs& in) {
     return common::Convert(t, common::Form::BitcoinCash).has_value();
   });
   registerDiagnose();
+  registerLongTexts();
 }
 
 // One goal: the fastest time of `measured` over that of `reference` stays
@@ -178,6 +247,11 @@ bool printGoals(const bench::GoalReporter& r) {
   ok &= bench::checkGoal({"Diagnose/two_substitutions_no_prefix / 1 ms",
                           r.Fastest("Diagnose/two_substitutions_no_prefix"),
                           "Diagnose/two_substitutions_no_prefix", 1e6, "1 ms", 1.0});
+  // The dearest call on a text of the longest length read costs at most
+  // about 20 ms, what one argument of that length costs the command.
+  for (const std::string& name : atBoundNames()) {
+    ok &= bench::checkGoal({name + " / 20 ms", r.Fastest(name), name, 20e6, "20 ms", 1.0});
+  }
   std::printf("Overall: %s\n", ok ? "PASS" : "FAIL");
   return ok;
 }

@@ -16,7 +16,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,7 +61,11 @@ std::string member(const common::Output& report, common::Form form) {
 // The C conversion into a buffer of `size` bytes agrees with Convert.
 void checkCConvert(std::string_view text, common::Form form, std::size_t size,
                    const morbex::Result<std::string>& want) {
-  char out[MORBEX_TEXT_SIZE + 8];
+  // Exactly `size` bytes on the heap, so that AddressSanitizer sees a byte
+  // written past them.
+  const std::unique_ptr<char, decltype(&std::free)> block(static_cast<char*>(std::malloc(size)),
+                                                          &std::free);
+  char* const out = block.get();
   const int code = morbex_convert(text.data(), text.size(), static_cast<int>(form), out, size);
   const auto detail = [&] {
     return Quoted(text) + " form " + std::to_string(static_cast<int>(form)) + " size " +

@@ -175,9 +175,9 @@ void checkC(std::string_view text) {
   Check(std::memchr(&c.detail[0], '\0', sizeof c.detail) != nullptr &&
             std::string_view(&c.detail[0]) == d.Detail,
         "C and C++ give the same detail", context);
-  // The reasons the header names for it: 2 to 8, 10 to 14, 16, 24 to 29.
+  // The reasons the header names for it: 2 to 8, 10 to 14, 16, 22, 24 to 29.
   const bool named = (c.reason >= 2 && c.reason <= 8) || (c.reason >= 10 && c.reason <= 14) ||
-                     c.reason == 16 || (c.reason >= 24 && c.reason <= 29);
+                     c.reason == 16 || c.reason == 22 || (c.reason >= 24 && c.reason <= 29);
   Check(c.reason == MORBEX_OK || named, "the reason is one the header names", context);
   Check((c.reason == MORBEX_OK) == (morbex_is_valid(block.data(), text.size()) == 1),
         "the C reason is MORBEX_OK exactly when morbex_is_valid", context);

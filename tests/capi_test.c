@@ -5,6 +5,7 @@
 #include <morbex/morbex.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int failures = 0;
@@ -21,6 +22,11 @@ static int equal(const char* got, const char* want) { return strcmp(got, want) =
 
 static const char ecash[] = "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se";
 static const char token[] = "bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe";
+static const char dotted[] = "B\xC4\xB0TCOINCASH:QQQSYQCYQ5RQWZQFPG9SCRGWPUGPZYSNZSXKJW8A3X";
+/* A legacy text of a 100-byte payload (bytes 1 to 100): 142 characters. */
+static const char long_legacy[] =
+    "1FsEYVPXEXfQJi1NgrqW3m6stiQHXhz41mnXJP8pMxeiXmR3EYgMveHpHiMzAG1bePnmvNK4NXp6SfpZZcFvtp5Eck"
+    "U8V7VhssVoRH1jZF2zNhtUADz3wJDgnPEN8YRbe5gWEpgq5H5a3T";
 
 static void test_error_text(void) {
   int code;
@@ -30,10 +36,10 @@ static void test_error_text(void) {
   CHECK(equal(morbex_error_text(MORBEX_ERROR_BUFFER_TOO_SMALL), "output buffer too small"),
         "code 19");
   CHECK(equal(morbex_error_text(-1), "unknown error"), "code -1");
-  CHECK(equal(morbex_error_text(22), "unknown error"), "code 22 is reserved");
+  CHECK(equal(morbex_error_text(MORBEX_ERROR_TEXT_TOO_LONG), "text too long"), "code 22");
   CHECK(equal(morbex_error_text(MORBEX_ERROR_INVALID_PREFIX), "invalid prefix"), "code 23");
   CHECK(equal(morbex_error_text(1000), "unknown error"), "past the last");
-  for (code = 1; code <= MORBEX_ERROR_INVALID_ARGUMENT; ++code) {
+  for (code = 1; code <= MORBEX_ERROR_INVALID_PREFIX; ++code) {
     int other;
     CHECK(!equal(morbex_error_text(code), "unknown error"), "every code has a text");
     for (other = 1; other < code; ++other) {
@@ -168,6 +174,11 @@ static void test_describe(void) {
         "no prefix");
   CHECK(d.has_prefix == 0 && d.prefix[0] == '\0' && d.currency == MORBEX_CURRENCY_ECASH,
         "no prefix fields");
+  /* U+0130 lowers to "i", a byte shorter: the prefix is the text's own. */
+  CHECK(morbex_describe(dotted, strlen(dotted), &d) == MORBEX_OK, "prefix lowered shorter");
+  CHECK(d.has_prefix == 1 && equal(d.prefix, "B\xC4\xB0TCOINCASH") && d.upper_case == 1 &&
+            d.currency == MORBEX_CURRENCY_BITCOINCASH && d.payload_size == 20,
+        "prefix lowered shorter, fields");
   CHECK(morbex_describe("hello", 5, &d) == MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "hello");
   CHECK(d.payload_size == 0 && d.network == 0, "zeroed on failure");
   CHECK(morbex_describe(token, strlen(token), NULL) == MORBEX_ERROR_INVALID_ARGUMENT, "NULL");
@@ -178,6 +189,69 @@ static void test_is_valid(void) {
   CHECK(morbex_is_valid("1Wh4bh", 6) == 0, "empty payload");
   CHECK(morbex_is_valid(token, strlen(token)) == 0, "token-aware");
   CHECK(morbex_is_valid(NULL, 4) == 0, "NULL");
+  CHECK(morbex_is_valid(dotted, strlen(dotted)) == 1, "prefix lowered shorter");
+}
+
+/* MORBEX_PAYLOAD_HEX_SIZE holds every payload of a valid address; a longer
+ * legacy payload needs at most 2 * length + 1 bytes. */
+static void test_payload_hex_sizes(void) {
+  char small[MORBEX_PAYLOAD_HEX_SIZE];
+  char big[2 * sizeof long_legacy + 1];
+  char want[201];
+  int i;
+  for (i = 0; i < 100; ++i) snprintf(want + 2 * i, 3, "%02x", i + 1);
+  CHECK(morbex_payload_hex(long_legacy, strlen(long_legacy), small, sizeof small) ==
+            MORBEX_ERROR_BUFFER_TOO_SMALL,
+        "100-byte payload, short buffer");
+  CHECK(morbex_payload_hex(long_legacy, strlen(long_legacy), big, 2 * strlen(long_legacy) + 1) ==
+                MORBEX_OK &&
+            equal(big, want),
+        "100-byte payload");
+  CHECK(morbex_payload_hex(long_legacy, strlen(long_legacy), big, 201) == MORBEX_OK,
+        "exactly its size");
+}
+
+/* Every function that takes a text refuses one longer than the bound at
+ * once, and reads one of that length. */
+static void test_text_too_long(void) {
+  const size_t at = MORBEX_MAX_TEXT_LENGTH;
+  char* text = malloc(at + 1);
+  size_t length;
+  CHECK(text != NULL, "malloc");
+  if (text == NULL) return;
+  memset(text, 'z', at + 1);
+  for (length = at; length <= at + 1; ++length) {
+    const int want =
+        length > at ? MORBEX_ERROR_TEXT_TOO_LONG : MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS;
+    const char* texts[1];
+    size_t lengths[1];
+    int codes[1];
+    morbex_formats f;
+    morbex_description d;
+    morbex_cashaddr c;
+    char out[MORBEX_TEXT_SIZE];
+    unsigned char bytecode[MORBEX_BYTECODE_SIZE];
+    size_t size;
+    texts[0] = text;
+    lengths[0] = length;
+    CHECK(morbex_get_all_formats(text, length, &f) == want, "get_all_formats");
+    CHECK(
+        morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK && codes[0] == want,
+        "get_all_formats_many");
+    CHECK(morbex_describe(text, length, &d) == want, "describe");
+    CHECK(morbex_convert(text, length, MORBEX_FORM_ECASH, out, sizeof out) == want, "convert");
+    CHECK(morbex_payload_hex(text, length, out, sizeof out) == want, "payload_hex");
+    CHECK(morbex_locking_bytecode(text, length, bytecode, sizeof bytecode, &size) == want,
+          "locking_bytecode");
+    CHECK(morbex_electrum_script_hash(text, length, out, sizeof out) == want,
+          "electrum_script_hash");
+    CHECK(morbex_decode_any_prefix(text, length, &c) ==
+              (length > at ? MORBEX_ERROR_TEXT_TOO_LONG : MORBEX_ERROR_NO_VIABLE_PREFIX),
+          "decode_any_prefix");
+    CHECK(morbex_is_valid(text, length) == 0, "is_valid");
+  }
+  CHECK(equal(morbex_last_error_message(), "text too long"), "message");
+  free(text);
 }
 
 static void test_scripts(void) {
@@ -626,6 +700,8 @@ int main(void) {
   test_convert();
   test_describe();
   test_is_valid();
+  test_payload_hex_sizes();
+  test_text_too_long();
   test_scripts();
   test_version();
   test_last_error_message();

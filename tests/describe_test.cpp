@@ -20,6 +20,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "morbex/platform/unicode.hpp"
 #include "support/data.hpp"
 #include "support/support.hpp"
 
@@ -171,6 +172,64 @@ TEST(Describe, KnownTexts) {
   }
 }
 
+// A CashAddr text in upper case whose prefix is `written`: the checksum is
+// over the code points as written, whose low five bits the case leaves.
+std::string UpperCashText(std::string_view written, const Bytes& payload) {
+  const std::string text = CashText(written, P2KH, payload);
+  return std::string(written) + UpperCase(text.substr(written.size()));
+}
+
+// The prefix as written, where a code point of it lowers to a letter of
+// another UTF-8 length: every such code point (all of them looked up), at
+// each place where its letter stands in each of the six prefixes, and at
+// all those places at once. Such a code point counts as upper case, so the
+// texts are upper case.
+TEST(Describe, PrefixAsWrittenWhenLoweringChangesItsLength) {
+  struct Case {
+    std::string Written;
+    const PrefixCase* Known;
+  };
+  std::vector<Case> cases;
+  std::vector<char32_t> used;
+  for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    const char32_t lower = platform::SimpleLower(cp);
+    std::string asWritten;
+    std::string lowered;
+    platform::AppendUtf8(asWritten, cp);
+    platform::AppendUtf8(lowered, lower);
+    if (asWritten.size() == lowered.size() || lowered.size() != 1) continue;
+    for (const PrefixCase& known : prefixes) {
+      const std::string upper = UpperCase(std::string(known.Prefix));
+      std::string everywhere;
+      for (std::size_t i = 0; i < upper.size(); ++i) {
+        const bool here = known.Prefix[i] == lowered[0];
+        everywhere += here ? asWritten : upper.substr(i, 1);
+        if (!here) continue;
+        cases.push_back({upper.substr(0, i) + asWritten + upper.substr(i + 1), &known});
+        if (std::ranges::find(used, cp) == used.end()) used.push_back(cp);
+      }
+      if (everywhere != upper) cases.push_back({everywhere, &known});
+    }
+  }
+  // U+0130 (LATIN CAPITAL LETTER I WITH DOT ABOVE), in "bitcoincash" twice.
+  EXPECT_EQ(used, std::vector<char32_t>{0x130});
+  EXPECT_EQ(cases.size(), 3U);
+
+  const Bytes hash = Counting(20, 1);
+  for (const Case& c : cases) {
+    const std::string text = UpperCashText(c.Written, hash);
+    SCOPED_TRACE(text);
+    const auto got = Describe(text);
+    ASSERT_TRUE(got.has_value()) << got.error().Message;
+    EXPECT_EQ(*got, (Description{TextForm::CashAddr, c.Written, c.Known->Currency, true,
+                                 NetworkType(c.Known->Network), P2KH, hash}));
+    EXPECT_TRUE(IsValid(text));
+    const auto addr = NewFromString(text);
+    ASSERT_TRUE(addr.has_value()) << addr.error().Message;
+    EXPECT_EQ(addr->Network, c.Known->Network);
+  }
+}
+
 // Describe's errors are in convert_test.cpp, in one table with those of
 // Convert, which gives them first.
 
@@ -217,6 +276,22 @@ TEST(ToAddress, DropsTheTokenAwareness) {
   }
 }
 
+// The longest addresses of each form have the lengths the constant is made
+// of; any longer text is no address.
+TEST(IsValid, LongestAddressTexts) {
+  const std::string cash = UpperCashText("BİTCOİNCASH", Counting(64, 0));
+  EXPECT_EQ(cash.size(), MaxAddressTextLength);
+  EXPECT_TRUE(IsValid(cash));
+  const std::string legacy = LegacyText(legacy::P2SHTestnet, Bytes(64, 0xFF));
+  EXPECT_EQ(legacy.size(), 95U);
+  EXPECT_TRUE(IsValid(legacy));
+  // One more byte: a "1" before the legacy text (a zero byte too many)
+  // and a CashAddr text that stays readable by Describe.
+  EXPECT_FALSE(IsValid("1" + legacy));
+  EXPECT_FALSE(IsValid(std::string(MaxAddressTextLength + 1, 'q')));
+  EXPECT_FALSE(IsValid(std::string(MaxTextLength + 1, 'q')));
+}
+
 // IsValid says whether the command prints a report for the text.
 TEST(IsValid, ExactlyWhatTheCommandConverts) {
   const Bytes hash = Counting(20, 1);
@@ -237,6 +312,11 @@ TEST(IsValid, ExactlyWhatTheCommandConverts) {
       {"mixed case", "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4sE", false},
       {"legacy version 48", LegacyText(48, hash), false},
       {"no address", "hello", false},
+      {"prefix lowered code point by code point", UpperCashText("BİTCOİNCASH", hash), true},
+      {"prefix lowered to none of the six", UpperCashText("BİTCOİNCASHX", hash), false},
+      {"the longest address", UpperCashText("BİTCOİNCASH", Counting(64, 0)), true},
+      {"data one symbol too long", UpperCashText("ECASH", Counting(64, 0)) + "Q", false},
+      {"longest legacy", LegacyText(legacy::P2SHTestnet, Bytes(64, 0xFF)), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name + ": " + c.Text);

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "morbex/address/address.hpp"
 #include "morbex/address/describe.hpp"
+#include "morbex/address/diagnose.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/baseconv/baseconv.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -28,7 +30,6 @@ constexpr int lastCode = static_cast<int>(LastErrorCode);
 TEST(ErrorText, OneFixedLowerCaseTextPerCode) {
   std::set<std::string_view> texts;
   for (int c = 1; c <= lastCode; ++c) {
-    if (c == 22) continue;  // a reserved number
     SCOPED_TRACE(c);
     const std::string_view text = ErrorText(static_cast<ErrorCode>(c));
     EXPECT_NE(text, "unknown error");
@@ -45,6 +46,13 @@ TEST(ErrorText, OneFixedLowerCaseTextPerCode) {
 template <typename T>
 Error failure(const Result<T>& result) {
   return result ? Error{} : result.error();
+}
+
+// The code of a failure; none when the call succeeded.
+template <typename T>
+std::optional<ErrorCode> failureCode(const Result<T>& result) {
+  if (result) return std::nullopt;
+  return result.error().Code;
 }
 
 // A failure of each code, from the operation that first gives it.
@@ -98,6 +106,8 @@ std::vector<Case> everyFailure() {
        ErrorCode::UnsupportedLockingBytecode, "unsupported locking bytecode"},
       {"form", failure(common::Convert(valid, static_cast<common::Form>(200))),
        ErrorCode::InvalidArgument, "invalid argument"},
+      {"text length", failure(address::NewFromString(std::string(MaxTextLength + 1, '1'))),
+       ErrorCode::TextTooLong, "text too long"},
   };
 }
 
@@ -121,6 +131,46 @@ TEST(ErrorCode, OneToOneWithMessages) {
     const auto [k, newCode] = messageOf.emplace(c.Got.Code, c.Got.Message);
     EXPECT_EQ(k->second, c.Got.Message) << static_cast<int>(c.Got.Code);
   }
+}
+
+// Every public function that takes a text refuses one longer than
+// MaxTextLength before reading it, and reads one of that length to the end:
+// Base58 digits (the costliest to read), CashAddr symbols after a prefix,
+// and control bytes.
+TEST(TextTooLong, EveryFunctionThatTakesAText) {
+  struct Call {
+    std::string Name;
+    std::optional<ErrorCode> (*Run)(std::string_view text);
+  };
+  const Call calls[] = {
+      {"NewFromString", [](std::string_view t) { return failureCode(address::NewFromString(t)); }},
+      {"Describe", [](std::string_view t) { return failureCode(address::Describe(t)); }},
+      {"Convert",
+       [](std::string_view t) { return failureCode(common::Convert(t, common::Form::Hash)); }},
+      {"legacy::Decode", [](std::string_view t) { return failureCode(legacy::Decode(t)); }},
+      {"cashaddress::Decode",
+       [](std::string_view t) { return failureCode(cashaddress::Decode(t, "bitcoincash")); }},
+      {"Diagnose", [](std::string_view t) { return address::Diagnose(t).Reason; }},
+  };
+  const std::string texts[] = {
+      std::string(MaxTextLength, 'z'),
+      "bitcoincash:" + std::string(MaxTextLength - 12, 'q'),
+      std::string(MaxTextLength, '\x01'),
+  };
+  for (const std::string& atBound : texts) {
+    const std::string over = atBound + atBound.back();
+    for (const Call& c : calls) {
+      SCOPED_TRACE(c.Name + ", text of " + atBound.substr(0, 12));
+      EXPECT_EQ(c.Run(over), ErrorCode::TextTooLong);
+      const auto got = c.Run(atBound);
+      EXPECT_TRUE(got.has_value());
+      EXPECT_NE(got, ErrorCode::TextTooLong);
+    }
+    EXPECT_FALSE(address::IsValid(over));
+    EXPECT_FALSE(address::IsValid(atBound));
+  }
+  EXPECT_EQ(address::Diagnose(std::string(MaxTextLength + 1, 'z')).Form,
+            address::DiagnosedForm::Unknown);
 }
 
 // The message is the code's text with the detail after it.

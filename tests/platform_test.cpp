@@ -2,6 +2,8 @@
 // SHA-256 and hexadecimal digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -103,6 +105,27 @@ TEST(Unicode, AgreesWithUnicodeDataForEveryCodePoint) {
     }
   }
   EXPECT_EQ(mismatches, 0U) << "first differences:" << first.str();
+}
+
+// LowersToAsciiBeyondAscii is every code point beyond ASCII whose simple
+// lower-case mapping is an ASCII letter, with its UTF-8 length.
+TEST(Unicode, LowersToAsciiTableIsComplete) {
+  std::vector<LowersToAscii> found;
+  for (char32_t cp = 0x80; cp <= lastCodePoint; ++cp) {
+    const char32_t lower = SimpleLower(cp);
+    if (lower >= U'a' && lower <= U'z') {
+      std::string utf8;
+      AppendUtf8(utf8, cp);
+      found.push_back({cp, static_cast<char>(lower), utf8.size()});
+    }
+  }
+  ASSERT_EQ(found.size(), LowersToAsciiBeyondAscii.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(Hex(found[i].Value));
+    EXPECT_EQ(LowersToAsciiBeyondAscii[i].Value, found[i].Value);
+    EXPECT_EQ(LowersToAsciiBeyondAscii[i].Lower, found[i].Lower);
+    EXPECT_EQ(LowersToAsciiBeyondAscii[i].Size, found[i].Size);
+  }
 }
 
 // A few code points worth naming, checked without the data file.
@@ -387,6 +410,31 @@ TEST(Base58, EveryLengthAgreesWithReference) {
     const auto decoded = DecodeBase58(want);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
     EXPECT_EQ(*decoded, bytes);
+  }
+}
+
+// The decoder on the stack gives DecodeBase58's bytes, or nothing where it
+// fails, for texts up to its length: leading "1"s, every digit count, a
+// character outside the alphabet; and nothing for a longer text.
+TEST(Base58, DecodeIntoAgreesWithDecode) {
+  std::mt19937 engine(5);
+  for (std::size_t length = 0; length <= InlineBase58Digits + 1; ++length) {
+    for (const std::string_view kind : {"digits", "ones first", "one bad byte"}) {
+      SCOPED_TRACE(testing::Message() << length << " " << kind);
+      std::string text(length, ' ');
+      for (char& c : text) c = Base58Alphabet[engine() % 58];
+      if (kind == "ones first") std::fill_n(text.begin(), length / 3, '1');
+      if (kind == "one bad byte" && length > 0) text[engine() % length] = '0';
+      std::array<std::uint8_t, InlineBase58Digits> out;
+      const auto got = DecodeBase58Into(out, text);
+      const auto want = DecodeBase58(text);
+      if (length > InlineBase58Digits || !want) {
+        EXPECT_FALSE(got.has_value());
+        continue;
+      }
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*got)), *want);
+    }
   }
 }
 

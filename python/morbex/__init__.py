@@ -88,6 +88,7 @@ class ErrorCode(enum.IntEnum):
     BUFFER_TOO_SMALL = 19
     OUT_OF_MEMORY = 20
     INVALID_ARGUMENT = 21
+    TEXT_TOO_LONG = 22
     INVALID_PREFIX = 23
     # The reasons of diagnose that no other call gives.
     MISSING_CHARACTER = 24
@@ -201,9 +202,9 @@ def _error(code: int, message: Optional[bytes] = None) -> Error:
     return Error(ErrorCode(code), message.decode())
 
 
-def _text_call(function, data: bytes, *arguments) -> str:
-    out = ctypes.create_string_buffer(TEXT_SIZE)
-    code = function(data, len(data), *arguments, out, TEXT_SIZE)
+def _text_call(function, data: bytes, *arguments, size: int = TEXT_SIZE) -> str:
+    out = ctypes.create_string_buffer(size)
+    code = function(data, len(data), *arguments, out, size)
     if code:
         raise _error(code)
     return out.value.decode()
@@ -260,7 +261,10 @@ def get_all_formats(text: Text) -> Formats:
 
 def payload_hex(text: Text) -> str:
     """Every payload byte of text as two lower-case hexadecimal digits."""
-    return _text_call(_c.morbex_payload_hex, _bytes(text))
+    data = _bytes(text)
+    # A legacy payload may be of any length, and has fewer bytes than its
+    # text has characters.
+    return _text_call(_c.morbex_payload_hex, data, size=max(TEXT_SIZE, 2 * len(data) + 1))
 
 
 def locking_bytecode(text: Text) -> bytes:

@@ -22,6 +22,11 @@ JOINED_SIZE = 681
 # The bounds of a diagnosis: positions, and detail bytes with the NUL.
 MAX_POSITIONS = 2
 DETAIL_SIZE = 84
+PAYLOAD_HEX_SIZE = 129
+
+# Text lengths of <morbex/morbex.h>, in bytes.
+MAX_TEXT_LENGTH = 131071
+MAX_ADDRESS_TEXT_LENGTH = 126
 
 FORMAT_MEMBERS = ("ecashaddr", "bitcoincashaddr", "legacy", "copay", "hash")
 

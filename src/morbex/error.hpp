@@ -8,6 +8,7 @@
     "morbex needs C++23 std::expected: g++ 12 or newer (or clang 16 with libstdc++ 12), -std=c++23"
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -43,7 +44,7 @@ enum class ErrorCode : std::uint8_t {
   BufferTooSmall = 19,              // "output buffer too small"
   OutOfMemory = 20,                 // "out of memory"
   InvalidArgument = 21,             // "invalid argument"
-  // 22 is reserved.
+  TextTooLong = 22,                 // "text too long": longer than MaxTextLength bytes
   InvalidPrefix = 23,  // "invalid prefix": a prefix a caller gives to encode or decode with
   // The reasons of address::Diagnose that no decoder gives.
   MissingCharacter = 24,  // "address is missing a character"
@@ -54,7 +55,7 @@ enum class ErrorCode : std::uint8_t {
   EmptyAddress = 29,      // "empty address"
 };
 
-/// The highest code in use; the codes run from 1 to it, 22 being reserved.
+/// The highest code in use; the codes run from 1 to it without gaps.
 inline constexpr ErrorCode LastErrorCode = ErrorCode::EmptyAddress;
 
 /// The message of `code`. For the two codes whose messages carry numbers
@@ -84,6 +85,7 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
     case ErrorCode::BufferTooSmall: return "output buffer too small";
     case ErrorCode::OutOfMemory: return "out of memory";
     case ErrorCode::InvalidArgument: return "invalid argument";
+    case ErrorCode::TextTooLong: return "text too long";
     case ErrorCode::InvalidPrefix: return "invalid prefix";
     case ErrorCode::MissingCharacter: return "address is missing a character";
     case ErrorCode::ExtraCharacter: return "address has a character too many";
@@ -94,6 +96,24 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
   }
   return "unknown error";
 }
+
+/// The longest text, in bytes, that a public function of the library
+/// reads; a longer one fails at once with "text too long" (IsValid says
+/// false, Diagnose gives that reason). It is the longest argument the
+/// command can receive on Linux (MAX_ARG_STRLEN, 128 KiB with the final
+/// NUL), so every result of the library is the command's for every
+/// argument the command can be given; and it bounds a call's work (some
+/// 12 ms for the slowest, the Base58 reading of a text this long; well
+/// under 20 ms) and its memory (under a megabyte, a small multiple of the
+/// text). No address comes near it: the longest text that can be one has
+/// 126 bytes (address::MaxAddressTextLength), and IsValid says false at
+/// once beyond that. The trade-off: a bound near the longest address would
+/// cost less still, but Describe, Convert and the report would then answer
+/// "text too long" for long texts that the command reads to the end and
+/// reports on with another message. The command itself reads every
+/// argument to the end, whatever its length, through the library's
+/// internal functions.
+inline constexpr std::size_t MaxTextLength = 131'071;
 
 /// A failure: a code and its message, one fixed, lower-case text without a
 /// final full stop. Operations that can fail return `Result<T>`, never a

@@ -5,14 +5,13 @@
  *                                     just above what the host already uses
  *   morbex_host_sweep allocations     with the n-th allocation of the call
  *                                     failing, for every n in turn
- *   [--strict]                        a known fault fails the run too
+ *   [--strict]                        morbex_is_valid must allocate nothing
  *
  * A run passes when no call ends its process by a signal (GMP's default
  * allocator aborts the process) and each call gives the result it gives
  * with memory to spare, or MORBEX_ERROR_OUT_OF_MEMORY. morbex_is_valid has
- * no way to say "out of memory": a valid address it calls invalid when an
- * allocation fails is a known fault, counted apart and failing the run only
- * with --strict.
+ * no way to say "out of memory": it must give its answer whatever fails,
+ * and with --strict it must not allocate at all (it decodes on the stack).
  *
  * Allocations fail through this program's own malloc, calloc and realloc,
  * which every allocation of the library reaches (operator new, and GMP's
@@ -175,6 +174,72 @@ static void callElectrumScriptHash(const Input* in, int form, Outcome* out) {
   keep(out, text, strlen(text));
 }
 
+static void callGetAllFormatsMany(const Input* in, int form, Outcome* out) {
+  morbex_formats f[2];
+  const char* texts[2];
+  size_t lengths[2];
+  int codes[2] = {-1, -1};
+  (void)form;
+  texts[0] = in->text;
+  lengths[0] = in->length;
+  texts[1] = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
+  lengths[1] = 34;
+  out->code = morbex_get_all_formats_many(texts, lengths, 2, f, codes);
+  /* A text that ran out of memory makes the whole call's outcome that. */
+  if (out->code == MORBEX_OK &&
+      (codes[0] == MORBEX_ERROR_OUT_OF_MEMORY || codes[1] == MORBEX_ERROR_OUT_OF_MEMORY)) {
+    out->code = MORBEX_ERROR_OUT_OF_MEMORY;
+    out->size = 0;
+    return;
+  }
+  memcpy(out->bytes, codes, sizeof codes);
+  memcpy(out->bytes + sizeof codes, f[0].message, strlen(f[0].message) + 1);
+  out->size = sizeof codes + strlen(f[0].message) + 1;
+  memcpy(out->bytes + out->size, f[1].legacy, strlen(f[1].legacy) + 1);
+  out->size += strlen(f[1].legacy) + 1;
+}
+
+static void callDecodeAnyPrefix(const Input* in, int form, Outcome* out) {
+  morbex_cashaddr c;
+  (void)form;
+  out->code = morbex_decode_any_prefix(in->text, in->length, &c);
+  memcpy(out->bytes, &c.type, sizeof c.type);
+  memcpy(out->bytes + sizeof c.type, &c.payload_size, sizeof c.payload_size);
+  out->size = sizeof c.type + sizeof c.payload_size;
+  memcpy(out->bytes + out->size, c.prefix, strlen(c.prefix) + 1);
+  out->size += strlen(c.prefix) + 1;
+  memcpy(out->bytes + out->size, c.payload, sizeof c.payload);
+  out->size += sizeof c.payload;
+}
+
+/* The two encoders take the text's bytes as the payload (and as the
+ * prefix): long ones fail at once, as they must. */
+static void callEncode(const Input* in, int form, Outcome* out) {
+  char text[MORBEX_TEXT_SIZE];
+  out->code = morbex_encode(MORBEX_TYPE_P2KH, (const unsigned char*)in->text, in->length % 65,
+                            MORBEX_NETWORK_MAIN, form, text, sizeof text);
+  keep(out, text, strlen(text));
+}
+
+static void callEncodeWithPrefix(const Input* in, int form, Outcome* out) {
+  char text[MORBEX_TEXT_SIZE];
+  (void)form;
+  out->code = morbex_encode_with_prefix(in->text, in->length, MORBEX_TYPE_P2SH,
+                                        (const unsigned char*)in->text, 20, text, sizeof text);
+  keep(out, text, strlen(text));
+}
+
+static void callVersionAndLastMessage(const Input* in, int form, Outcome* out) {
+  const char* version = morbex_version();
+  const char* message = morbex_last_error_message();
+  (void)in;
+  (void)form;
+  out->code = MORBEX_OK;
+  keep(out, version, strlen(version));
+  memcpy(out->bytes + out->size, message, strlen(message) + 1);
+  out->size += strlen(message) + 1;
+}
+
 static void callErrorText(const Input* in, int form, Outcome* out) {
   const char* text = morbex_error_text((int)(in->length % 32));
   (void)form;
@@ -211,6 +276,11 @@ static const Function functions[] = {
     {"morbex_from_locking_bytecode", callFromLockingBytecode, 7},
     {"morbex_electrum_script_hash", callElectrumScriptHash, 1},
     {"morbex_error_text", callErrorText, 1},
+    {"morbex_get_all_formats_many", callGetAllFormatsMany, 1},
+    {"morbex_decode_any_prefix", callDecodeAnyPrefix, 1},
+    {"morbex_encode", callEncode, 7},
+    {"morbex_encode_with_prefix", callEncodeWithPrefix, 1},
+    {"morbex_version, morbex_last_error_message", callVersionAndLastMessage, 1},
     {"morbex_diagnose", callDiagnose, 1},
 };
 #define FUNCTION_COUNT (sizeof functions / sizeof functions[0])
@@ -242,16 +312,13 @@ static char* longText(Kind kind, size_t length) {
   return text;
 }
 
-/* No address text is this long: morbex_is_valid says 0 for longer ones. */
-#define LONGER_THAN_ANY_ADDRESS 1000
-
 static Input input(const char* text, size_t length) {
   static unsigned char bytecodes[16][MORBEX_BYTECODE_SIZE];
   static int next;
   Input in = {text, length, (const unsigned char*)text, length};
   unsigned char* bytecode = bytecodes[next % 16];
   size_t size = 0;
-  if (length <= LONGER_THAN_ANY_ADDRESS &&
+  if (length <= MORBEX_MAX_ADDRESS_TEXT_LENGTH &&
       morbex_locking_bytecode(text, length, bytecode, MORBEX_BYTECODE_SIZE, &size) == MORBEX_OK) {
     in.bytecode = bytecode;
     in.bytecodeLength = size;
@@ -265,7 +332,6 @@ static Input input(const char* text, size_t length) {
 static Outcome* shared; /* the child's outcome, seen by the parent */
 static int strict;
 static long failures;
-static long knownFaults;
 
 typedef enum Limit { NoLimit, AddressSpace, FailingAllocation } Limit;
 
@@ -325,8 +391,6 @@ static int sameOutcome(const Outcome* a, const Outcome* b) {
 static Outcome expected(const Function* f, const Input* in, int form, long* count) {
   Outcome out;
   memset(&out, 0, sizeof out);
-  /* Seconds saved on the longest Base58 numbers, which can only fail. */
-  if (f->call == callIsValid && count == NULL && in->length > LONGER_THAN_ANY_ADDRESS) return out;
   allocations = 0;
   failAt = 0;
   counting = 1;
@@ -350,15 +414,15 @@ static void judge(const Function* f, const Input* in, int form, const char* what
     *wantKnown = 1;
   }
   if (sameOutcome(got, want)) return;
-  if (f->call == callIsValid && want->code == 1 && got->code == 0) {
-    ++knownFaults;
-    printf("%s %s, %s: says invalid for a valid address (known fault)\n", strict ? "FAIL" : "known",
-           f->name, what);
-    if (strict) ++failures;
-    return;
-  }
   ++failures;
   printf("FAIL %s form %d, %s: code %d, expected %d\n", f->name, form, what, got->code, want->code);
+}
+
+/* With --strict: morbex_is_valid made no allocation for the text. */
+static void checkAllocations(const Function* f, long count, const char* what) {
+  if (!strict || f->call != callIsValid || count == 0) return;
+  ++failures;
+  printf("FAIL %s, %s: %ld allocations\n", f->name, what, count);
 }
 
 /* ---- The two sweeps ---------------------------------------------------- */
@@ -376,12 +440,12 @@ static rlim_t addressSpaceInUse(void) {
 }
 
 static void sweepAddressSpace(void) {
-  static const size_t lengths[] = {2048, 65536, 1 << 20, 16 << 20};
+  static const size_t lengths[] = {
+      2048, 65536, MORBEX_MAX_TEXT_LENGTH, MORBEX_MAX_TEXT_LENGTH + 1, 1 << 20, 16 << 20};
   static const Kind kinds[] = {Base58Digits, CashAddrSymbols, ControlBytes};
   /* Limits above what the host maps: the first ones leave too little for
-   * the long texts, the last enough for texts up to 64 KiB. Texts of a
-   * megabyte and more, which take a tenth of a second to seconds to read,
-   * only meet the tighter ones. */
+   * the long texts, the last enough for every text the library reads
+   * (longer ones it refuses at once). */
   static const rlim_t extras[] = {64 << 10, 1 << 20, 4 << 20, 64 << 20};
   size_t k, l, e, i;
   for (k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
@@ -397,12 +461,17 @@ static void sweepAddressSpace(void) {
         {
           Outcome want;
           int wantKnown = 0;
+          if (f->call == callIsValid) {
+            long count = 0;
+            want = expected(f, &in, form, &count);
+            wantKnown = 1;
+            checkAllocations(f, count, "a long text");
+          }
           for (e = 0; e < sizeof extras / sizeof extras[0]; ++e) {
             char what[96];
             Outcome got;
             int signal = 0;
             int ran;
-            if (lengths[l] > 65536 && extras[e] >= (64 << 20)) continue;
             snprintf(what, sizeof what, "text kind %zu of %zu bytes, RLIMIT_AS in use + %lu", k,
                      lengths[l], (unsigned long)extras[e]);
             ran = runInChild(f, &in, form, AddressSpace, (long)(inUse + extras[e]), &got, &signal);
@@ -422,9 +491,11 @@ static void sweepAllocations(void) {
   static const char legacy[] = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
   static const int forms[] = {MORBEX_FORM_ECASH, MORBEX_FORM_BITCOINCASH, MORBEX_FORM_COPAY,
                               MORBEX_FORM_ECASH_TOKENS};
+  /* U+0130 in the prefix, which lowers to "i". */
+  static const char dotted[] = "B\xC4\xB0TCOINCASH:QQQSYQCYQ5RQWZQFPG9SCRGWPUGPZYSNZSXKJW8A3X";
   char addresses[5][MORBEX_TEXT_SIZE];
-  const char* texts[9];
-  size_t lengths[9];
+  const char* texts[11];
+  size_t lengths[11];
   size_t count = 0, t, i;
   strcpy(addresses[0], legacy);
   for (i = 0; i < sizeof forms / sizeof forms[0]; ++i) {
@@ -438,6 +509,10 @@ static void sweepAllocations(void) {
     texts[count] = addresses[i];
     lengths[count++] = strlen(addresses[i]);
   }
+  texts[count] = dotted;
+  lengths[count++] = strlen(dotted);
+  texts[count] = longText(Base58Digits, MORBEX_MAX_TEXT_LENGTH);
+  lengths[count++] = MORBEX_MAX_TEXT_LENGTH;
   texts[count] = longText(Base58Digits, 2048);
   lengths[count++] = 2048;
   texts[count] = longText(Base58Digits, 20000);
@@ -454,6 +529,7 @@ static void sweepAllocations(void) {
         long n, total = 0;
         Outcome want = expected(f, &in, form, &total);
         int wantKnown = 1;
+        checkAllocations(f, total, texts[t]);
         for (n = 1; n <= total; ++n) {
           char what[160];
           Outcome got;
@@ -491,6 +567,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s address-space|allocations [--strict]\n", argv[0]);
     return 2;
   }
-  printf("%ld failures, %ld known faults\n", failures, knownFaults);
+  printf("%ld failures\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@ import pytest
 
 import morbex
 from conftest import run_command
+from morbex._library import MAX_TEXT_LENGTH
 
 SOURCE = Path(__file__).resolve().parents[2]
 
@@ -243,6 +244,8 @@ def test_from_locking_bytecode_inverts_locking_bytecode(text, network, form):
         (lambda: morbex.encode_with_prefix("e-token", 0, bytes(20)), morbex.ErrorCode.INVALID_PREFIX, "invalid prefix"),
         (lambda: morbex.decode_any_prefix("qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw"), morbex.ErrorCode.NO_VIABLE_PREFIX, "no viable prefix found in address"),
         (lambda: morbex.decode_any_prefix("etoken:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsuqyucj5q"), morbex.ErrorCode.CHECKSUM_FAILED, "checksum verification failed"),
+        (lambda: morbex.describe(b"z" * (MAX_TEXT_LENGTH + 1)), morbex.ErrorCode.TEXT_TOO_LONG, "text too long"),
+        (lambda: morbex.get_all_formats(b"z" * (MAX_TEXT_LENGTH + 1)), morbex.ErrorCode.TEXT_TOO_LONG, "text too long"),
     ],
 )
 def test_errors(call, code, message):
@@ -321,7 +324,7 @@ HEADER_GROUPS = {
 # text (None in Python) and the buffer sizes.
 SIZES = (
     "TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE", "JOINED_SIZE",
-    "MAX_POSITIONS", "DETAIL_SIZE",
+    "MAX_POSITIONS", "DETAIL_SIZE", "PAYLOAD_HEX_SIZE", "MAX_TEXT_LENGTH", "MAX_ADDRESS_TEXT_LENGTH",
 )
 HEADER_OTHERS = {"MORBEX_OK", "MORBEX_CURRENCY_NONE"} | {"MORBEX_" + name for name in SIZES}
 
@@ -369,3 +372,22 @@ def test_a_missing_library_is_one_import_error(library):
     assert last.startswith("ImportError: morbex: ")
     assert "MORBEX_LIBRARY" in last and morbex._library.LIBRARY_PACKAGE in last
     assert "OSError" not in result.stderr and "AttributeError" not in result.stderr
+
+
+# --- Texts at the edges ------------------------------------------------------
+
+def test_prefix_lowered_to_fewer_bytes_is_kept_as_written():
+    d = morbex.describe("B\u0130TCOINCASH:QQQSYQCYQ5RQWZQFPG9SCRGWPUGPZYSNZSXKJW8A3X")
+    assert d.prefix == "B\u0130TCOINCASH" and d.upper_case and d.currency == morbex.Currency.BITCOINCASH
+
+
+def test_payload_hex_of_a_long_legacy_payload():
+    text = (
+        "1FsEYVPXEXfQJi1NgrqW3m6stiQHXhz41mnXJP8pMxeiXmR3EYgMveHpHiMzAG1bePnmvNK4NXp6SfpZZcFvtp5Eck"
+        "U8V7VhssVoRH1jZF2zNhtUADz3wJDgnPEN8YRbe5gWEpgq5H5a3T"
+    )
+    assert morbex.payload_hex(text) == bytes(range(1, 101)).hex()
+
+
+def test_is_valid_beyond_the_bound():
+    assert not morbex.is_valid(b"q" * (MAX_TEXT_LENGTH + 1))

@@ -26,6 +26,11 @@ inline constexpr const char* bitcoinCash = "bitcoincash:qqqsyqcyq5rqwzqfpg9scrgw
 inline constexpr const char* token = "bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe";
 inline constexpr const char* genesis = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
 inline constexpr const char* counting = "0102030405060708090a0b0c0d0e0f1011121314";
+/// A legacy text of a 100-byte payload (bytes 1 to 100): its digits need
+/// more than MORBEX_PAYLOAD_HEX_SIZE bytes.
+inline constexpr const char* longLegacy =
+    "1FsEYVPXEXfQJi1NgrqW3m6stiQHXhz41mnXJP8pMxeiXmR3EYgMveHpHiMzAG1bePnmvNK4NXp6SfpZZcFvtp5Eck"
+    "U8V7VhssVoRH1jZF2zNhtUADz3wJDgnPEN8YRbe5gWEpgq5H5a3T";
 inline constexpr const char* hash20 = "f5bf48b397dae70be82b3cca4793f8eb2b6cdac9";
 inline constexpr const char* hash32 =
     "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
@@ -169,6 +174,12 @@ inline constexpr std::array scriptCases = {
                "no standard locking bytecode for this address", nullptr, MORBEX_OK, ""},
     ScriptCase{"hello", MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "unable to decode address", nullptr,
                MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "unable to decode address"},
+    ScriptCase{longLegacy, MORBEX_ERROR_NO_LOCKING_BYTECODE,
+               "no standard locking bytecode for this address", nullptr, MORBEX_OK,
+               "0102030405060708090a0b0c0d0e0f10111213141516171819"
+               "1a1b1c1d1e1f202122232425262728292a2b2c2d2e2f303132"
+               "333435363738393a3b3c3d3e3f404142434445464748494a4b"
+               "4c4d4e4f505152535455565758595a5b5c5d5e5f6061626364"},
 };
 
 struct FromBytecodeCase {

@@ -113,6 +113,10 @@ Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, b
   return network == TestNet ? pair.Test : pair.Main;
 }
 
+bool isLegacyVersion(std::uint8_t version) noexcept {
+  return std::ranges::find(versionBytes, version, &VersionByte::Byte) != versionBytes.end();
+}
+
 void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
   const auto first = std::ranges::find_if(payload, [](std::uint8_t b) { return b != 0; });
   if (first == payload.end()) {
@@ -127,6 +131,7 @@ void hexTo(std::string& out, std::span<const std::uint8_t> payload) {
 }  // namespace internal
 
 Result<Address> NewFromString(std::string_view addr) {
+  if (addr.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
   internal::Storage storage;
   return Then(internal::newFromString(storage, addr), [](const internal::Decoded& decoded) {
     return Address{NetworkType(decoded.Network),

@@ -49,8 +49,9 @@ struct Address {
 /// Reads any supported text: first as Base58Check, then as CashAddr with the
 /// default prefix "bitcoincash", then with "ecash". The first decoder that
 /// succeeds decides, and the Error of the conversion that follows it is
-/// final. Fails with "unable to decode address" when no decoder reads the
-/// text, or with an Error of NewFromLegacy or NewFromCashAddress.
+/// final. Fails with "text too long" for a text longer than MaxTextLength
+/// bytes, "unable to decode address" when no decoder reads the text, or
+/// with an Error of NewFromLegacy or NewFromCashAddress.
 [[nodiscard]] MORBEX_API Result<Address> NewFromString(std::string_view addr);
 
 /// Maps the version byte to network and type. Fails with

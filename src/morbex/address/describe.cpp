@@ -1,9 +1,15 @@
 #include "morbex/address/describe.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "morbex/address/internal.hpp"
 #include "morbex/cashaddress/internal.hpp"
+#include "morbex/legacy/legacy.hpp"
+#include "morbex/platform/base58.hpp"
+#include "morbex/platform/sha256.hpp"
+#include "morbex/platform/unicode.hpp"
 
 namespace morbex::address {
 
@@ -32,20 +38,55 @@ Result<Description> fromCashAddr(std::string_view text, cashaddress::Address rec
   if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 
-  // With a colon in the text the codec took the prefix before it, so the
-  // text begins with the prefix in its own case and a colon.
-  const std::size_t size = record.Prefix.size();
+  // With a colon in the text the codec took the prefix before the first
+  // one: that is the prefix as written. Its length is the text's own, not
+  // the lowered prefix's, which is shorter where a code point lowers to
+  // fewer bytes ("BİTCOINCASH").
   std::optional<std::string> prefix;
-  if (text.size() > size && text[size] == ':') prefix.emplace(text.substr(0, size));
+  if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+    prefix.emplace(text.substr(0, colon));
+  }
   const bool upper = text.front() >= 'A' && text.front() <= 'Z';
   return Result<Description>(std::in_place, TextForm::CashAddr, std::move(prefix), known->Currency,
                              upper, NetworkType(known->Network), record.Version,
                              std::move(record.Payload));
 }
 
+// Whether `written` maps, code point by code point with the simple
+// lower-case mapping, to the ASCII text `lower`, as the codec lowers a
+// prefix. A byte that is not UTF-8 maps to U+FFFD, beyond ASCII.
+bool lowersTo(std::string_view written, std::string_view lower) noexcept {
+  std::size_t next = 0;
+  for (std::size_t pos = 0; pos < written.size(); ++next) {
+    const platform::CodePoint cp = platform::DecodeUtf8(written, pos);
+    pos += cp.Size;
+    if (next == lower.size() || platform::SimpleLower(cp.Value) != char32_t(lower[next])) {
+      return false;
+    }
+  }
+  return next == lower.size();
+}
+
+// The longest Base58Check text of a 64-byte payload: the version byte, the
+// payload and the checksum, 69 bytes, take at most ceil(69 log 256 / log 58)
+// digits, a "1" for each leading zero byte included.
+constexpr std::size_t maxBase58TextLength = [] {
+  constexpr double digitsPerByte = 1.3656582373097610;  // log(256) / log(58)
+  const double digits =
+      double(1 + cashaddress::internal::maxPayloadSize + legacy::ChecksumSize) * digitsPerByte;
+  const auto whole = static_cast<std::size_t>(digits);
+  return double(whole) < digits ? whole + 1 : whole;
+}();
+static_assert(maxBase58TextLength == 95);
+static_assert(MaxAddressTextLength ==
+              std::max(maxBase58TextLength,
+                       internal::maxWrittenPrefixSize + 1 + cashaddress::internal::maxDataGroups));
+static_assert(MaxAddressTextLength <= platform::InlineBase58Digits);
+
 }  // namespace
 
 Result<Description> Describe(std::string_view text) {
+  if (text.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
   // ":" is no Base58 symbol: a text with a colon fails the legacy decoder,
   // which need not be tried.
   const bool colon = text.find(':') != std::string_view::npos;
@@ -62,10 +103,38 @@ Result<Description> Describe(std::string_view text) {
 }
 
 bool IsValid(std::string_view text) {
-  const auto description = Describe(text);
-  // The report needs a payload size that a CashAddr text can hold.
-  return description && !IsTokenAware(description->Type) &&
-         cashaddress::internal::isPayloadSize(description->Payload.size());
+  // The decisions of Describe, over storage on the stack and without its
+  // Errors, whose messages would be allocated.
+  if (text.size() > MaxAddressTextLength) return false;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    std::array<std::uint8_t, platform::InlineBase58Digits> raw;  // the first *size are set
+    const auto size = platform::DecodeBase58Into(raw, text);
+    if (size && *size >= 1 + legacy::ChecksumSize) {
+      const std::span<const std::uint8_t> body(raw.data(), *size - legacy::ChecksumSize);
+      const platform::Digest digest = platform::DoubleSha256(body);
+      // A verified checksum decides: the legacy reading is final.
+      if (std::equal(body.end(), body.end() + legacy::ChecksumSize, digest.begin())) {
+        return internal::isLegacyVersion(body.front()) &&
+               cashaddress::internal::isPayloadSize(body.size() - 1);
+      }
+    }
+  }
+  // Data longer than an address's fails every CashAddr test, whatever the
+  // prefix; the shorter decodes on the stack.
+  const std::size_t data = colon == std::string_view::npos ? text.size() : text.size() - colon - 1;
+  if (data > cashaddress::internal::maxDataGroups) return false;
+  for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
+    cashaddress::internal::Decoded decoded;
+    const auto found = cashaddress::internal::check(text, currency.Prefix.MainNet, decoded);
+    if (found.Failure) continue;
+    // The first reading decides; its prefix must lower to a known one.
+    const bool known = std::ranges::any_of(internal::cashPrefixes, [&](const auto& row) {
+      return lowersTo(found.Prefix, row.Prefix);
+    });
+    return known && internal::isKnownType(decoded.Version);
+  }
+  return false;
 }
 
 // A token-aware type number is the plain one with bit 1 set.

@@ -61,7 +61,8 @@ struct Description {
 /// payload, and also the token-aware CashAddr types 2 and 3, which
 /// NewFromString refuses.
 ///
-/// Fails with "unable to decode address" when no decoder reads the text;
+/// Fails with "text too long" for a text longer than MaxTextLength bytes;
+/// with "unable to decode address" when no decoder reads the text;
 /// with "unknown address type: N" for a Base58Check text whose version byte
 /// N is none of the six; with "invalid address network" for a CashAddr text
 /// whose checksum verifies over a prefix other than the six; with
@@ -70,11 +71,21 @@ struct Description {
 /// Pure and thread-safe; `text` is only read during the call.
 [[nodiscard]] MORBEX_API Result<Description> Describe(std::string_view text);
 
+/// The longest text that can be an address the command converts, in
+/// bytes: a CashAddr text with a 64-byte payload (112 data symbols) after
+/// "bitcoincash:" with both of its "i"s written "İ" (U+0130, two bytes,
+/// whose simple lower-case mapping is "i"). The longest Base58Check text of
+/// a 64-byte payload has 95 characters.
+inline constexpr std::size_t MaxAddressTextLength = 126;
+
 /// Whether the morbex command converts `text`: Describe reads it as P2KH
 /// or P2SH (not token-aware, which the command refuses) and its payload has
 /// a CashAddr size (20, 24, 28, 32, 40, 48, 56 or 64 bytes), so that all
 /// five forms of the report exist. "1Wh4bh" (an empty payload) is not
-/// valid. Never fails; pure and thread-safe.
+/// valid. A text longer than MaxAddressTextLength is false at once; every
+/// shorter one is decoded in storage on the stack, so the answer needs no
+/// allocation and cannot be changed by memory running out. Never fails;
+/// pure and thread-safe.
 [[nodiscard]] MORBEX_API bool IsValid(std::string_view text);
 
 /// Whether `type` is one of the token-aware CashAddr types 2 and 3.

@@ -481,13 +481,13 @@ Diagnosis withoutPrefix(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Base58Check.
 
-Diagnosis base58Reason(std::string_view text) {
+// `decoded` is the legacy decoder's reading of `text`, made once: a long
+// text costs milliseconds to read.
+Diagnosis base58Reason(std::string_view text, const Result<legacy::internal::Decoded>& decoded) {
   constexpr auto form = DiagnosedForm::Base58Check;
   if (const auto bad = firstMisfit(text, 0, isBase58Symbol)) {
     return at(form, ErrorCode::InvalidBase58Character, *bad, characterAt(text, *bad));
   }
-  std::vector<std::uint8_t> raw;
-  const auto decoded = legacy::internal::decode(raw, text);
   if (!decoded) return make(form, decoded.error().Code);
   if (const auto addr = NewFromLegacy({decoded->Version, {}}); !addr) {
     return make(form, ErrorCode::UnknownAddressType, std::to_string(decoded->Version));
@@ -608,6 +608,7 @@ DiagnosedForm validForm(std::string_view text) {
 }  // namespace
 
 Diagnosis Diagnose(std::string_view text) {
+  if (text.size() > MaxTextLength) return make(DiagnosedForm::Unknown, ErrorCode::TextTooLong);
   if (IsValid(text)) return Diagnosis{validForm(text), std::nullopt, {}, {}};
   if (text.empty()) return make(DiagnosedForm::Unknown, ErrorCode::EmptyAddress);
   if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
@@ -617,12 +618,13 @@ Diagnosis Diagnose(std::string_view text) {
   // A checksum that verifies settles the form; so does the alphabet with
   // one case, which a Base58 text of any length hardly ever has.
   std::vector<std::uint8_t> raw;
-  if (legacy::internal::decode(raw, text)) return base58Reason(text);
+  const auto decoded = legacy::internal::decode(raw, text);
+  if (decoded) return base58Reason(text, decoded);
   if (auto hrp = bech32Part(text)) {
     return make(DiagnosedForm::Bech32, ErrorCode::OtherChainBech32, *std::move(hrp));
   }
   const bool cashShape = !firstMisfit(text, 0, isCashSymbol) && !firstOddCase(countCases(text));
-  return cashShape || resemblesCashAddr(text) ? withoutPrefix(text) : base58Reason(text);
+  return cashShape || resemblesCashAddr(text) ? withoutPrefix(text) : base58Reason(text, decoded);
 }
 
 }  // namespace morbex::address

@@ -88,7 +88,8 @@ struct Diagnosis {
 ///   UnknownAddressType (the version byte in decimal as detail),
 ///   InvalidAddressSize (the payload size in bytes as detail).
 ///
-/// Others: EmptyAddress for the empty text; OtherChainBech32, with the
+/// Others: TextTooLong, with the form Unknown, for a text longer than
+/// MaxTextLength bytes, at once; EmptyAddress for the empty text; OtherChainBech32, with the
 /// human-readable part as detail, for a Bech32 or Bech32m text whose
 /// checksum verifies ("bc1q…").
 ///

@@ -19,6 +19,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/internal.hpp"
 #include "morbex/error.hpp"
+#include "morbex/platform/unicode.hpp"
 
 namespace morbex::address::internal {
 
@@ -73,6 +74,26 @@ inline constexpr std::size_t maxCashPrefixSize =
       return p.Prefix.size();
     }).Prefix.size();
 
+/// The most bytes a CashAddr prefix can take as written in a text that
+/// reads as one of the known prefixes: each letter spelled by the longest
+/// code point whose simple lower-case mapping it is ("bİtcoİncash", 13).
+inline constexpr std::size_t maxWrittenPrefixSize = [] {
+  std::size_t most = 0;
+  for (const CashPrefix& row : cashPrefixes) {
+    std::size_t size = 0;
+    for (const char c : row.Prefix) {
+      std::size_t longest = 1;
+      for (const platform::LowersToAscii& cp : platform::LowersToAsciiBeyondAscii) {
+        if (cp.Lower == c) longest = std::max(longest, cp.Size);
+      }
+      size += longest;
+    }
+    most = std::max(most, size);
+  }
+  return most;
+}();
+static_assert(maxWrittenPrefixSize == 13);
+
 /// The row of the CashAddr prefix `prefix`, compared byte for byte, or the
 /// table's end.
 [[nodiscard]] constexpr const CashPrefix* findCashPrefix(std::string_view prefix) {
@@ -112,6 +133,9 @@ struct Storage {
 /// Copay: "invalid address type".
 [[nodiscard]] Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type,
                                                  bool copay);
+
+/// Whether `version` is one of the six legacy version bytes.
+[[nodiscard]] bool isLegacyVersion(std::uint8_t version) noexcept;
 
 /// Appends the Hex text of `payload`.
 void hexTo(std::string& out, std::span<const std::uint8_t> payload);

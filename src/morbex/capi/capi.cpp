@@ -55,6 +55,7 @@ static_assert(MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE ==
 static_assert(MORBEX_ERROR_BUFFER_TOO_SMALL == int(ErrorCode::BufferTooSmall));
 static_assert(MORBEX_ERROR_OUT_OF_MEMORY == int(ErrorCode::OutOfMemory));
 static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(ErrorCode::InvalidArgument));
+static_assert(MORBEX_ERROR_TEXT_TOO_LONG == int(ErrorCode::TextTooLong));
 static_assert(MORBEX_ERROR_INVALID_PREFIX == int(ErrorCode::InvalidPrefix));
 static_assert(MORBEX_ERROR_MISSING_CHARACTER == int(ErrorCode::MissingCharacter));
 static_assert(MORBEX_ERROR_EXTRA_CHARACTER == int(ErrorCode::ExtraCharacter));
@@ -62,6 +63,9 @@ static_assert(MORBEX_ERROR_INVALID_LENGTH == int(ErrorCode::InvalidLength));
 static_assert(MORBEX_ERROR_OTHER_CHAIN_BECH32 == int(ErrorCode::OtherChainBech32));
 static_assert(MORBEX_ERROR_MISSING_PREFIX == int(ErrorCode::MissingPrefix));
 static_assert(MORBEX_ERROR_EMPTY_ADDRESS == int(ErrorCode::EmptyAddress));
+static_assert(MORBEX_MAX_TEXT_LENGTH == MaxTextLength);
+static_assert(MORBEX_MAX_ADDRESS_TEXT_LENGTH == address::MaxAddressTextLength);
+static_assert(MORBEX_PAYLOAD_HEX_SIZE == 2 * MORBEX_PAYLOAD_SIZE + 1);
 
 static_assert(MORBEX_FORM_ECASH == int(common::Form::ECash));
 static_assert(MORBEX_FORM_BITCOINCASH == int(common::Form::BitcoinCash));
@@ -113,7 +117,8 @@ constexpr auto cReportFields = std::to_array<CText morbex_formats::*>(
      &morbex_formats::copay, &morbex_formats::hash});
 static_assert(cReportFields.size() == common::ReportMembers.size(),
               "every report member needs its field in morbex_formats");
-static_assert(MORBEX_NAME_SIZE > address::internal::maxCashPrefixSize);
+// A known prefix as written, "bİtcoİncash" the longest.
+static_assert(MORBEX_NAME_SIZE > address::internal::maxWrittenPrefixSize);
 static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
 
 constexpr int ok = MORBEX_OK;
@@ -457,6 +462,8 @@ int morbex_describe(const char* text, std::size_t length, morbex_description* ou
 int morbex_is_valid(const char* text, std::size_t length) {
   std::string_view input;
   if (!readText(text, length, input)) return 0;
+  // IsValid allocates nothing, so it throws nothing; the handler only
+  // keeps the promise that no exception leaves the library.
   try {
     return address::IsValid(input) ? 1 : 0;
   } catch (...) {

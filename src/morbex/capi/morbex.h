@@ -13,10 +13,22 @@
  *   not end with a NUL byte and is only read during the call. A NULL
  *   pointer is allowed with the length 0 (the empty text). No argument is
  *   a NUL-terminated text.
+ * - A text longer than MORBEX_MAX_TEXT_LENGTH bytes is refused at once
+ *   with MORBEX_ERROR_TEXT_TOO_LONG by every function that takes one
+ *   (morbex_is_valid says 0). The bound is the longest argument the morbex
+ *   command can receive on Linux (MAX_ARG_STRLEN, 128 KiB with the final
+ *   NUL), so every result below it is the command's for that argument; and
+ *   it bounds the work of a call (about 20 ms for the slowest, reading a
+ *   Base58 text of that length) and its memory (a small multiple of the
+ *   text). The trade-off: a tighter bound near the longest address
+ *   (MORBEX_MAX_ADDRESS_TEXT_LENGTH) would refuse long texts that the
+ *   command still reads to the end and reports on; none of them can be an
+ *   address, so morbex_is_valid answers the same either way.
  * - Results are written into buffers of the caller; nothing is allocated
  *   for the caller and nothing needs freeing. Texts are written with a
  *   final NUL byte; a buffer of MORBEX_TEXT_SIZE bytes holds every text
- *   any function writes.
+ *   any function writes but the digits of morbex_payload_hex, whose size
+ *   that function states.
  * - Each function that returns an int code returns MORBEX_OK (0) or one of
  *   the error codes below; morbex_error_text gives its message. On an
  *   error, a text buffer of at least one byte holds the empty text.
@@ -62,10 +74,17 @@ extern "C" {
 
 /* Buffer sizes, final NUL byte included where a text is written. */
 #define MORBEX_TEXT_SIZE 136    /* any text: the longest is the 130-character hash of 64 bytes */
-#define MORBEX_NAME_SIZE 16     /* one of the six prefixes of the two currencies */
+#define MORBEX_NAME_SIZE 16     /* one of the six prefixes as written: at most 13 bytes */
 #define MORBEX_PREFIX_SIZE 21   /* any prefix: at most 20 characters */
 #define MORBEX_PAYLOAD_SIZE 64  /* the longest CashAddr payload */
 #define MORBEX_BYTECODE_SIZE 35 /* the longest standard locking bytecode (P2SH, 32-byte hash) */
+/* morbex_payload_hex of every text that morbex_is_valid accepts and of
+ * every CashAddr text: two digits per byte of a 64-byte payload. */
+#define MORBEX_PAYLOAD_HEX_SIZE 129
+
+/* Text lengths, in bytes. */
+#define MORBEX_MAX_TEXT_LENGTH 131071      /* the longest text any function reads */
+#define MORBEX_MAX_ADDRESS_TEXT_LENGTH 126 /* the longest text that can be an address */
 
 /* Error codes and their messages. Each lists the calls that give it; the
  * five marked "every call" are given wherever the description of a call
@@ -133,14 +152,18 @@ extern "C" {
  * one is not allowed, a text pointer NULL with a length, a form, network
  * or type outside its enumeration. */
 #define MORBEX_ERROR_INVALID_ARGUMENT 21
-/* 22 is reserved. */
+/* "text too long": a text longer than MORBEX_MAX_TEXT_LENGTH bytes, before
+ * anything else is tested. get_all_formats (and per text
+ * get_all_formats_many), describe, convert, payload_hex,
+ * locking_bytecode, electrum_script_hash, decode_any_prefix. */
+#define MORBEX_ERROR_TEXT_TOO_LONG 22
 /* "invalid prefix": a prefix that is empty, longer than 20 characters or
  * holds a character other than a-z and 0-9 (encode_with_prefix); a text
  * that decodes but whose prefix encode_with_prefix refuses
  * (decode_any_prefix). */
 #define MORBEX_ERROR_INVALID_PREFIX 23
 /* The reasons of morbex_diagnose that no other call gives. morbex_diagnose
- * writes them, as its other reasons (2 to 8, 10 to 14 and 16), into
+ * writes them, as its other reasons (2 to 8, 10 to 14, 16 and 22), into
  * morbex_diagnosis.reason; it returns none of them. */
 /* "address is missing a character": a CashAddr text whose checksum fails
  * and whose data is one character short of an address length. */
@@ -279,8 +302,8 @@ MORBEX_C_API const char* morbex_last_error_message(void);
  * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
  *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE (also for the
  *          token-aware types, which the command refuses),
- *          INVALID_ADDRESS_SIZE, INVALID_ARGUMENT (`out` NULL, `text` NULL
- *          with a length), OUT_OF_MEMORY.
+ *          INVALID_ADDRESS_SIZE, TEXT_TOO_LONG, INVALID_ARGUMENT (`out`
+ *          NULL, `text` NULL with a length), OUT_OF_MEMORY.
  * Args:    text, length: the text (see the conventions above).
  * Out:     out: the five texts and an empty message, or on failure five
  *          empty texts and the message. */
@@ -332,7 +355,7 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_joined(
  * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
  *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE, BUFFER_TOO_SMALL
  *          (a legacy payload of more than MORBEX_PAYLOAD_SIZE bytes),
- *          INVALID_ARGUMENT, OUT_OF_MEMORY.
+ *          TEXT_TOO_LONG, INVALID_ARGUMENT, OUT_OF_MEMORY.
  * Args:    text, length: the text.
  * Out:     out: the description; zeroed on failure. */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_describe(const char* text, size_t length,
@@ -340,8 +363,11 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_describe(const char* text, siz
     MORBEX_ARG_NONNULL(3);
 
 /* Whether the morbex command converts a text.
- * Returns: 1 when it does, else 0 (also for a NULL text with a length).
- *          Never fails.
+ * Returns: 1 when it does, else 0 (also for a NULL text with a length, and
+ *          at once for a text longer than MORBEX_MAX_ADDRESS_TEXT_LENGTH).
+ *          Never fails: every shorter text is decoded in storage on the
+ *          stack, so the answer needs no allocation and memory running out
+ *          cannot change it.
  * Args:    text, length: the text. */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_is_valid(const char* text, size_t length);
 
@@ -349,8 +375,8 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_is_valid(const char* text, siz
  * The target form alone decides token awareness.
  * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
  *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE,
- *          INVALID_ADDRESS_SIZE, BUFFER_TOO_SMALL, INVALID_ARGUMENT (an
- *          unknown form, `out` NULL), OUT_OF_MEMORY.
+ *          INVALID_ADDRESS_SIZE, BUFFER_TOO_SMALL, TEXT_TOO_LONG,
+ *          INVALID_ARGUMENT (an unknown form, `out` NULL), OUT_OF_MEMORY.
  * Args:    text, length: the text; form: MORBEX_FORM_...
  * Out:     out, out_size: the text in `form`. */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_convert(const char* text, size_t length, int form,
@@ -360,10 +386,14 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_convert(const char* text, size
 /* Every payload byte of a text as two lower-case hexadecimal digits.
  * Returns: MORBEX_OK, or the errors of morbex_describe but
  *          BUFFER_TOO_SMALL for a long payload, and BUFFER_TOO_SMALL when
- *          `out_size` is short (a legacy payload of more than 67 bytes does
- *          not fit even MORBEX_TEXT_SIZE).
+ *          `out_size` is short.
  * Args:    text, length: the text.
- * Out:     out, out_size: the digits. */
+ * Out:     out, out_size: the digits, 2 * payload_size + 1 bytes with the
+ *          NUL. MORBEX_PAYLOAD_HEX_SIZE bytes hold them for every text
+ *          morbex_is_valid accepts and every CashAddr text; a legacy text
+ *          may carry a payload of any length, and 2 * length + 1 bytes
+ *          hold its digits whatever it is (a payload has fewer bytes than
+ *          its text has characters). */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_payload_hex(const char* text, size_t length,
                                                               char* out, size_t out_size)
     MORBEX_ARG_NONNULL(3);
@@ -373,6 +403,7 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_payload_hex(const char* text, 
  * Returns: MORBEX_OK, or the errors of morbex_describe but
  *          BUFFER_TOO_SMALL for a long payload, NO_LOCKING_BYTECODE,
  *          BUFFER_TOO_SMALL when `out_size` is short, INVALID_ARGUMENT.
+ *          (TEXT_TOO_LONG and OUT_OF_MEMORY are among the former.)
  * Args:    text, length: the text.
  * Out:     out, out_size: the bytecode (MORBEX_BYTECODE_SIZE bytes hold
  *          every one); out_length: its length, 0 on failure. */
@@ -444,7 +475,7 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode_with_prefix(
  *          INVALID_BASE32, CHECKSUM_FAILED, INSUFFICIENT_PACKED_DATA,
  *          NON_ZERO_PADDING, INVALID_SIZE_INFORMATION (in this order),
  *          then INVALID_PREFIX (a prefix that morbex_encode_with_prefix
- *          refuses),
+ *          refuses); TEXT_TOO_LONG before all of them;
  *          INVALID_ARGUMENT, OUT_OF_MEMORY.
  * Args:    text, length: the text.
  * Out:     out: the prefix in lower case, the type and the payload; zeroed
@@ -498,7 +529,8 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* 
  * - INSUFFICIENT_DECODED_DATA, CHECKSUM_FAILED, UNKNOWN_ADDRESS_TYPE (the
  *   version byte in decimal as detail), INVALID_ADDRESS_SIZE (the payload
  *   size in bytes as detail).
- * Others: EMPTY_ADDRESS for the empty text (form MORBEX_DIAGNOSED_UNKNOWN);
+ * Others: EMPTY_ADDRESS for the empty text and TEXT_TOO_LONG for a text
+ * longer than MORBEX_MAX_TEXT_LENGTH (both form MORBEX_DIAGNOSED_UNKNOWN);
  * OTHER_CHAIN_BECH32 for a Bech32 or Bech32m text whose checksum verifies,
  * its human-readable part as detail.
  * A character as detail is its bytes (UTF-8) where it can be seen, else its

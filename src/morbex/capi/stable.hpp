@@ -16,6 +16,7 @@
 // its exact message.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -75,6 +76,12 @@ enum class Currency : int {
   BitcoinCash = MORBEX_CURRENCY_BITCOINCASH,
   ECash = MORBEX_CURRENCY_ECASH,
 };
+
+/// The longest text any function reads; a longer one throws Error with
+/// MORBEX_ERROR_TEXT_TOO_LONG (IsValid gives false). See <morbex/morbex.h>.
+inline constexpr std::size_t MaxTextLength = MORBEX_MAX_TEXT_LENGTH;
+/// The longest text that can be an address.
+inline constexpr std::size_t MaxAddressTextLength = MORBEX_MAX_ADDRESS_TEXT_LENGTH;
 
 /// CashAddr type numbers.
 inline constexpr int P2KH = MORBEX_TYPE_P2KH;
@@ -159,8 +166,9 @@ inline Description Describe(std::string_view text) {
   return out;
 }
 
-/// Whether the morbex command converts `text`. Never throws but
-/// std::bad_alloc.
+/// Whether the morbex command converts `text`. Never throws: false at
+/// once for a text longer than MaxAddressTextLength, and no allocation for
+/// a shorter one.
 inline bool IsValid(std::string_view text) {
   return morbex_is_valid(text.data(), text.size()) == 1;
 }
@@ -220,9 +228,12 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
 
 /// Every payload byte of `text` as two lower-case hexadecimal digits.
 inline std::string PayloadHex(std::string_view text) {
-  return detail::text([&](char* out, std::size_t size) {
-    return morbex_payload_hex(text.data(), text.size(), out, size);
-  });
+  // A legacy payload may be of any length, and has fewer bytes than its
+  // text has characters.
+  std::string out(std::max<std::size_t>(MORBEX_PAYLOAD_HEX_SIZE, 2 * text.size() + 1), '\0');
+  detail::check(morbex_payload_hex(text.data(), text.size(), out.data(), out.size()));
+  out.resize(std::char_traits<char>::length(out.data()));
+  return out;
 }
 
 /// The locking bytecode that pays to `text`.

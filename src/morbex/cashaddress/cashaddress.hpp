@@ -78,6 +78,7 @@ static_assert([] {
 
 /// Reads a CashAddr text. A text without ":" is read with `defaultPrefix`.
 /// The returned prefix is lower case. Fails, testing in this order, with
+/// "text too long" (longer than MaxTextLength bytes),
 /// "no viable prefix found in address" (empty prefix),
 /// "cashaddress contains mixed upper and lowercase characters",
 /// "invalid base32 input string", "checksum verification failed",

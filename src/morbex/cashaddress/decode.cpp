@@ -3,6 +3,7 @@
 #include <numeric>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -83,18 +84,22 @@ std::string toLower(std::string_view text) {
 }
 
 // The groups of an address text fit on the stack; longer data, which can
-// only fail, goes to the heap.
+// only fail, goes to the heap (internal::check).
 constexpr std::size_t inlineGroups = 112;
 static_assert(inlineGroups ==
               baseconv::internal::regroupedSize(1 + internal::maxPayloadSize, 8, 5, true) +
                   internal::checksumGroups);
 
-Result<void> unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& out) {
-  // Regrouped with ConvertBits (5, 8, no padding): its flag is false
-  // whenever bits are left over, the usual case, and is not used.
+// Regrouped with ConvertBits (5, 8, no padding): its flag is false
+// whenever bits are left over, the usual case, and is not used.
+void unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& out,
+                   internal::Check& check) {
   const std::size_t bytes = packedaddr.size() * 5 / 8;
   const std::size_t extrabits = (packedaddr.size() * 5) % 8;
-  if (extrabits >= 5 || bytes == 0) return Fail(ErrorCode::NonZeroPadding);
+  if (extrabits >= 5 || bytes == 0) {
+    check.Failure = ErrorCode::NonZeroPadding;
+    return;
+  }
 
   // The version byte is the top five bits of the first group and three of
   // the second; the size test comes before the rest is regrouped.
@@ -102,51 +107,69 @@ Result<void> unpackAddress(std::span<const std::uint8_t> packedaddr, internal::D
   const std::size_t size = internal::payloadSize(versionByte);
   const std::size_t present = bytes - 1;
   if (size != present) {
-    return Fail(ErrorCode::InvalidSizeInformation,
-                " (" + std::to_string(size) + " != " + std::to_string(present) + ")");
+    check.Failure = ErrorCode::InvalidSizeInformation;
+    check.Named = size;
+    check.Present = present;
+    return;
   }
   std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw;  // 1 + size bytes are written
   (void)baseconv::internal::regroupInto(raw.data(), 5, 8, packedaddr, false);
   std::copy_n(raw.begin() + 1, size, out.Payload.begin());
   out.Size = static_cast<std::uint8_t>(size);
   out.Version = static_cast<std::uint8_t>(versionByte >> 3);
-  return {};
+}
+
+// The tests of the decoder over `groups`, which has room for the data.
+void checkGroups(const Split& split, std::span<std::uint8_t> groups, internal::Decoded& out,
+                 internal::Check& check) {
+  if (!baseconv::internal::fromBase32Into(groups.data(), split.Data)) {
+    check.Failure = ErrorCode::InvalidBase32;
+  } else if (internal::calculateChecksum(split.Prefix, groups) != 0) {
+    check.Failure = ErrorCode::ChecksumFailed;
+  } else if (groups.size() <= internal::checksumGroups) {
+    check.Failure = ErrorCode::InsufficientPackedData;
+  } else {
+    unpackAddress(groups.first(groups.size() - internal::checksumGroups), out, check);
+  }
 }
 
 }  // namespace
 
 namespace internal {
 
-Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
+Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out) {
   const Split split = splitAddress(addr, defaultPrefix);
-  if (split.Prefix.empty()) return Fail(ErrorCode::NoViablePrefix);
-  if (isMixedCase(addr)) return Fail(ErrorCode::MixedCase);
-
-  std::array<std::uint8_t, inlineGroups> inlineStorage;  // the first groups.size() are set
-  std::vector<std::uint8_t> heapStorage;
-  std::span<std::uint8_t> groups(inlineStorage.data(), split.Data.size());
-  if (split.Data.size() > inlineStorage.size()) {
-    heapStorage.resize(split.Data.size());
-    groups = heapStorage;
+  Check result{std::nullopt, 0, 0, split.Prefix};
+  if (split.Prefix.empty()) {
+    result.Failure = ErrorCode::NoViablePrefix;
+  } else if (isMixedCase(addr)) {
+    result.Failure = ErrorCode::MixedCase;
+  } else if (split.Data.size() <= inlineGroups) {
+    std::array<std::uint8_t, inlineGroups> groups;  // the first Data.size() are set
+    checkGroups(split, std::span(groups).first(split.Data.size()), out, result);
+  } else {
+    std::vector<std::uint8_t> groups(split.Data.size());
+    checkGroups(split, groups, out, result);
   }
-  if (!baseconv::internal::fromBase32Into(groups.data(), split.Data)) {
-    return Fail(ErrorCode::InvalidBase32);
-  }
-  if (calculateChecksum(split.Prefix, groups) != 0) return Fail(ErrorCode::ChecksumFailed);
-  if (groups.size() <= checksumGroups) return Fail(ErrorCode::InsufficientPackedData);
+  return result;
+}
 
+Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
   Decoded out;
-  // The lambda gives the Result itself, so that `out` is moved once.
-  return Then(unpackAddress(groups.first(groups.size() - checksumGroups), out),
-              [&]() -> Result<Decoded> {
-                out.Prefix = toLower(split.Prefix);
-                return std::move(out);
-              });
+  const Check found = check(addr, defaultPrefix, out);
+  if (found.Failure == ErrorCode::InvalidSizeInformation) {
+    return Fail(ErrorCode::InvalidSizeInformation,
+                " (" + std::to_string(found.Named) + " != " + std::to_string(found.Present) + ")");
+  }
+  if (found.Failure) return Fail(*found.Failure);
+  out.Prefix = toLower(found.Prefix);
+  return out;
 }
 
 }  // namespace internal
 
 Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {
+  if (addr.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
   // The prefix is moved out; the payload, inline, is copied.
   // NOLINTNEXTLINE(cppcoreguidelines-rvalue-reference-param-not-moved)
   return Then(internal::decode(addr, defaultPrefix), [](internal::Decoded&& decoded) {

@@ -88,6 +88,24 @@ struct Decoded {
   }
 };
 
+/// What the tests of Decode find, without the messages: the code of the
+/// first that fails, none when all pass; for InvalidSizeInformation the
+/// payload size that the version byte names and the bytes present. With
+/// the prefix as written in the text (the default when it has no ":").
+struct Check {
+  std::optional<ErrorCode> Failure;
+  std::size_t Named = 0;
+  std::size_t Present = 0;
+  std::string_view Prefix;  // part of the text, or the default
+};
+
+/// The tests of Decode, in its order. When all pass, `out` holds the type
+/// and the payload (its Prefix is left as it was: the caller lowers the
+/// prefix as written, Check::Prefix, if it needs it). Allocates nothing
+/// for data of up to maxDataGroups symbols, so for every text that can be
+/// an address.
+[[nodiscard]] Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out);
+
 /// Decode, into inline storage; the same results and Errors.
 [[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
 

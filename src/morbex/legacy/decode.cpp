@@ -23,6 +23,7 @@ Result<internal::Decoded> internal::decode(std::vector<std::uint8_t>& raw, std::
 }
 
 Result<Address> Decode(std::string_view originalAddress) {
+  if (originalAddress.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
   std::vector<std::uint8_t> raw;
   return Then(internal::decode(raw, originalAddress), [&](const internal::Decoded& decoded) {
     // The payload is the middle of the decoded bytes: they become it in place.

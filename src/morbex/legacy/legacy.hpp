@@ -38,7 +38,8 @@ struct Address {
 };
 
 /// Reads a Base58Check text, unchanged (no trimming, no case folding).
-/// Fails with the Base58 layer's "empty base58 input" or
+/// Fails with "text too long" (longer than MaxTextLength bytes), with the
+/// Base58 layer's "empty base58 input" or
 /// "invalid base58 character", then "insufficient decoded data" (fewer
 /// than five bytes), then "checksum verification failed".
 [[nodiscard]] MORBEX_API Result<Address> Decode(std::string_view originalAddress);

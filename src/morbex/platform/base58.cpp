@@ -35,7 +35,7 @@ static_assert(base58Reverse['0'] == -1 && base58Reverse['O'] == -1 && base58Reve
 // allocations it is the fastest way at these sizes. Longer texts are read
 // by halves (decodeLarge); longer byte strings take the same way as short
 // ones on the heap.
-constexpr std::size_t smallDigits = 176;
+constexpr std::size_t smallDigits = InlineBase58Digits;
 constexpr std::size_t smallBytes = 128;
 
 // Powers of 58 up to 58^10, the largest below 2^64: ten digits per step.
@@ -146,18 +146,27 @@ using Limb = mp_limb_t;
 
 // Appends the big-endian bytes of the little-endian `words`, the last of
 // them not zero, without leading zero bytes.
-void appendWords(std::vector<std::uint8_t>& out, std::span<const Limb> words) {
-  if (words.empty()) return;
+// The big-endian bytes of the little-endian `words`, the last of them not
+// zero, without leading zero bytes, written at `next`; gives their count.
+std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
+  if (words.empty()) return 0;
   const Limb top = words.back();
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(top)) / 8);
-  const std::size_t at = out.size();
-  out.resize(at + topBytes + 8 * (words.size() - 1));
-  std::uint8_t* next = out.data() + at;
   for (std::size_t k = topBytes; k-- > 0;) *next++ = static_cast<std::uint8_t>(top >> (8 * k));
   for (std::size_t i = words.size() - 1; i-- > 0;) {
     for (int shift = 56; shift >= 0; shift -= 8)
       *next++ = static_cast<std::uint8_t>(words[i] >> shift);
   }
+  return topBytes + 8 * (words.size() - 1);
+}
+
+// The same, appended to `out`.
+void appendWords(std::vector<std::uint8_t>& out, std::span<const Limb> words) {
+  if (words.empty()) return;
+  const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(words.back())) / 8);
+  const std::size_t at = out.size();
+  out.resize(at + topBytes + 8 * (words.size() - 1));
+  (void)writeWords(out.data() + at, words);
 }
 
 // The value of `digits` (bytes of the alphabet, at most smallDigits of
@@ -583,14 +592,16 @@ void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std
   out.resize(at + ndigits);
 }
 
+bool allDigits(std::string_view text) noexcept {
+  return std::ranges::none_of(
+      text, [](char c) { return base58Reverse[static_cast<unsigned char>(c)] < 0; });
+}
+
 }  // namespace
 
 Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text) {
   if (text.empty()) return Fail(ErrorCode::EmptyBase58Input);
-  if (std::ranges::any_of(
-          text, [](char c) { return base58Reverse[static_cast<unsigned char>(c)] < 0; })) {
-    return Fail(ErrorCode::InvalidBase58Character);
-  }
+  if (!allDigits(text)) return Fail(ErrorCode::InvalidBase58Character);
 
   // Each leading "1" (digit 0) stands for one leading zero byte; the number
   // itself starts at the first other digit.
@@ -604,6 +615,17 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
     decodeLarge(number, out);
   }
   return {};
+}
+
+std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
+                                            std::string_view text) noexcept {
+  if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
+  // A number of n digits has at most n bytes.
+  const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
+  std::fill_n(out.begin(), zeros, 0);
+  std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
+  const std::size_t n = readDigits(text.substr(zeros), words.data());
+  return zeros + writeWords(out.data() + zeros, std::span(words).first(n));
 }
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {

@@ -4,7 +4,9 @@
 // abort).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +29,15 @@ static_assert(Base58Alphabet.size() == 58);
 /// space and bytes of 128 or more included), before any arithmetic; `out` is
 /// then unchanged.
 [[nodiscard]] Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text);
+
+/// The longest text that DecodeBase58Into reads: every address text.
+inline constexpr std::size_t InlineBase58Digits = 176;
+
+/// DecodeBase58To for a text of at most InlineBase58Digits bytes, without
+/// allocating: the bytes go to the front of `out`. Gives their count, or
+/// nothing where DecodeBase58To fails (and for a longer text).
+[[nodiscard]] std::optional<std::size_t> DecodeBase58Into(
+    std::span<std::uint8_t, InlineBase58Digits> out, std::string_view text) noexcept;
 
 /// DecodeBase58To into a new byte string.
 [[nodiscard]] Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text);

@@ -2,6 +2,7 @@
 // needs: the simple case mappings and the printable test of quoted text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -91,6 +92,22 @@ bool isPrintBeyondAscii(char32_t cp) noexcept;
   if (cp < 0x80) return cp >= U' ' && cp < 0x7F;
   return internal::isPrintBeyondAscii(cp);
 }
+
+/// A code point beyond ASCII whose simple lower-case mapping is an ASCII
+/// letter, with that letter and its own UTF-8 length.
+struct LowersToAscii {
+  char32_t Value;
+  char Lower;
+  std::size_t Size;
+};
+
+/// Every such code point (the layer's tests check this table against the
+/// mappings of all code points): the only ones by which a text can spell an
+/// ASCII prefix in more bytes than the prefix has, e.g. "bİtcoincash".
+inline constexpr std::array<LowersToAscii, 2> LowersToAsciiBeyondAscii = {{
+    {U'\u0130', 'i', 2},  // LATIN CAPITAL LETTER I WITH DOT ABOVE
+    {U'\u212A', 'k', 3},  // KELVIN SIGN
+}};
 
 namespace internal {
 void appendUtf8BeyondAscii(std::string& out, char32_t cp);

@@ -47,7 +47,8 @@ inline constexpr Form LastForm = Form::BitcoinCashTokens;
 /// text that the command converts, the result is the command's member of
 /// that form; for one that it refuses, the Error is the command's.
 ///
-/// Fails with the Errors of address::Describe ("unable to decode address",
+/// Fails with the Errors of address::Describe ("text too long",
+/// "unable to decode address",
 /// "unknown address type: N", "invalid address network",
 /// "invalid address type"), then with those of ConvertAddress (for texts,
 /// only "invalid address size", e.g. for "1Wh4bh"). Pure and thread-safe;

@@ -1,0 +1,301 @@
+// Every function of the C interface, with each output in a heap block of
+// exactly the size the call is given, so that AddressSanitizer sees any
+// byte written past it. Whatever the input:
+// - each function gives what the C++ call it wraps gives: the same text or
+//   record, or the same error code, with morbex_last_error_message the
+//   whole message;
+// - a text result fits exactly when the size holds it and its NUL byte,
+//   else the call says BUFFER_TOO_SMALL; a failed call leaves the empty
+//   text in a buffer of at least one byte;
+// - a text longer than MORBEX_MAX_TEXT_LENGTH is refused by every function
+//   that takes one (the first byte can ask for such a text).
+//
+// The first byte of the input chooses the size of the output buffers, the
+// second the form, network and type; the rest is the text, also read as
+// locking bytecode, as a payload and as a prefix.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.hpp"
+#include "morbex/address/address.hpp"
+#include "morbex/address/describe.hpp"
+#include "morbex/address/script.hpp"
+#include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cmd/common/common.hpp"
+#include "morbex/cmd/common/convert.hpp"
+#include "morbex/error.hpp"
+#include "morbex/morbex.h"
+
+namespace {
+
+using morbex::fuzz::Check;
+using morbex::fuzz::Quoted;
+namespace address = morbex::address;
+namespace common = morbex::common;
+
+// A heap block of exactly `size` bytes (malloc), freed at the end of scope.
+template <typename T>
+class Exact {
+ public:
+  explicit Exact(std::size_t size) : size_(size), data_(static_cast<T*>(std::malloc(size))) {
+    Check(data_ != nullptr || size == 0, "malloc");
+  }
+  Exact(const Exact&) = delete;
+  Exact& operator=(const Exact&) = delete;
+  ~Exact() { std::free(data_); }
+  [[nodiscard]] T* get() const { return data_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_;
+  T* data_;
+};
+
+int codeOf(const morbex::Error& e) { return static_cast<int>(e.Code); }
+
+// The C result of a text call, `code` and the buffer `out` of `size`
+// bytes, against the C++ result `want`.
+void checkTextCall(std::string_view name, int code, const char* out, std::size_t size,
+                   const morbex::Result<std::string>& want, std::string_view text) {
+  const auto detail = [&] {
+    return std::string(name) + " of " + Quoted(text) + ", size " + std::to_string(size) +
+           ", code " + std::to_string(code);
+  };
+  if (!want) {
+    Check(code == codeOf(want.error()), "fails with the C++ call's code", detail);
+    Check(want.error().Message.starts_with(morbex_last_error_message()),
+          "the last message is the C++ call's", detail);
+  } else if (want->size() >= size) {
+    Check(code == MORBEX_ERROR_BUFFER_TOO_SMALL, "a short buffer is reported", detail);
+  } else {
+    Check(code == MORBEX_OK && std::string_view(out) == *want, "gives the C++ call's text", detail);
+  }
+  if (code != MORBEX_OK && size > 0) Check(out[0] == '\0', "a failed call leaves \"\"", detail);
+}
+
+// A text call into exact buffers: of `size` bytes, and of exactly the
+// result's size with its NUL byte.
+template <typename Call>
+void textCall(std::string_view name, std::string_view text, std::size_t size,
+              const morbex::Result<std::string>& want, const Call& call) {
+  const std::size_t sizes[] = {size, want ? want->size() + 1 : 1};
+  for (const std::size_t n : sizes) {
+    const Exact<char> out(n);
+    checkTextCall(name, call(out.get(), n), out.get(), n, want, text);
+  }
+}
+
+morbex::Result<address::Address> addressOf(std::string_view text) {
+  return morbex::Then(address::Describe(text),
+                      [](address::Description&& d) { return address::ToAddress(std::move(d)); });
+}
+
+void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t choice) {
+  const auto context = [&] { return Quoted(text); };
+  const int form = choice % (static_cast<int>(common::LastForm) + 1);
+
+  // morbex_get_all_formats and, for the text twice, morbex_get_all_formats_many.
+  const auto report = morbex::Then(address::NewFromString(text), common::GetAllFormats);
+  {
+    const Exact<morbex_formats> f(sizeof(morbex_formats));
+    const int code = morbex_get_all_formats(text.data(), text.size(), f.get());
+    if (report) {
+      Check(code == MORBEX_OK && report->ECashAddr == f.get()->ecashaddr &&
+                report->BitcoinCashAddr == f.get()->bitcoincashaddr &&
+                report->Legacy == f.get()->legacy && report->Copay == f.get()->copay &&
+                report->Hash == f.get()->hash && f.get()->message[0] == '\0',
+            "morbex_get_all_formats gives the report", context);
+    } else {
+      Check(code == codeOf(report.error()) && report.error().Message == f.get()->message,
+            "morbex_get_all_formats fails with the report's Error", context);
+    }
+    const Exact<morbex_formats> many(2 * sizeof(morbex_formats));
+    const Exact<int> codes(2 * sizeof(int));
+    const char* const texts[] = {text.data(), text.data()};
+    const std::size_t lengths[] = {text.size(), text.size()};
+    Check(morbex_get_all_formats_many(texts, lengths, 2, many.get(), codes.get()) == MORBEX_OK,
+          "morbex_get_all_formats_many handles every text", context);
+    for (int i = 0; i < 2; ++i) {
+      Check(codes.get()[i] == code &&
+                std::memcmp(&many.get()[i], f.get(), sizeof(morbex_formats)) == 0,
+            "morbex_get_all_formats_many gives morbex_get_all_formats", context);
+    }
+  }
+
+  // morbex_describe and morbex_is_valid.
+  const auto description = address::Describe(text);
+  {
+    const Exact<morbex_description> d(sizeof(morbex_description));
+    const int code = morbex_describe(text.data(), text.size(), d.get());
+    if (!description) {
+      Check(code == codeOf(description.error()), "morbex_describe fails like Describe", context);
+    } else if (description->Payload.size() > MORBEX_PAYLOAD_SIZE) {
+      Check(code == MORBEX_ERROR_BUFFER_TOO_SMALL, "morbex_describe: a long payload", context);
+    } else {
+      Check(code == MORBEX_OK && d.get()->type == description->Type &&
+                d.get()->payload_size == description->Payload.size() &&
+                std::memcmp(d.get()->payload, description->Payload.data(),
+                            description->Payload.size()) == 0 &&
+                d.get()->has_prefix == (description->Prefix ? 1 : 0) &&
+                (!description->Prefix || *description->Prefix == d.get()->prefix),
+            "morbex_describe gives Describe", context);
+    }
+    Check(morbex_is_valid(text.data(), text.size()) == (address::IsValid(text) ? 1 : 0),
+          "morbex_is_valid is IsValid", context);
+  }
+
+  // The text calls.
+  textCall("morbex_convert", text, size, common::Convert(text, static_cast<common::Form>(form)),
+           [&](char* out, std::size_t n) {
+             return morbex_convert(text.data(), text.size(), form, out, n);
+           });
+  const auto addr = addressOf(text);
+  // morbex_payload_hex: any payload, so sizes up to twice the text too.
+  textCall("morbex_payload_hex", text, size * (text.size() / 64 + 1),
+           morbex::Then(addr, [](const address::Address& a) { return address::PayloadHex(a); }),
+           [&](char* out, std::size_t n) {
+             return morbex_payload_hex(text.data(), text.size(), out, n);
+           });
+  textCall("morbex_electrum_script_hash", text, size,
+           morbex::Then(addr, address::ElectrumScriptHash), [&](char* out, std::size_t n) {
+             return morbex_electrum_script_hash(text.data(), text.size(), out, n);
+           });
+
+  // morbex_locking_bytecode, into exactly `size` bytes.
+  {
+    const auto want = morbex::Then(addr, address::LockingBytecode);
+    const std::size_t n = std::min<std::size_t>(size, MORBEX_BYTECODE_SIZE);
+    const Exact<unsigned char> out(n);
+    const Exact<std::size_t> length(sizeof(std::size_t));
+    const int code = morbex_locking_bytecode(text.data(), text.size(), out.get(), n, length.get());
+    if (!want) {
+      Check(code == codeOf(want.error()) && *length.get() == 0,
+            "morbex_locking_bytecode fails like LockingBytecode", context);
+    } else if (want->size() > n) {
+      Check(code == MORBEX_ERROR_BUFFER_TOO_SMALL && *length.get() == 0,
+            "morbex_locking_bytecode reports a short buffer", context);
+    } else {
+      Check(code == MORBEX_OK && *length.get() == want->size() &&
+                std::memcmp(out.get(), want->data(), want->size()) == 0,
+            "morbex_locking_bytecode gives LockingBytecode", context);
+    }
+  }
+
+  // morbex_decode_any_prefix.
+  {
+    const auto want = morbex::cashaddress::Decode(text, {});
+    const Exact<morbex_cashaddr> c(sizeof(morbex_cashaddr));
+    const int code = morbex_decode_any_prefix(text.data(), text.size(), c.get());
+    if (!want) {
+      Check(code == codeOf(want.error()), "morbex_decode_any_prefix fails like Decode", context);
+    } else if (code == MORBEX_OK) {
+      Check(want->Prefix == c.get()->prefix && want->Version == c.get()->type &&
+                want->Payload.size() == c.get()->payload_size &&
+                std::memcmp(c.get()->payload, want->Payload.data(), want->Payload.size()) == 0,
+            "morbex_decode_any_prefix gives Decode", context);
+    } else {
+      Check(code == MORBEX_ERROR_INVALID_PREFIX, "morbex_decode_any_prefix refuses the prefix",
+            context);
+    }
+  }
+}
+
+// The functions that take bytes: the input as locking bytecode, payload
+// and prefix.
+void checkByteFunctions(std::span<const std::uint8_t> bytes, std::size_t size,
+                        std::uint8_t choice) {
+  const auto context = [&] { return morbex::fuzz::HexBytes(bytes); };
+  const int form = choice % (static_cast<int>(common::LastForm) + 1);
+  const int network = (choice / 8) % 3;
+  constexpr std::string_view networks[] = {address::MainNet, address::TestNet, address::RegTest};
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  textCall("morbex_from_locking_bytecode", text, size,
+           morbex::Then(address::FromLockingBytecode(bytes, networks[network]),
+                        [&](const address::Address& a) {
+                          return common::ConvertAddress(a, static_cast<common::Form>(form));
+                        }),
+           [&](char* out, std::size_t n) {
+             return morbex_from_locking_bytecode(bytes.data(), bytes.size(), network, form, out, n);
+           });
+
+  const int type = (choice / 32) % 2;
+  const address::Address a{std::string(networks[network]), static_cast<address::AddressType>(type),
+                           std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  textCall("morbex_encode", text, size, common::ConvertAddress(a, static_cast<common::Form>(form)),
+           [&](char* out, std::size_t n) {
+             return morbex_encode(type, bytes.data(), bytes.size(), network, form, out, n);
+           });
+
+  // The first bytes up to a ":" are the prefix, the rest the payload.
+  const std::size_t colon = std::min(text.find(':'), text.size());
+  const std::string_view prefix = text.substr(0, colon);
+  const auto payload = bytes.subspan(std::min(colon + 1, bytes.size()));
+  const Exact<char> out(size);
+  const int code = morbex_encode_with_prefix(prefix.data(), prefix.size(), choice % 32,
+                                             payload.data(), payload.size(), out.get(), size);
+  const bool valid = !prefix.empty() && prefix.size() < MORBEX_PREFIX_SIZE &&
+                     std::ranges::all_of(prefix, [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                     });
+  if (!valid) {
+    Check(code == MORBEX_ERROR_INVALID_PREFIX, "morbex_encode_with_prefix refuses the prefix",
+          context);
+    return;
+  }
+  const auto want = morbex::cashaddress::Encode({std::string(prefix),
+                                                 static_cast<std::uint8_t>(choice % 32),
+                                                 {payload.begin(), payload.end()}});
+  checkTextCall("morbex_encode_with_prefix", code, out.get(), size, want, text);
+  if (code == MORBEX_OK) {
+    // What it writes reads back.
+    const Exact<morbex_cashaddr> c(sizeof(morbex_cashaddr));
+    Check(morbex_decode_any_prefix(out.get(), std::strlen(out.get()), c.get()) == MORBEX_OK &&
+              prefix == c.get()->prefix && c.get()->type == choice % 32,
+          "morbex_encode_with_prefix reads back", context);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t bufferSize = data[0] % (MORBEX_TEXT_SIZE + 8);
+  const std::uint8_t choice = data[1];
+  const std::span<const std::uint8_t> rest(data + 2, size - 2);
+  const std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
+
+  checkTextFunctions(text, bufferSize, choice);
+  checkByteFunctions(rest, bufferSize, choice);
+
+  // The input's text beyond the bound: the first byte 255 asks for it.
+  if (data[0] == 255) {
+    std::string longText(MORBEX_MAX_TEXT_LENGTH + 1, 'q');
+    std::ranges::copy(text.substr(0, longText.size()), longText.begin());
+    checkTextFunctions(longText, bufferSize, choice);
+    Check(morbex_get_all_formats(longText.data(), longText.size(),
+                                 Exact<morbex_formats>(sizeof(morbex_formats)).get()) ==
+              MORBEX_ERROR_TEXT_TOO_LONG,
+          "a text beyond the bound is too long");
+  }
+
+  // The constant texts.
+  const int code = static_cast<int>(static_cast<std::int8_t>(choice));
+  const char* message = morbex_error_text(code);
+  const std::string_view want =
+      code == 0 ? "success" : morbex::ErrorText(static_cast<morbex::ErrorCode>(code));
+  Check(message != nullptr && message == (code < 0 || code > static_cast<int>(morbex::LastErrorCode)
+                                              ? std::string_view("unknown error")
+                                              : want),
+        "morbex_error_text is ErrorText");
+  Check(std::string_view(morbex_version()) == MORBEX_VERSION_TEXT,
+        "morbex_version is the headers'");
+  return 0;
+}
