@@ -78,15 +78,18 @@ class PolyMod {
   constexpr explicit PolyMod(std::uint64_t state) : c_(state) {}
 
   constexpr void Update(std::uint8_t d) { c_ = polyModStep(c_, d); }
+  /// Four values of five bits, in order.
+  constexpr void Update(std::uint8_t d0, std::uint8_t d1, std::uint8_t d2, std::uint8_t d3) {
+    // The state stays below 2^40, so c_ >> 30 has ten bits.
+    const std::uint64_t top = c_ >> 30;
+    const std::uint64_t middle = (c_ >> 20) & 0x3FF;
+    c_ = ((c_ & 0xFFFFF) << 20) ^ (std::uint64_t{d0} << 15) ^ (std::uint64_t{d1} << 10) ^
+         (std::uint64_t{d2} << 5) ^ d3 ^ fourStepTables.Top[top] ^ fourStepTables.Middle[middle];
+  }
   constexpr void Update(std::span<const std::uint8_t> values) {
     std::size_t i = 0;
     for (; i + 4 <= values.size(); i += 4) {
-      // The state stays below 2^40, so c_ >> 30 has ten bits.
-      const std::uint64_t top = c_ >> 30;
-      const std::uint64_t middle = (c_ >> 20) & 0x3FF;
-      c_ = ((c_ & 0xFFFFF) << 20) ^ (std::uint64_t{values[i]} << 15) ^
-           (std::uint64_t{values[i + 1]} << 10) ^ (std::uint64_t{values[i + 2]} << 5) ^
-           values[i + 3] ^ fourStepTables.Top[top] ^ fourStepTables.Middle[middle];
+      Update(values[i], values[i + 1], values[i + 2], values[i + 3]);
     }
     for (; i < values.size(); ++i) Update(values[i]);
   }

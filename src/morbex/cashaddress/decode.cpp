@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,29 +27,58 @@ Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
   return {fulladdr.substr(0, colon), fulladdr.substr(colon + 1)};
 }
 
-// What one byte tells of the case of a text: an ASCII letter of either
-// case, or a byte that begins a code point beyond ASCII (or no valid one).
-enum ByteCase : std::uint8_t { lowerLetter = 1, upperLetter = 2, beyondAscii = 4 };
-constexpr std::array<std::uint8_t, 256> makeByteCases() {
-  std::array<std::uint8_t, 256> cases{};
-  for (std::size_t b = 'a'; b <= 'z'; ++b) cases[b] = lowerLetter;
-  for (std::size_t b = 'A'; b <= 'Z'; ++b) cases[b] = upperLetter;
-  for (std::size_t b = 0x80; b < cases.size(); ++b) cases[b] = beyondAscii;
-  return cases;
+// What one ASCII byte is in a data text: its value in the alphabet (upper
+// case taken as lower case) in the low five bits, or notSymbol, and
+// whether it is a letter of either case. One lookup a byte gives all three,
+// and ORing the entries of a text tells what occurs in it.
+enum DataByte : std::uint8_t {
+  valueBits = 0x1F,
+  upperLetter = 0x20,
+  lowerLetter = 0x40,
+  notSymbol = 0x80
+};
+constexpr std::array<std::uint8_t, 128> makeDataBytes() {
+  std::array<std::uint8_t, 128> bytes{};
+  for (std::size_t b = 0; b < bytes.size(); ++b) {
+    const std::int8_t value = baseconv::internal::charset_rev[b];
+    bytes[b] = value < 0 ? std::uint8_t{notSymbol} : static_cast<std::uint8_t>(value);
+    if (b >= 'a' && b <= 'z') bytes[b] |= lowerLetter;
+    if (b >= 'A' && b <= 'Z') bytes[b] |= upperLetter;
+  }
+  return bytes;
 }
-constexpr auto byteCases = makeByteCases();
+constexpr auto dataBytes = makeDataBytes();
+static_assert(dataBytes['q'] == lowerLetter && dataBytes['L'] == (31 | upperLetter) &&
+              dataBytes['0'] == 15 && dataBytes['b'] == (notSymbol | lowerLetter) &&
+              dataBytes[':'] == notSymbol);
+
+// What the bytes of a text show: the OR of their entries (a byte beyond
+// ASCII looked up by its low seven bits) and the OR of the bytes, whose top
+// bit tells whether one is beyond ASCII (the start of a code point beyond
+// ASCII, or of no valid one).
+struct Seen {
+  std::uint8_t Entries = 0;
+  std::uint8_t Bytes = 0;
+
+  [[nodiscard]] std::uint8_t Add(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const std::uint8_t entry = dataBytes[byte & 0x7F];
+    Entries |= entry;
+    Bytes |= byte;
+    return entry;
+  }
+  [[nodiscard]] bool BeyondAscii() const { return Bytes >= 0x80; }
+};
 
 // True when mapping the text to upper case and mapping it to lower case
-// would both change it. The mappings turn invalid UTF-8 into U+FFFD, so such
-// a text always counts as mixed.
-bool isMixedCase(std::string_view text) {
+// would both change it, `seen` being what its bytes show. The mappings
+// turn invalid UTF-8 into U+FFFD, so such a text always counts as mixed.
+bool isMixedCase(std::string_view text, const Seen& seen) {
   // Address texts are ASCII, whose only letters with case mappings are A-Z
-  // and a-z: one pass over the bytes settles them.
-  const std::uint8_t seen =
-      std::accumulate(text.begin(), text.end(), std::uint8_t{0}, [](std::uint8_t acc, char c) {
-        return static_cast<std::uint8_t>(acc | byteCases[static_cast<unsigned char>(c)]);
-      });
-  if ((seen & beyondAscii) == 0) return seen == (lowerLetter | upperLetter);
+  // and a-z: the bytes settle them.
+  if (!seen.BeyondAscii()) {
+    return (seen.Entries & (lowerLetter | upperLetter)) == (lowerLetter | upperLetter);
+  }
 
   bool upperChanges = false;
   bool lowerChanges = false;
@@ -62,6 +90,30 @@ bool isMixedCase(std::string_view text) {
     lowerChanges |= platform::SimpleLower(cp.Value) != cp.Value;
   }
   return upperChanges && lowerChanges;
+}
+
+// The data's values written at `out`, one per byte, and taken into the
+// checksum, in one pass: the lookups do not wait for the checksum's chain
+// of steps, which takes four values at a time. A byte of 128 or more is
+// never a symbol (see fromBase32Into); what its entry says is overruled by
+// Seen::Bytes.
+void takeData(std::uint8_t* out, std::string_view data, Seen& seen, internal::PolyMod& checksum) {
+  std::size_t i = 0;
+  for (; i + 4 <= data.size(); i += 4) {
+    const std::uint8_t d0 = seen.Add(data[i]) & valueBits;
+    const std::uint8_t d1 = seen.Add(data[i + 1]) & valueBits;
+    const std::uint8_t d2 = seen.Add(data[i + 2]) & valueBits;
+    const std::uint8_t d3 = seen.Add(data[i + 3]) & valueBits;
+    out[i] = d0;
+    out[i + 1] = d1;
+    out[i + 2] = d2;
+    out[i + 3] = d3;
+    checksum.Update(d0, d1, d2, d3);
+  }
+  for (; i < data.size(); ++i) {
+    out[i] = seen.Add(data[i]) & valueBits;
+    checksum.Update(out[i]);
+  }
 }
 
 std::string toLower(std::string_view text) {
@@ -119,20 +171,6 @@ void unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& 
   out.Version = static_cast<std::uint8_t>(versionByte >> 3);
 }
 
-// The tests of the decoder over `groups`, which has room for the data.
-void checkGroups(const Split& split, std::span<std::uint8_t> groups, internal::Decoded& out,
-                 internal::Check& check) {
-  if (!baseconv::internal::fromBase32Into(groups.data(), split.Data)) {
-    check.Failure = ErrorCode::InvalidBase32;
-  } else if (internal::calculateChecksum(split.Prefix, groups) != 0) {
-    check.Failure = ErrorCode::ChecksumFailed;
-  } else if (groups.size() <= internal::checksumGroups) {
-    check.Failure = ErrorCode::InsufficientPackedData;
-  } else {
-    unpackAddress(groups.first(groups.size() - internal::checksumGroups), out, check);
-  }
-}
-
 }  // namespace
 
 namespace internal {
@@ -142,14 +180,36 @@ Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out)
   Check result{std::nullopt, 0, 0, split.Prefix};
   if (split.Prefix.empty()) {
     result.Failure = ErrorCode::NoViablePrefix;
-  } else if (isMixedCase(addr)) {
+    return result;
+  }
+
+  std::array<std::uint8_t, inlineGroups> inlineStorage;  // the first groups.size() are set
+  std::vector<std::uint8_t> heapStorage;
+  std::span<std::uint8_t> groups(inlineStorage.data(), std::min(split.Data.size(), inlineGroups));
+  if (split.Data.size() > inlineStorage.size()) {
+    heapStorage.resize(split.Data.size());
+    groups = heapStorage;
+  }
+  // The case of the whole text is settled before its symbols are, and
+  // they before the checksum, but all come from one pass over the data. A
+  // text without a colon is all data: the default prefix is not part of it.
+  Seen prefixSeen;
+  for (const char c : addr.substr(0, addr.size() - split.Data.size())) (void)prefixSeen.Add(c);
+  Seen dataSeen;
+  PolyMod checksum = prefixState(split.Prefix);
+  takeData(groups.data(), split.Data, dataSeen, checksum);
+  const Seen textSeen{static_cast<std::uint8_t>(prefixSeen.Entries | dataSeen.Entries),
+                      static_cast<std::uint8_t>(prefixSeen.Bytes | dataSeen.Bytes)};
+  if (isMixedCase(addr, textSeen)) {
     result.Failure = ErrorCode::MixedCase;
-  } else if (split.Data.size() <= inlineGroups) {
-    std::array<std::uint8_t, inlineGroups> groups;  // the first Data.size() are set
-    checkGroups(split, std::span(groups).first(split.Data.size()), out, result);
+  } else if ((dataSeen.Entries & notSymbol) != 0 || dataSeen.BeyondAscii()) {
+    result.Failure = ErrorCode::InvalidBase32;
+  } else if (checksum.Final() != 0) {
+    result.Failure = ErrorCode::ChecksumFailed;
+  } else if (groups.size() <= checksumGroups) {
+    result.Failure = ErrorCode::InsufficientPackedData;
   } else {
-    std::vector<std::uint8_t> groups(split.Data.size());
-    checkGroups(split, groups, out, result);
+    unpackAddress(groups.first(groups.size() - checksumGroups), out, result);
   }
   return result;
 }

@@ -47,16 +47,20 @@ void encodePackedTo(std::string& out, std::string_view prefix, const Packed& pac
   // prefix's carried past the data; its 40 bits take the place of the eight
   // zero groups, most significant first.
   const std::uint64_t poly = (prefixAfterData(prefix, packed.SizeCode) ^ packed.DataState) ^ 1;
+  // Every byte of the room is written, so it is not cleared first.
   const std::size_t at = out.size();
-  out.resize(at + prefix.size() + 1 + packed.Size);
-  char* next = std::ranges::copy(prefix, out.data() + at).out;
-  *next++ = ':';
-  // The groups come from bytes, five bits each: never a value of 32 or more.
-  const std::size_t data = packed.Size - checksumGroups;
-  (void)baseconv::internal::toBase32Into(next, std::span(packed.Groups).first(data));
-  for (std::size_t i = 0; i < checksumGroups; ++i) {
-    next[data + i] = baseconv::charset[(poly >> (35 - 5 * i)) & 31];
-  }
+  const std::size_t size = at + prefix.size() + 1 + packed.Size;
+  out.resize_and_overwrite(size, [&](char* data, std::size_t /*room*/) {
+    char* next = std::ranges::copy(prefix, data + at).out;
+    *next++ = ':';
+    // The groups come from bytes, five bits each: never a value of 32 or more.
+    const std::size_t groups = packed.Size - checksumGroups;
+    (void)baseconv::internal::toBase32Into(next, std::span(packed.Groups).first(groups));
+    for (std::size_t i = 0; i < checksumGroups; ++i) {
+      next[groups + i] = baseconv::charset[(poly >> (35 - 5 * i)) & 31];
+    }
+    return size;
+  });
 }
 
 Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,

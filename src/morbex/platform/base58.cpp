@@ -567,29 +567,32 @@ void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std
   // filled from the end: each division of the words by 58^10 gives the next
   // ten digits, least significant first.
   const std::size_t steps = (bytes.size() * 138 / 100 + 1 + digitsPerWord - 1) / digitsPerWord;
+  // The room is written before it is read, so it is not cleared first.
   const std::size_t at = out.size();
-  out.resize(at + steps * digitsPerWord);
-  char* const end = out.data() + out.size();
-  char* next = end;
-  while (nwords > 0) {
-    std::uint64_t rem = 0;
-    for (std::size_t i = nwords; i-- > 0;) {
-      const QuotRem qr = divideByWordBase(rem, words[i]);
-      words[i] = qr.Quot;
-      rem = qr.Rem;
+  const std::size_t room = at + steps * digitsPerWord;
+  out.resize_and_overwrite(room, [&](char* data, std::size_t /*room*/) {
+    char* const end = data + room;
+    char* next = end;
+    while (nwords > 0) {
+      std::uint64_t rem = 0;
+      for (std::size_t i = nwords; i-- > 0;) {
+        const QuotRem qr = divideByWordBase(rem, words[i]);
+        words[i] = qr.Quot;
+        rem = qr.Rem;
+      }
+      while (nwords > 0 && words[nwords - 1] == 0) --nwords;
+      // Two halves of five digits in 32-bit arithmetic, side by side.
+      next -= digitsPerWord;
+      writeFiveDigits(next, static_cast<std::uint32_t>(rem / halfWordBase));
+      writeFiveDigits(next + digitsPerWord / 2, static_cast<std::uint32_t>(rem % halfWordBase));
     }
-    while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-    // Two halves of five digits in 32-bit arithmetic, side by side.
-    next -= digitsPerWord;
-    writeFiveDigits(next, static_cast<std::uint32_t>(rem / halfWordBase));
-    writeFiveDigits(next + digitsPerWord / 2, static_cast<std::uint32_t>(rem % halfWordBase));
-  }
-  // The last step's leading zero digits go; the number is not zero.
-  const char* first = next;
-  while (*first == Base58Alphabet[0]) ++first;
-  const auto ndigits = static_cast<std::size_t>(end - first);
-  std::memmove(out.data() + at, first, ndigits);
-  out.resize(at + ndigits);
+    // The last step's leading zero digits go; the number is not zero.
+    const char* first = next;
+    while (*first == Base58Alphabet[0]) ++first;
+    const auto ndigits = static_cast<std::size_t>(end - first);
+    std::memmove(data + at, first, ndigits);
+    return at + ndigits;
+  });
 }
 
 bool allDigits(std::string_view text) noexcept {

@@ -59,14 +59,18 @@ static_assert(hexPairs[0][0x0A][0] == '0' && hexPairs[0][0x0A][1] == 'a' &&
 template <std::ranges::sized_range Bytes>
 void AppendHexBytes(std::string& out, const Bytes& bytes, HexCase letters) {
   const auto& pairs = internal::hexPairs[static_cast<std::size_t>(letters)];
+  // Every byte of the room is written, so it is not cleared first.
   const std::size_t at = out.size();
-  out.resize(at + 2 * std::ranges::size(bytes));
-  char* next = out.data() + at;
-  for (const std::uint8_t b : bytes) {
-    next[0] = pairs[b][0];
-    next[1] = pairs[b][1];
-    next += 2;
-  }
+  const std::size_t size = at + 2 * std::ranges::size(bytes);
+  out.resize_and_overwrite(size, [&](char* data, std::size_t /*room*/) {
+    char* next = data + at;
+    for (const std::uint8_t b : bytes) {
+      next[0] = pairs[b][0];
+      next[1] = pairs[b][1];
+      next += 2;
+    }
+    return size;
+  });
 }
 
 }  // namespace morbex::platform
