@@ -29,12 +29,12 @@ struct program {
 
 /* "@0,1:/path" gives the CPUs 0 and 1 and the path; anything else is a
    path alone. */
-static const char* parse_pin(const char* spec, struct program* p) {
-  if (spec[0] != '@') return spec;
-  const char* colon = strchr(spec, ':');
-  if (!colon) return spec;
+static const char* parse_pin(const char* arg, struct program* p) {
+  if (arg[0] != '@') return arg;
+  const char* colon = strchr(arg, ':');
+  if (!colon) return arg;
   CPU_ZERO(&p->cpus);
-  for (const char* at = spec + 1; at < colon;) {
+  for (const char* at = arg + 1; at < colon;) {
     char* end;
     const long cpu = strtol(at, &end, 10);
     if (end == at || cpu < 0 || cpu >= CPU_SETSIZE) return NULL;

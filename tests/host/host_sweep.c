@@ -297,14 +297,14 @@ typedef enum Kind { Base58Digits, CashAddrSymbols, ControlBytes } Kind;
  * or bytes 0x01. */
 static char* longText(Kind kind, size_t length) {
   char* text = malloc(length);
-  unsigned seed = 16;
+  unsigned state = 16;
   size_t i;
   if (text == NULL) return NULL;
   for (i = 0; i < length; ++i) {
-    seed = seed * 1103515245u + 12345u;
+    state = state * 1103515245u + 12345u;
     switch (kind) {
-      case Base58Digits: text[i] = base58[1 + (seed >> 16) % 57]; break;
-      case CashAddrSymbols: text[i] = base32[(seed >> 16) % 32]; break;
+      case Base58Digits: text[i] = base58[1 + (state >> 16) % 57]; break;
+      case CashAddrSymbols: text[i] = base32[(state >> 16) % 32]; break;
       case ControlBytes: text[i] = 1; break;
     }
   }
