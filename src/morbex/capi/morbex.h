@@ -123,8 +123,9 @@ extern "C" {
  * from_locking_bytecode. */
 #define MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE 18
 /* "output buffer too small": every call that writes into a buffer of a
- * size the caller gives; describe and decode_any_prefix for a payload of
- * more than MORBEX_PAYLOAD_SIZE bytes. */
+ * size the caller gives (convert, payload_hex, locking_bytecode,
+ * from_locking_bytecode, electrum_script_hash, encode, encode_with_prefix);
+ * describe for a legacy payload of more than MORBEX_PAYLOAD_SIZE bytes. */
 #define MORBEX_ERROR_BUFFER_TOO_SMALL 19
 /* "out of memory": every call (the common errors). */
 #define MORBEX_ERROR_OUT_OF_MEMORY 20
