@@ -159,9 +159,8 @@ inline Description Describe(std::string_view text) {
   return out;
 }
 
-/// Whether the morbex command converts `text`. Never throws but
-/// std::bad_alloc.
-inline bool IsValid(std::string_view text) {
+/// Whether the morbex command converts `text`. Never throws.
+inline bool IsValid(std::string_view text) noexcept {
   return morbex_is_valid(text.data(), text.size()) == 1;
 }
 
@@ -205,6 +204,11 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
     }
   }
   return out;
+}
+
+/// The same for texts held as strings.
+inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::string>& texts) {
+  return GetAllFormatsMany(std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 
 /// Every payload byte of `text` as two lower-case hexadecimal digits.
