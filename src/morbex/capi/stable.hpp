@@ -16,6 +16,7 @@
 // its exact message.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -213,9 +214,12 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
 
 /// Every payload byte of `text` as two lower-case hexadecimal digits.
 inline std::string PayloadHex(std::string_view text) {
-  return detail::text([&](char* out, std::size_t size) {
-    return morbex_payload_hex(text.data(), text.size(), out, size);
-  });
+  // A payload has fewer bytes than its text has characters, so its digits
+  // fit twice the text; a legacy payload may be longer than any
+  // MORBEX_TEXT_SIZE holds.
+  std::vector<char> out(std::max<std::size_t>(MORBEX_TEXT_SIZE, 2 * text.size() + 1));
+  detail::check(morbex_payload_hex(text.data(), text.size(), out.data(), out.size()));
+  return std::string(out.data());
 }
 
 /// The locking bytecode that pays to `text`.
