@@ -5,8 +5,8 @@
  *   #include <morbex/morbex.h>        (link with -lmorbex)
  *
  * This is the ABI of the shared library libmorbex.so: it exports these
- * functions and nothing else. Within one soname, records, constants and
- * functions only grow; nothing here changes meaning.
+ * functions and nothing else. Within one soname functions and constants
+ * are only added: no record changes its layout, nothing changes meaning.
  *
  * Conventions shared by every function:
  * - An address text is given as a pointer and a length in bytes; it need
@@ -314,9 +314,9 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_locking_bytecode(const char* t
 
 /* The address that a locking bytecode pays to, on a network, in a form.
  * Returns: MORBEX_OK, or UNSUPPORTED_LOCKING_BYTECODE (none of P2KH, P2SH
- *          with a 20-byte or a 32-byte hash),
- *          BUFFER_TOO_SMALL, INVALID_ARGUMENT (an unknown network or
- *          form, `bytecode` NULL with a length, `out` NULL), OUT_OF_MEMORY.
+ *          with a 20-byte or a 32-byte hash), BUFFER_TOO_SMALL,
+ *          INVALID_ARGUMENT (an unknown network or form, `bytecode` NULL
+ *          with a length, `out` NULL), OUT_OF_MEMORY.
  * In:      bytecode, length: the bytecode (NULL with the length 0).
  * Args:    network: MORBEX_NETWORK_...; form: MORBEX_FORM_...
  * Out:     out, out_size: the address text. */
@@ -374,8 +374,7 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode_with_prefix(
  *          INVALID_BASE32, CHECKSUM_FAILED, INSUFFICIENT_PACKED_DATA,
  *          NON_ZERO_PADDING, INVALID_SIZE_INFORMATION (in this order),
  *          then INVALID_PREFIX (a prefix that morbex_encode_with_prefix
- *          refuses),
- *          INVALID_ARGUMENT, OUT_OF_MEMORY.
+ *          refuses); INVALID_ARGUMENT, OUT_OF_MEMORY.
  * Args:    text, length: the text.
  * Out:     out: the prefix in lower case, the type and the payload; zeroed
  *          on failure. */
