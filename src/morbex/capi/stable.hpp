@@ -47,7 +47,7 @@ class Error : public std::runtime_error {
 inline std::string ErrorText(int code) { return morbex_error_text(code); }
 
 /// The forms an address is written in; the C numbers.
-enum class Form : int {
+enum class Form : int {  // NOLINT(performance-enum-size): the C numbers are ints
   ECash = MORBEX_FORM_ECASH,
   BitcoinCash = MORBEX_FORM_BITCOINCASH,
   Legacy = MORBEX_FORM_LEGACY,
@@ -58,21 +58,21 @@ enum class Form : int {
 };
 
 /// The networks; each currency names them with its own prefixes.
-enum class Network : int {
+enum class Network : int {  // NOLINT(performance-enum-size): the C numbers are ints
   Main = MORBEX_NETWORK_MAIN,
   Test = MORBEX_NETWORK_TEST,
   Regtest = MORBEX_NETWORK_REGTEST,
 };
 
 /// The form a text was written in.
-enum class TextForm : int {
+enum class TextForm : int {  // NOLINT(performance-enum-size): the C numbers are ints
   CashAddr = MORBEX_TEXT_CASHADDR,
   Legacy = MORBEX_TEXT_LEGACY,
   Copay = MORBEX_TEXT_COPAY,
 };
 
 /// The currency of a CashAddr text.
-enum class Currency : int {
+enum class Currency : int {  // NOLINT(performance-enum-size): the C numbers are ints
   BitcoinCash = MORBEX_CURRENCY_BITCOINCASH,
   ECash = MORBEX_CURRENCY_ECASH,
 };
@@ -135,11 +135,11 @@ template <typename Call>
 std::string text(const Call& call) {
   char out[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays): the C buffer
   check(call(&out[0], sizeof out));
-  return std::string(&out[0]);
+  return {&out[0]};
 }
 
 inline Formats formats(const morbex_formats& f) {
-  return {f.ecashaddr, f.bitcoincashaddr, f.legacy, f.copay, f.hash};
+  return {&f.ecashaddr[0], &f.bitcoincashaddr[0], &f.legacy[0], &f.copay[0], &f.hash[0]};
 }
 
 }  // namespace detail
@@ -219,7 +219,7 @@ inline std::string PayloadHex(std::string_view text) {
   // MORBEX_TEXT_SIZE holds.
   std::vector<char> out(std::max<std::size_t>(MORBEX_TEXT_SIZE, 2 * text.size() + 1));
   detail::check(morbex_payload_hex(text.data(), text.size(), out.data(), out.size()));
-  return std::string(out.data());
+  return {out.data()};
 }
 
 /// The locking bytecode that pays to `text`.
