@@ -54,7 +54,8 @@ static_assert(MORBEX_ERROR_OUT_OF_MEMORY == int(ErrorCode::OutOfMemory));
 static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(ErrorCode::InvalidArgument));
 static_assert(MORBEX_ERROR_INVALID_ARGUMENT == int(LastErrorCode));
 // The C interface's own code: only its any-prefix calls check a prefix.
-static_assert(MORBEX_ERROR_INVALID_PREFIX > int(LastErrorCode));
+// No C++ code has its number.
+static_assert(ErrorText(static_cast<ErrorCode>(MORBEX_ERROR_INVALID_PREFIX)) == "unknown error");
 constexpr std::string_view invalidPrefixText = "invalid prefix";
 
 static_assert(MORBEX_FORM_ECASH == int(common::Form::ECash));
