@@ -553,7 +553,8 @@ static void test_any_prefix(void) {
   }
 }
 
-/* Several threads convert at once and each gets its own answer. */
+/* Several threads convert at once and each gets its own answer, and its
+ * own last message: each also fails on a text of its own. */
 static void test_diagnose(void) {
   static const struct {
     const char* text;
@@ -659,6 +660,8 @@ static void test_diagnose(void) {
 struct job {
   const char* text;
   const char* want;
+  const char* bad;
+  const char* message;
   int ok;
 };
 
@@ -670,7 +673,10 @@ static void* run_job(void* arg) {
     char out[MORBEX_TEXT_SIZE];
     if (morbex_convert(job->text, strlen(job->text), MORBEX_FORM_LEGACY, out, sizeof out) !=
             MORBEX_OK ||
-        !equal(out, job->want)) {
+        !equal(out, job->want) ||
+        morbex_convert(job->bad, strlen(job->bad), MORBEX_FORM_LEGACY, out, sizeof out) ==
+            MORBEX_OK ||
+        !equal(morbex_last_error_message(), job->message)) {
       job->ok = 0;
     }
   }
@@ -679,11 +685,13 @@ static void* run_job(void* arg) {
 
 static void test_threads(void) {
   struct job jobs[4] = {
-      {ecash, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", 0},
+      {ecash, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", "hello", "unable to decode address", 0},
       {"bitcoincash:qr6m7j9njldwwzlg9v7v53unlr4jkmx6eylep8ekg2",
-       "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp", 0},
-      {token, "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp", 0},
-      {"H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w", "31nM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", 0},
+       "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp", "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd",
+       "unknown address type: 48", 0},
+      {token, "1PQPheJQSauxRPTxzNMUco1XmoCyPoEJCp", "1Wh4bh", "invalid address size", 0},
+      {"H6cTUKLtngSfRnFzF5AJLo2qGYxXkpCN2w", "31nM1WuowNDzocNxPPW9NQWJEtwWpjfcLj", "",
+       "unable to decode address", 0},
   };
   pthread_t threads[4];
   int i;

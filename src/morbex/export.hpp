@@ -1,10 +1,9 @@
-// MORBEX_API marks the functions that a shared libmorbex exports. The
-// library is compiled with hidden visibility, so nothing else is visible
-// outside it; a static libmorbex is unaffected.
+// MORBEX_API marks the functions of the C++23 interface. That interface
+// comes as a static library only (it is source-compatible, not
+// ABI-stable), compiled with hidden visibility, so the mark gives them no
+// visibility of their own: linked into a program's shared library they stay
+// inside it. The ABI of the shared libmorbex is the C interface,
+// <morbex/morbex.h>, whose functions carry MORBEX_C_API.
 #pragma once
 
-#if defined(__GNUC__) || defined(__clang__)
-#define MORBEX_API __attribute__((visibility("default")))
-#else
 #define MORBEX_API
-#endif

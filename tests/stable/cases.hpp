@@ -172,6 +172,14 @@ inline constexpr std::array scriptCases = {
                "a914f5bf48b397dae70be82b3cca4793f8eb2b6cdac987", nullptr, MORBEX_OK, hash20},
     ScriptCase{"1Wh4bh", MORBEX_ERROR_NO_LOCKING_BYTECODE,
                "no standard locking bytecode for this address", nullptr, MORBEX_OK, ""},
+    // 70 bytes: more digits than MORBEX_TEXT_SIZE holds.
+    ScriptCase{
+        "15ue5VXarUMsKFAaLcVTSsCL3oYgU8hg5gTMLFB1L9DXdGE9pR9bertP1nCJSLAyea8YQmEi87pwcvPzwEy3i"
+        "w7io5jBDp87Pky6CF",
+        MORBEX_ERROR_NO_LOCKING_BYTECODE, "no standard locking bytecode for this address", nullptr,
+        MORBEX_OK,
+        "1111111111111111111111111111111111111111111111111111111111111111111111111111111111"
+        "1111111111111111111111111111111111111111111111111111111111"},
     ScriptCase{"hello", MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "unable to decode address", nullptr,
                MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS, "unable to decode address"},
     ScriptCase{longLegacy, MORBEX_ERROR_NO_LOCKING_BYTECODE,

@@ -75,7 +75,12 @@ TEST(Stable, GetAllFormatsManyGivesEachTextsReport) {
     EXPECT_EQ(got[i].Forms.ECashAddr, c.ECashAddr);
     EXPECT_EQ(got[i].Forms.Hash, c.Hash);
   }
-  EXPECT_TRUE(GetAllFormatsMany({}).empty());
+  EXPECT_TRUE(GetAllFormatsMany(std::vector<std::string_view>()).empty());
+  // Strings as well as views.
+  const auto strings = GetAllFormatsMany(std::vector<std::string>{cases::ecash, "hello"});
+  ASSERT_EQ(strings.size(), 2U);
+  EXPECT_EQ(strings[0].Forms.Legacy, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu");
+  EXPECT_EQ(strings[1].Code, MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS);
 }
 
 TEST(Stable, Convert) {

@@ -5,8 +5,8 @@
  *   #include <morbex/morbex.h>        (link with -lmorbex)
  *
  * This is the ABI of the shared library libmorbex.so: it exports these
- * functions and nothing else. Within one soname, records, constants and
- * functions only grow; nothing here changes meaning.
+ * functions and nothing else. Within one soname functions and constants
+ * are only added: no record changes its layout, nothing changes meaning.
  *
  * Conventions shared by every function:
  * - An address text is given as a pointer and a length in bytes; it need
@@ -143,8 +143,9 @@ extern "C" {
  * from_locking_bytecode. */
 #define MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE 18
 /* "output buffer too small": every call that writes into a buffer of a
- * size the caller gives; describe and decode_any_prefix for a payload of
- * more than MORBEX_PAYLOAD_SIZE bytes. */
+ * size the caller gives (convert, payload_hex, locking_bytecode,
+ * from_locking_bytecode, electrum_script_hash, encode, encode_with_prefix);
+ * describe for a legacy payload of more than MORBEX_PAYLOAD_SIZE bytes. */
 #define MORBEX_ERROR_BUFFER_TOO_SMALL 19
 /* "out of memory": every call (the common errors). */
 #define MORBEX_ERROR_OUT_OF_MEMORY 20
@@ -415,9 +416,9 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_locking_bytecode(const char* t
 
 /* The address that a locking bytecode pays to, on a network, in a form.
  * Returns: MORBEX_OK, or UNSUPPORTED_LOCKING_BYTECODE (none of P2KH, P2SH
- *          with a 20-byte or a 32-byte hash),
- *          BUFFER_TOO_SMALL, INVALID_ARGUMENT (an unknown network or
- *          form, `bytecode` NULL with a length, `out` NULL), OUT_OF_MEMORY.
+ *          with a 20-byte or a 32-byte hash), BUFFER_TOO_SMALL,
+ *          INVALID_ARGUMENT (an unknown network or form, `bytecode` NULL
+ *          with a length, `out` NULL), OUT_OF_MEMORY.
  * In:      bytecode, length: the bytecode (NULL with the length 0).
  * Args:    network: MORBEX_NETWORK_...; form: MORBEX_FORM_...
  * Out:     out, out_size: the address text. */

@@ -47,7 +47,7 @@ class Error : public std::runtime_error {
 inline std::string ErrorText(int code) { return morbex_error_text(code); }
 
 /// The forms an address is written in; the C numbers.
-enum class Form : int {
+enum class Form : int {  // NOLINT(performance-enum-size): the C numbers are ints
   ECash = MORBEX_FORM_ECASH,
   BitcoinCash = MORBEX_FORM_BITCOINCASH,
   Legacy = MORBEX_FORM_LEGACY,
@@ -58,21 +58,21 @@ enum class Form : int {
 };
 
 /// The networks; each currency names them with its own prefixes.
-enum class Network : int {
+enum class Network : int {  // NOLINT(performance-enum-size): the C numbers are ints
   Main = MORBEX_NETWORK_MAIN,
   Test = MORBEX_NETWORK_TEST,
   Regtest = MORBEX_NETWORK_REGTEST,
 };
 
 /// The form a text was written in.
-enum class TextForm : int {
+enum class TextForm : int {  // NOLINT(performance-enum-size): the C numbers are ints
   CashAddr = MORBEX_TEXT_CASHADDR,
   Legacy = MORBEX_TEXT_LEGACY,
   Copay = MORBEX_TEXT_COPAY,
 };
 
 /// The currency of a CashAddr text.
-enum class Currency : int {
+enum class Currency : int {  // NOLINT(performance-enum-size): the C numbers are ints
   BitcoinCash = MORBEX_CURRENCY_BITCOINCASH,
   ECash = MORBEX_CURRENCY_ECASH,
 };
@@ -141,11 +141,11 @@ template <typename Call>
 std::string text(const Call& call) {
   char out[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays): the C buffer
   check(call(&out[0], sizeof out));
-  return std::string(&out[0]);
+  return {&out[0]};
 }
 
 inline Formats formats(const morbex_formats& f) {
-  return {f.ecashaddr, f.bitcoincashaddr, f.legacy, f.copay, f.hash};
+  return {&f.ecashaddr[0], &f.bitcoincashaddr[0], &f.legacy[0], &f.copay[0], &f.hash[0]};
 }
 
 }  // namespace detail
@@ -169,7 +169,7 @@ inline Description Describe(std::string_view text) {
 /// Whether the morbex command converts `text`. Never throws: false at
 /// once for a text longer than MaxAddressTextLength, and no allocation for
 /// a shorter one.
-inline bool IsValid(std::string_view text) {
+inline bool IsValid(std::string_view text) noexcept {
   return morbex_is_valid(text.data(), text.size()) == 1;
 }
 
@@ -224,6 +224,11 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
     out[i].Message = next();
   }
   return out;
+}
+
+/// The same for texts held as strings.
+inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::string>& texts) {
+  return GetAllFormatsMany(std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 
 /// Every payload byte of `text` as two lower-case hexadecimal digits.
