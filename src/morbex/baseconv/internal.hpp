@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -45,6 +46,26 @@ inline bool toBase32Into(char* out, std::span<const std::uint8_t> input) {
     *out++ = charset[value & 0x1F];
   }
   return all < charset.size();
+}
+
+/// The symbols of every pair of values, indexed by the ten bits of the
+/// pair: a 40-bit block of eight values is written by four lookups.
+inline constexpr auto symbolPairs = [] {
+  std::array<std::array<char, 2>, 1024> pairs{};
+  for (std::size_t bits = 0; bits < pairs.size(); ++bits) {
+    pairs[bits] = {charset[bits >> 5], charset[bits & 0x1F]};
+  }
+  return pairs;
+}();
+static_assert(symbolPairs[0][0] == 'q' && symbolPairs[0x3FF][1] == 'l' &&
+              symbolPairs[33][0] == 'p' && symbolPairs[33][1] == 'p');
+
+/// Writes at `out` the symbols of the eight values in the low 40 bits of
+/// `block`, most significant first.
+inline void blockToBase32Into(char* out, std::uint64_t block) {
+  for (int pair = 0; pair < 4; ++pair) {
+    std::memcpy(out + 2 * pair, symbolPairs[(block >> (30 - 10 * pair)) & 0x3FF].data(), 2);
+  }
 }
 
 /// Writes one value per byte of `input` at `out`; false when a byte is not

@@ -44,29 +44,25 @@ constexpr std::uint64_t polyModStep(std::uint64_t c, std::uint8_t d) {
   return ((c & 0x07FFFFFFFF) << 5) ^ d ^ generatorTable[c0 & 0x1F];
 }
 
-/// Four values at a time: the step is linear, so four steps shift the state
-/// left by 20 bits and add what its top 20 bits become, which is the XOR of
-/// what its top ten and its next ten bits become alone. Each of those is a
-/// 1024-entry table, and the two lookups do not wait for each other: the
-/// chain of dependent operations the checksum is made of gets four times
-/// shorter. The values themselves only shift within the low 35 bits.
-struct FourStepTables {
-  std::array<std::uint64_t, 1024> Top{};     // bits 39 to 30
-  std::array<std::uint64_t, 1024> Middle{};  // bits 29 to 20
-};
-constexpr FourStepTables makeFourStepTables() {
-  const auto fourZeroSteps = [](std::uint64_t c) {
-    for (int i = 0; i < 4; ++i) c = polyModStep(c, 0);
-    return c;
-  };
-  FourStepTables tables;
-  for (std::uint64_t bits = 0; bits < 1024; ++bits) {
-    tables.Top[bits] = fourZeroSteps(bits << 30);
-    tables.Middle[bits] = fourZeroSteps(bits << 20);
+/// Eight values at a time: the step is linear, so eight steps shift the
+/// whole 40-bit state out and leave the XOR of what each of its five bytes
+/// becomes alone, each from a 256-entry table, and the 40 bits of the
+/// values. The five lookups do not wait for each other: the chain of
+/// dependent operations the checksum is made of gets about eight times
+/// shorter.
+using EightStepTables = std::array<std::array<std::uint64_t, 256>, 5>;
+constexpr EightStepTables makeEightStepTables() {
+  EightStepTables tables{};
+  for (std::size_t byte = 0; byte < tables.size(); ++byte) {
+    for (std::uint64_t bits = 0; bits < 256; ++bits) {
+      std::uint64_t c = bits << (8 * byte);
+      for (int i = 0; i < 8; ++i) c = polyModStep(c, 0);
+      tables[byte][bits] = c;
+    }
   }
   return tables;
 }
-inline constexpr FourStepTables fourStepTables = makeFourStepTables();
+inline constexpr EightStepTables eightStepTables = makeEightStepTables();
 
 /// The running state of the checksum polynomial: 1 before the first value;
 /// the checksum is the state XOR 1 after the last.
@@ -78,18 +74,20 @@ class PolyMod {
   constexpr explicit PolyMod(std::uint64_t state) : c_(state) {}
 
   constexpr void Update(std::uint8_t d) { c_ = polyModStep(c_, d); }
-  /// Four values of five bits, in order.
-  constexpr void Update(std::uint8_t d0, std::uint8_t d1, std::uint8_t d2, std::uint8_t d3) {
-    // The state stays below 2^40, so c_ >> 30 has ten bits.
-    const std::uint64_t top = c_ >> 30;
-    const std::uint64_t middle = (c_ >> 20) & 0x3FF;
-    c_ = ((c_ & 0xFFFFF) << 20) ^ (std::uint64_t{d0} << 15) ^ (std::uint64_t{d1} << 10) ^
-         (std::uint64_t{d2} << 5) ^ d3 ^ fourStepTables.Top[top] ^ fourStepTables.Middle[middle];
+  /// Eight values of five bits side by side in the low 40 bits of
+  /// `values`, the first the most significant.
+  constexpr void Update40(std::uint64_t values) {
+    // The state stays below 2^40: five bytes.
+    c_ = (values & 0xFFFFFFFFFF) ^ eightStepTables[0][c_ & 0xFF] ^
+         eightStepTables[1][(c_ >> 8) & 0xFF] ^ eightStepTables[2][(c_ >> 16) & 0xFF] ^
+         eightStepTables[3][(c_ >> 24) & 0xFF] ^ eightStepTables[4][c_ >> 32];
   }
   constexpr void Update(std::span<const std::uint8_t> values) {
     std::size_t i = 0;
-    for (; i + 4 <= values.size(); i += 4) {
-      Update(values[i], values[i + 1], values[i + 2], values[i + 3]);
+    for (; i + 8 <= values.size(); i += 8) {
+      std::uint64_t block = 0;
+      for (std::size_t k = 0; k < 8; ++k) block = block << 5 | values[i + k];
+      Update40(block);
     }
     for (; i < values.size(); ++i) Update(values[i]);
   }
@@ -100,8 +98,8 @@ class PolyMod {
   std::uint64_t c_ = 1;
 };
 
-// Four values at a time agree with one at a time.
-constexpr bool fourStepsAgree() {
+// Eight values at a time agree with one at a time.
+constexpr bool eightStepsAgree() {
   const std::array<std::uint8_t, 11> values = {31, 0, 17, 5, 30, 1, 31, 31, 2, 16, 8};
   PolyMod blocks;
   blocks.Update(values);
@@ -112,7 +110,7 @@ constexpr bool fourStepsAgree() {
   }
   return blocks.Final() == singles.Final();
 }
-static_assert(fourStepsAgree());
+static_assert(eightStepsAgree());
 
 /// Calls `emit` with the values the prefix contributes to the checksum: the
 /// low five bits of each code point (bytes that are not valid UTF-8 count as
@@ -131,7 +129,7 @@ constexpr void expandPrefix(std::string_view prefix, const Emit& emit) {
 constexpr PolyMod expandedPrefixState(std::string_view prefix) {
   PolyMod state;
   // The prefix values go through a small buffer so that they, too, are
-  // taken four at a time.
+  // taken eight at a time.
   std::array<std::uint8_t, 64> buffer{};
   std::size_t buffered = 0;
   expandPrefix(prefix, [&](std::uint8_t v) {

@@ -94,21 +94,19 @@ bool isMixedCase(std::string_view text, const Seen& seen) {
 
 // The data's values written at `out`, one per byte, and taken into the
 // checksum, in one pass: the lookups do not wait for the checksum's chain
-// of steps, which takes four values at a time. A byte of 128 or more is
+// of steps, which takes eight values at a time. A byte of 128 or more is
 // never a symbol (see fromBase32Into); what its entry says is overruled by
 // Seen::Bytes.
 void takeData(std::uint8_t* out, std::string_view data, Seen& seen, internal::PolyMod& checksum) {
   std::size_t i = 0;
-  for (; i + 4 <= data.size(); i += 4) {
-    const std::uint8_t d0 = seen.Add(data[i]) & valueBits;
-    const std::uint8_t d1 = seen.Add(data[i + 1]) & valueBits;
-    const std::uint8_t d2 = seen.Add(data[i + 2]) & valueBits;
-    const std::uint8_t d3 = seen.Add(data[i + 3]) & valueBits;
-    out[i] = d0;
-    out[i + 1] = d1;
-    out[i + 2] = d2;
-    out[i + 3] = d3;
-    checksum.Update(d0, d1, d2, d3);
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t block = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::uint8_t d = seen.Add(data[i + k]) & valueBits;
+      out[i + k] = d;
+      block = block << 5 | d;
+    }
+    checksum.Update40(block);
   }
   for (; i < data.size(); ++i) {
     out[i] = seen.Add(data[i]) & valueBits;

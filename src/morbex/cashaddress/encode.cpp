@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -20,24 +21,41 @@ static_assert(baseconv::internal::regroupedSize(1 + internal::maxPayloadSize + c
 
 namespace internal {
 
-// The version byte (type number in bits 7 to 3, size code in bits 2 to 0)
-// and the payload, regrouped into 5-bit groups with zero padding, followed
-// by eight zero groups that stand in for the checksum while it is computed.
-// They come from five zero bytes after the payload: 40 more bits are
-// exactly eight more groups, and the padding they replace was zero too.
+// Every 40 bits (five bytes, eight groups) end on a boundary of both, so
+// the data is read by blocks of five bytes: each gives eight symbols by
+// four lookups of two, and the checksum eight values in one step.
+// The bytes are the version byte (type number in bits 7 to 3, size code in
+// bits 2 to 0) and the payload, then zero bytes: the groups' zero padding
+// and eight zero groups that stand in for the checksum while it is
+// computed (40 more bits are exactly eight more groups).
 Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
   const auto code = sizeCode(payload.size());
   if (!code) return Fail(ErrorCode::InvalidAddressSize);
-  std::array<std::uint8_t, 1 + maxPayloadSize + checksumBytes> raw;
-  raw[0] = static_cast<std::uint8_t>((version << 3) | *code);
-  std::fill_n(std::ranges::copy(payload, raw.begin() + 1).out, checksumBytes, 0);
-  const auto bytes = std::span(raw).first(1 + payload.size() + checksumBytes);
   Packed packed;
   packed.Size = dataGroups(*code);
   packed.SizeCode = *code;
-  (void)baseconv::internal::regroupInto(packed.Groups.data(), 8, 5, bytes, true);
+  constexpr std::size_t blockBytes = 5;
+  constexpr std::size_t blockGroups = 8;
+  static_assert(maxDataGroups % blockGroups == 0 &&
+                maxDataGroups / blockGroups * blockBytes >= 1 + maxPayloadSize + checksumBytes);
+  std::array<std::uint8_t, maxDataGroups / blockGroups * blockBytes> raw;
+  raw[0] = static_cast<std::uint8_t>((version << 3) | *code);
+  const std::size_t blocks = (packed.Size + blockGroups - 1) / blockGroups;
+  std::fill(std::ranges::copy(payload, raw.begin() + 1).out, raw.begin() + blocks * blockBytes, 0);
   PolyMod data(0);
-  data.Update(std::span(packed.Groups).first(packed.Size));
+  for (std::size_t block = 0; block < blocks; ++block) {
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < blockBytes; ++k) bits = bits << 8 | raw[block * blockBytes + k];
+    const std::size_t group = block * blockGroups;
+    baseconv::internal::blockToBase32Into(packed.Symbols.data() + group, bits);
+    if (group + blockGroups <= packed.Size) {
+      data.Update40(bits);
+    } else {
+      for (std::size_t k = 0; group + k < packed.Size; ++k) {
+        data.Update(static_cast<std::uint8_t>((bits >> (35 - 5 * k)) & 0x1F));
+      }
+    }
+  }
   packed.DataState = data.State();
   return packed;
 }
@@ -53,12 +71,9 @@ void encodePackedTo(std::string& out, std::string_view prefix, const Packed& pac
   out.resize_and_overwrite(size, [&](char* data, std::size_t /*room*/) {
     char* next = std::ranges::copy(prefix, data + at).out;
     *next++ = ':';
-    // The groups come from bytes, five bits each: never a value of 32 or more.
     const std::size_t groups = packed.Size - checksumGroups;
-    (void)baseconv::internal::toBase32Into(next, std::span(packed.Groups).first(groups));
-    for (std::size_t i = 0; i < checksumGroups; ++i) {
-      next[groups + i] = baseconv::charset[(poly >> (35 - 5 * i)) & 31];
-    }
+    std::memcpy(next, packed.Symbols.data(), groups);
+    baseconv::internal::blockToBase32Into(next + groups, poly);
     return size;
   });
 }

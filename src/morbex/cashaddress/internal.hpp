@@ -109,12 +109,12 @@ struct Check {
 /// Decode, into inline storage; the same results and Errors.
 [[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
 
-/// The data of an address apart from its prefix: the packed groups with
-/// room for the checksum, and their part of the checksum (from state 0).
-/// The two texts of one address share it.
+/// The data of an address apart from its prefix: the symbols of its
+/// groups but the checksum's, and their part of the checksum (from state
+/// 0). The two texts of one address share it.
 struct Packed {
-  std::array<std::uint8_t, maxDataGroups> Groups;  // the first Size are set
-  std::size_t Size = 0;
+  std::array<char, maxDataGroups> Symbols;  // the first Size - checksumGroups are set
+  std::size_t Size = 0;                     // groups of the data text, checksum included
   std::uint8_t SizeCode = 0;
   std::uint64_t DataState = 0;
 };
