@@ -15,4 +15,9 @@ Digest Sha256(std::span<const std::uint8_t> data) noexcept {
 
 Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept { return Sha256(Sha256(data)); }
 
+std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
+                                       std::span<const std::uint8_t> b) noexcept {
+  return {DoubleSha256(a), DoubleSha256(b)};
+}
+
 }  // namespace morbex::platform
