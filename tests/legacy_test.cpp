@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "morbex/legacy/internal.hpp"
 #include "support/support.hpp"
 
 namespace morbex::legacy {
@@ -98,6 +101,36 @@ TEST(LegacyDecode, GivesBackEveryEncodedRecord) {
       const auto decoded = Decode(*text);
       ASSERT_TRUE(decoded.has_value()) << *text << ": " << decoded.error().Message;
       ASSERT_EQ(*decoded, record) << *text;
+    }
+  }
+}
+
+// Two checksums hashed side by side end the same texts as Encode gives,
+// for payloads on the stack (up to 64 bytes) and beyond, equal versions too.
+TEST(LegacyEncode, PairedChecksumsGiveTheTextsOfEncode) {
+  const Bytes payloads[] = {{},
+                            Bytes(20, 0x00),
+                            OneToTwenty(),
+                            Bytes(32, 0xFF),
+                            Bytes(54, 0x21),
+                            Bytes(55, 0x7E),
+                            Bytes(64, 0xC3),
+                            Bytes(65, 0x01)};
+  const std::array<std::array<std::uint8_t, 2>, 5> versionPairs = {
+      {{P2KH, P2KHCopay}, {P2SHCopay, P2SH}, {P2KHTestnet, P2KHTestnet}, {0, 255}, {48, 1}}};
+  for (const Bytes& payload : payloads) {
+    for (const auto& versions : versionPairs) {
+      SCOPED_TRACE(testing::Message() << payload.size() << " bytes, versions " << int{versions[0]}
+                                      << " and " << int{versions[1]});
+      const auto sums = internal::checksums(versions, payload);
+      for (std::size_t i = 0; i < versions.size(); ++i) {
+        // Appended after what the text held.
+        std::string text = "x";
+        internal::encodeTo(text, versions[i], payload, sums[i]);
+        std::string want = "x";
+        want += *Encode({versions[i], payload});
+        EXPECT_EQ(text, want);
+      }
     }
   }
 }

@@ -8,11 +8,15 @@
 
 namespace morbex::legacy {
 
-void internal::encodeTo(std::string& out, std::uint8_t version,
-                        std::span<const std::uint8_t> payload) {
-  // The raw form of an address-sized payload is assembled on the stack.
-  constexpr std::size_t stackPayload = 64;
-  std::array<std::uint8_t, 1 + stackPayload + ChecksumSize> small{};
+namespace {
+
+// The raw form of an address-sized payload is assembled on the stack.
+constexpr std::size_t stackPayload = 64;
+
+// Calls `use` with the raw form {version, payload, room for the checksum}.
+template <typename Use>
+void withRaw(std::uint8_t version, std::span<const std::uint8_t> payload, const Use& use) {
+  std::array<std::uint8_t, 1 + stackPayload + ChecksumSize> small;
   std::vector<std::uint8_t> large;
   const std::size_t size = 1 + payload.size() + ChecksumSize;
   std::span<std::uint8_t> raw(small.data(), std::min(size, small.size()));
@@ -22,9 +26,57 @@ void internal::encodeTo(std::string& out, std::uint8_t version,
   }
   raw[0] = version;
   std::ranges::copy(payload, raw.begin() + 1);
-  const platform::Digest checksum = platform::DoubleSha256(raw.first(1 + payload.size()));
-  std::copy_n(checksum.begin(), ChecksumSize, raw.end() - ChecksumSize);
-  platform::EncodeBase58To(out, raw);
+  use(raw);
+}
+
+internal::Checksum checksumOf(const platform::Digest& digest) {
+  internal::Checksum checksum;
+  std::copy_n(digest.begin(), ChecksumSize, checksum.begin());
+  return checksum;
+}
+
+}  // namespace
+
+std::array<internal::Checksum, 2> internal::checksums(std::array<std::uint8_t, 2> versions,
+                                                      std::span<const std::uint8_t> payload) {
+  std::array<Checksum, 2> result;
+  if (payload.size() > stackPayload) {
+    // Longer than any address: one after the other.
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      withRaw(versions[i], payload, [&](std::span<const std::uint8_t> raw) {
+        result[i] = checksumOf(platform::DoubleSha256(raw.first(1 + payload.size())));
+      });
+    }
+    return result;
+  }
+  // The two messages differ only in their first byte.
+  std::array<std::array<std::uint8_t, 1 + stackPayload>, 2> messages;
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    messages[i][0] = versions[i];
+    std::ranges::copy(payload, messages[i].begin() + 1);
+  }
+  const std::size_t size = 1 + payload.size();
+  const auto digests = platform::DoubleSha256Pair(std::span(messages[0]).first(size),
+                                                  std::span(messages[1]).first(size));
+  for (std::size_t i = 0; i < versions.size(); ++i) result[i] = checksumOf(digests[i]);
+  return result;
+}
+
+void internal::encodeTo(std::string& out, std::uint8_t version,
+                        std::span<const std::uint8_t> payload, const Checksum& checksum) {
+  withRaw(version, payload, [&](std::span<std::uint8_t> raw) {
+    std::ranges::copy(checksum, raw.end() - ChecksumSize);
+    platform::EncodeBase58To(out, raw);
+  });
+}
+
+void internal::encodeTo(std::string& out, std::uint8_t version,
+                        std::span<const std::uint8_t> payload) {
+  withRaw(version, payload, [&](std::span<std::uint8_t> raw) {
+    const platform::Digest digest = platform::DoubleSha256(raw.first(1 + payload.size()));
+    std::copy_n(digest.begin(), ChecksumSize, raw.end() - ChecksumSize);
+    platform::EncodeBase58To(out, raw);
+  });
 }
 
 Result<void> EncodeTo(std::string& out, const Address& addr) {

@@ -2,6 +2,7 @@
 // Decode and Encode are built on these.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "morbex/error.hpp"
+#include "morbex/legacy/legacy.hpp"
 
 namespace morbex::legacy::internal {
 
@@ -21,6 +23,19 @@ struct Decoded {
 /// Decode, with `raw` (cleared first) holding the decoded bytes; the
 /// payload refers to them. The same Errors as Decode.
 [[nodiscard]] Result<Decoded> decode(std::vector<std::uint8_t>& raw, std::string_view text);
+
+/// The four bytes that end the raw form of {version, payload}.
+using Checksum = std::array<std::uint8_t, ChecksumSize>;
+
+/// The checksums of {version, payload} for two version bytes: the two
+/// hashes are computed side by side.
+[[nodiscard]] std::array<Checksum, 2> checksums(std::array<std::uint8_t, 2> versions,
+                                                std::span<const std::uint8_t> payload);
+
+/// Appends the Base58Check text of {version, payload}, ended by `checksum`,
+/// which must be theirs.
+void encodeTo(std::string& out, std::uint8_t version, std::span<const std::uint8_t> payload,
+              const Checksum& checksum);
 
 /// Appends the Base58Check text of {version, payload}.
 void encodeTo(std::string& out, std::uint8_t version, std::span<const std::uint8_t> payload);

@@ -30,7 +30,15 @@ struct Source {
   std::string_view Text;
   std::optional<std::uint8_t> TextVersion;
   std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
+  // The checksum of the other legacy form, of this version byte, hashed
+  // beside the first one's.
+  std::optional<std::uint8_t> ChecksumVersion{};
+  legacy::internal::Checksum Checksum{};
 };
+
+// The legacy form with the other version byte: Legacy and Copay are each
+// other's.
+constexpr Form otherLegacy(Form form) { return form == Form::Legacy ? Form::Copay : Form::Legacy; }
 
 template <Form>
 inline constexpr bool noWriter = false;
@@ -61,7 +69,20 @@ Result<void> formTo(std::string& out, Source& source) {
       return {};
     }
     const std::size_t at = out.size();
-    legacy::internal::encodeTo(out, *version, source.Payload);
+    const auto other = address::internal::legacyVersion(source.Network, source.Type,
+                                                        otherLegacy(TextForm) == Form::Copay);
+    if (source.ChecksumVersion == *version) {
+      legacy::internal::encodeTo(out, *version, source.Payload, source.Checksum);
+    } else if (other && *other != *version && source.TextVersion != *other) {
+      // The other form is still to be written and needs a hash of its own:
+      // the two are hashed side by side.
+      const auto sums = legacy::internal::checksums({*version, *other}, source.Payload);
+      source.ChecksumVersion = *other;
+      source.Checksum = sums[1];
+      legacy::internal::encodeTo(out, *version, source.Payload, sums[0]);
+    } else {
+      legacy::internal::encodeTo(out, *version, source.Payload);
+    }
     const std::string_view written = std::string_view(out).substr(at);
     if (written.size() <= source.Written.size()) {
       std::ranges::copy(written, source.Written.begin());
