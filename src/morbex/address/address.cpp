@@ -80,7 +80,9 @@ Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
 namespace internal {
 
 Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
-  if (auto decoded = legacy::internal::decode(storage.Raw, addr)) {
+  // Only the last failure's message is given: the decoders' own are not
+  // made.
+  if (auto decoded = legacy::internal::check(storage.Raw, addr)) {
     auto made = withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
     if (made) {
       made->Text = addr;
@@ -90,9 +92,7 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
-    auto decoded = cashaddress::internal::decode(addr, currency.Prefix.MainNet);
-    if (!decoded) continue;
-    storage.Cash = std::move(*decoded);
+    if (!cashaddress::internal::decodeInto(storage.Cash, addr, currency.Prefix.MainNet)) continue;
     return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
                        storage.Cash.PayloadBytes());
   }

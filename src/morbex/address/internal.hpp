@@ -19,6 +19,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/internal.hpp"
 #include "morbex/error.hpp"
+#include "morbex/legacy/internal.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::address::internal {
@@ -117,7 +118,7 @@ struct Decoded {
 
 /// What newFromString decodes into; reused from one text to the next.
 struct Storage {
-  std::vector<std::uint8_t> Raw;
+  legacy::internal::Raw Raw;
   cashaddress::internal::Decoded Cash;
 };
 

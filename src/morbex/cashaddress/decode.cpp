@@ -224,6 +224,13 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
   return out;
 }
 
+bool decodeInto(Decoded& out, std::string_view addr, std::string_view defaultPrefix) {
+  const Check found = check(addr, defaultPrefix, out);
+  if (found.Failure) return false;
+  out.Prefix = toLower(found.Prefix);
+  return true;
+}
+
 }  // namespace internal
 
 Result<Address> Decode(std::string_view addr, std::string_view defaultPrefix) {

@@ -109,6 +109,10 @@ struct Check {
 /// Decode, into inline storage; the same results and Errors.
 [[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
 
+/// decode into `out`, without the messages: false where decode fails
+/// (`out` is then unspecified).
+[[nodiscard]] bool decodeInto(Decoded& out, std::string_view addr, std::string_view defaultPrefix);
+
 /// The data of an address apart from its prefix: the symbols of its
 /// groups but the checksum's, and their part of the checksum (from state
 /// 0). The two texts of one address share it.

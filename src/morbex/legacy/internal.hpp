@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "morbex/error.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "morbex/platform/base58.hpp"
 
 namespace morbex::legacy::internal {
 
@@ -23,6 +25,17 @@ struct Decoded {
 /// Decode, with `raw` (cleared first) holding the decoded bytes; the
 /// payload refers to them. The same Errors as Decode.
 [[nodiscard]] Result<Decoded> decode(std::vector<std::uint8_t>& raw, std::string_view text);
+
+/// Room for the decoded bytes of a text: inline for every text that can be
+/// an address, on the heap beyond.
+struct Raw {
+  std::array<std::uint8_t, platform::InlineBase58Digits> Inline;
+  std::vector<std::uint8_t> Heap;
+};
+
+/// decode without the messages: the code of the Error it gives. The
+/// payload refers to `raw`.
+[[nodiscard]] std::expected<Decoded, ErrorCode> check(Raw& raw, std::string_view text);
 
 /// The four bytes that end the raw form of {version, payload}.
 using Checksum = std::array<std::uint8_t, ChecksumSize>;
