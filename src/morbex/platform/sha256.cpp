@@ -67,6 +67,10 @@ std::array<std::uint8_t, 64> padded(std::span<const std::uint8_t> message) noexc
   return block;
 }
 
+// The SHA extensions have no portable form: this whole path is x86 only,
+// and the portable one is Nettle's.
+// NOLINTBEGIN(portability-simd-intrinsics)
+
 // sha256rnds2 keeps the eight working variables in two registers, (a, b,
 // e, f) and (c, d, g, h) from the highest lane down; the schedule's words
 // go four to a register, the earliest in the lowest lane.
@@ -79,24 +83,28 @@ struct Lane {
   __m128i W3;
 };
 
-[[gnu::target("sse4.1")]] __m128i words(std::uint32_t w3, std::uint32_t w2, std::uint32_t w1,
-                                        std::uint32_t w0) noexcept {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i words(std::uint32_t w3,
+                                                                   std::uint32_t w2,
+                                                                   std::uint32_t w1,
+                                                                   std::uint32_t w0) noexcept {
   return _mm_set_epi32(static_cast<int>(w3), static_cast<int>(w2), static_cast<int>(w1),
                        static_cast<int>(w0));
 }
 
 // Bytes to big-endian words, and back: each 32-bit lane's bytes reversed.
-[[gnu::target("sse4.1")]] __m128i swapWordBytes(__m128i v) noexcept {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i swapWordBytes(__m128i v) noexcept {
   return _mm_shuffle_epi8(v, _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
 }
 
-[[gnu::target("sse4.1")]] __m128i loadBytes(const std::uint8_t* bytes) noexcept {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i loadBytes(
+    const std::uint8_t* bytes) noexcept {
   __m128i v = _mm_setzero_si128();
   std::memcpy(&v, bytes, sizeof v);
   return swapWordBytes(v);
 }
 
-[[gnu::target("sha,sse4.1")]] void fourRounds(Lane& lane, std::size_t group) noexcept {
+[[gnu::target("sha,sse4.1"), gnu::always_inline]] inline void fourRounds(
+    Lane& lane, std::size_t group) noexcept {
   __m128i k = _mm_setzero_si128();
   std::memcpy(&k, roundConstants.data() + 4 * group, sizeof k);
   const __m128i wk = _mm_add_epi32(lane.W0, k);
@@ -117,7 +125,8 @@ struct Lane {
 // One block of each of two messages from the initial hash value. The two
 // chains of sha256rnds2 do not wait on each other, so each runs in the
 // other's latency.
-[[gnu::target("sha,sse4.1")]] void compressPair(Lane& x, Lane& y) noexcept {
+[[gnu::target("sha,sse4.1"), gnu::always_inline]] inline void compressPair(Lane& x,
+                                                                           Lane& y) noexcept {
   const __m128i abef = words(initialHash[0], initialHash[1], initialHash[4], initialHash[5]);
   const __m128i cdgh = words(initialHash[2], initialHash[3], initialHash[6], initialHash[7]);
   x.Abef = y.Abef = abef;
@@ -141,13 +150,14 @@ struct Hash {
   __m128i High;
 };
 
-[[gnu::target("sse4.1")]] Hash hashOf(const Lane& lane) noexcept {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline Hash hashOf(const Lane& lane) noexcept {
   const __m128i feba = _mm_shuffle_epi32(lane.Abef, 0x1B);
   const __m128i dchg = _mm_shuffle_epi32(lane.Cdgh, 0xB1);
   return {_mm_blend_epi16(feba, dchg, 0xF0), _mm_alignr_epi8(dchg, feba, 8)};
 }
 
-[[gnu::target("sse4.1")]] void storeDigest(Digest& digest, const Hash& hash) noexcept {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline void storeDigest(Digest& digest,
+                                                                      const Hash& hash) noexcept {
   const __m128i low = swapWordBytes(hash.Low);
   const __m128i high = swapWordBytes(hash.High);
   std::memcpy(digest.data(), &low, sizeof low);
@@ -189,6 +199,8 @@ struct Hash {
   storeDigest(digests[1], hashOf(y));
   return digests;
 }
+
+// NOLINTEND(portability-simd-intrinsics)
 
 #endif
 

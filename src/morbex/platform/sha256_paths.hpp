@@ -10,7 +10,7 @@
 
 namespace morbex::platform::internal {
 
-enum class Sha256Path {
+enum class Sha256Path : std::uint8_t {
   Nettle,  // each message through DoubleSha256
   ShaNi,   // both in one pass of the x86 SHA extensions, one block each
 };
