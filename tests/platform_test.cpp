@@ -509,11 +509,11 @@ struct PairPath {
 const PairPath pairPaths[] = {
     {"Nettle",
      [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-       return internal::DoubleSha256PairOn(internal::Sha256Path::Nettle, a, b);
+       return internal::doubleSha256PairOn(internal::Sha256Path::Nettle, a, b);
      }},
     {"ShaNi",
      [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-       return internal::DoubleSha256PairOn(internal::Sha256Path::ShaNi, a, b);
+       return internal::doubleSha256PairOn(internal::Sha256Path::ShaNi, a, b);
      }},
     {"Chosen", DoubleSha256Pair},
 };
@@ -521,7 +521,7 @@ const PairPath pairPaths[] = {
 class Sha256Pair : public testing::TestWithParam<PairPath> {
  protected:
   void SetUp() override {
-    if (std::string_view(GetParam().Name) == "ShaNi" && !internal::HasShaNi())
+    if (std::string_view(GetParam().Name) == "ShaNi" && !internal::hasShaNi())
       GTEST_SKIP() << "this CPU has no SHA extensions";
   }
 };

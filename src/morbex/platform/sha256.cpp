@@ -220,13 +220,13 @@ Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept { return Sha256
 std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
                                        std::span<const std::uint8_t> b) noexcept {
   using internal::Sha256Path;
-  return internal::DoubleSha256PairOn(internal::HasShaNi() ? Sha256Path::ShaNi : Sha256Path::Nettle,
+  return internal::doubleSha256PairOn(internal::hasShaNi() ? Sha256Path::ShaNi : Sha256Path::Nettle,
                                       a, b);
 }
 
 namespace internal {
 
-bool HasShaNi() noexcept {
+bool hasShaNi() noexcept {
 #if defined(__x86_64__)
   static const bool has = detectShaNi();
   return has;
@@ -235,7 +235,7 @@ bool HasShaNi() noexcept {
 #endif
 }
 
-std::array<Digest, 2> DoubleSha256PairOn([[maybe_unused]] Sha256Path path,
+std::array<Digest, 2> doubleSha256PairOn([[maybe_unused]] Sha256Path path,
                                          std::span<const std::uint8_t> a,
                                          std::span<const std::uint8_t> b) noexcept {
 #if defined(__x86_64__)

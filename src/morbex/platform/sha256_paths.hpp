@@ -17,11 +17,11 @@ enum class Sha256Path : std::uint8_t {
 
 /// Whether this CPU runs the ShaNi path: x86-64 with SHA, SSSE3 and SSE4.1.
 /// Asked of the CPU once, on the first call from any thread.
-[[nodiscard]] bool HasShaNi() noexcept;
+[[nodiscard]] bool hasShaNi() noexcept;
 
-/// DoubleSha256Pair on the path given. ShaNi needs HasShaNi(); on it a
+/// DoubleSha256Pair on the path given. ShaNi needs hasShaNi(); on it a
 /// message longer than one block (55 bytes) sends both through Nettle.
-[[nodiscard]] std::array<Digest, 2> DoubleSha256PairOn(Sha256Path path,
+[[nodiscard]] std::array<Digest, 2> doubleSha256PairOn(Sha256Path path,
                                                        std::span<const std::uint8_t> a,
                                                        std::span<const std::uint8_t> b) noexcept;
 
