@@ -83,6 +83,8 @@ struct Lane {
   __m128i W3;
 };
 
+// Four words, the first in the highest lane, as the registers are drawn
+// above.
 [[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i words(std::uint32_t w3,
                                                                    std::uint32_t w2,
                                                                    std::uint32_t w1,
