@@ -118,6 +118,21 @@ void DoubleSha256(benchmark::State& state) {
   }
 }
 
+// Two double SHA-256s of the same 20-byte hash under two version bytes,
+// as for the legacy and Copay forms of one address: compare with twice
+// DoubleSha256_21.
+void DoubleSha256Pair(benchmark::State& state) {
+  Generator gen(generatorStart);
+  std::vector<std::uint8_t> a = randomBytes(gen, 21);
+  std::vector<std::uint8_t> b = a;
+  a[0] = 0;
+  b[0] = 28;
+  for (auto _ : state) {
+    auto digests = platform::DoubleSha256Pair(a, b);
+    benchmark::DoNotOptimize(digests);
+  }
+}
+
 // Base58 alone, both ways, on the 25 raw bytes of a legacy address.
 void Base58Encode(benchmark::State& state) {
   Generator gen(generatorStart);
@@ -244,6 +259,7 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("LegacyDecode", LegacyDecode);
   benchmark::RegisterBenchmark("LegacyEncode", LegacyEncode);
   benchmark::RegisterBenchmark("DoubleSha256_21", DoubleSha256);
+  benchmark::RegisterBenchmark("DoubleSha256Pair_21", DoubleSha256Pair);
   benchmark::RegisterBenchmark("Base58Encode_25", Base58Encode);
   benchmark::RegisterBenchmark("Base58Decode_25", Base58Decode);
   benchmark::RegisterBenchmark("LegacyDecodeLong", LegacyDecodeLong)
@@ -316,6 +332,10 @@ bool printGoals(const bench::GoalReporter& r) {
   ok &= bench::checkGoal({"(f) serial cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
                           scale(median("CmdRun/40000/1"), 1.0 / 40000), "at 40,000",
                           scale(median("CmdRun/1000/1"), 1.0 / 1000), "at 1,000", 1.2, false});
+  if (const auto pair = median("DoubleSha256Pair_21"); pair && sha) {
+    std::printf("  (info) two double SHA-256s of 21 B as one pair: %.1f ns, %.2f x two alone\n",
+                *pair, *pair / (2 * *sha));
+  }
   if (const auto bare = median("AllFormats/ecash_no_prefix"); bare && sha) {
     std::printf(
         "  (info) eCash text without prefix to five forms: %.1f ns, %.2f x double SHA-256\n", *bare,

@@ -16,6 +16,7 @@
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/hex.hpp"
 #include "morbex/platform/sha256.hpp"
+#include "morbex/platform/sha256_paths.hpp"
 #include "morbex/platform/unicode.hpp"
 #include "support/support.hpp"
 
@@ -495,6 +496,95 @@ TEST(Sha256, KnownAnswers) {
     const Bytes message(c.message.begin(), c.message.end());
     const Digest got = c.twice ? DoubleSha256(message) : Sha256(message);
     EXPECT_EQ(Bytes(got.begin(), got.end()), FromHex(c.digest));
+  }
+}
+
+// DoubleSha256Pair by each of its paths, and as the CPU running the test
+// chooses. The SHA-extensions path is skipped where the CPU lacks them.
+struct PairPath {
+  const char* Name;
+  std::array<Digest, 2> (*Pair)(std::span<const std::uint8_t>, std::span<const std::uint8_t>);
+};
+
+const PairPath pairPaths[] = {
+    {"Nettle",
+     [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+       return internal::doubleSha256PairOn(internal::Sha256Path::Nettle, a, b);
+     }},
+    {"ShaNi",
+     [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+       return internal::doubleSha256PairOn(internal::Sha256Path::ShaNi, a, b);
+     }},
+    {"Chosen", DoubleSha256Pair},
+};
+
+class Sha256Pair : public testing::TestWithParam<PairPath> {
+ protected:
+  void SetUp() override {
+    if (std::string_view(GetParam().Name) == "ShaNi" && !internal::hasShaNi())
+      GTEST_SKIP() << "this CPU has no SHA extensions";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Sha256Pair, testing::ValuesIn(pairPaths),
+                         [](const testing::TestParamInfo<PairPath>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+TEST_P(Sha256Pair, KnownAnswers) {
+  struct Case {
+    std::string_view A;
+    std::string_view B;
+    std::string_view WantA;
+    std::string_view WantB;
+  };
+  const Case cases[] = {
+      // FIPS 180-4's one-block examples, hashed twice.
+      {"abc", "", "4F8B42C22DD3729B519BA6F68D2DA7CC5B2D606D05DAED5AD5128CC03E6C6358",
+       "5DF6E0E2761359D30A8275058E299FCC0381534545F55CF43E41983F5D4C9456"},
+      // Version bytes 0 and 5 before twenty zero bytes: the checksums begin
+      // 94 A0 09 11 and DC 8C 61 C4.
+      {"\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv,
+       "\5\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv,
+       "94A00911C4DA27F9271727FFA7A14D8D5588FC0FFF9964340EC4065F387E622B",
+       "DC8C61C4DCB6A1EDD2066B7F18613AD8D962796D9E65C6BE4223BAE9D308570C"},
+      // The longest message of one block beside the shortest of two, which
+      // is FIPS 180-4's two-block example.
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "566DBB7F0F129482D449B7A4B971B1302F13A1A5E1FAEE904A0A270B2B6F5A7D",
+       "0CFFE17F68954DAC3A84FB1458BD5EC99209449749B2B308B7CB55812F9563AF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.A.size() << " and " << c.B.size() << " bytes");
+    const Bytes a(c.A.begin(), c.A.end());
+    const Bytes b(c.B.begin(), c.B.end());
+    const auto [gotA, gotB] = GetParam().Pair(a, b);
+    EXPECT_EQ(Bytes(gotA.begin(), gotA.end()), FromHex(c.WantA));
+    EXPECT_EQ(Bytes(gotB.begin(), gotB.end()), FromHex(c.WantB));
+  }
+}
+
+// Every pair of lengths from 0 to 65 (one block, two blocks, and one of
+// each), with the two messages distinct and equal, against DoubleSha256.
+TEST_P(Sha256Pair, AgreesWithDoubleSha256) {
+  constexpr std::size_t longest = 65;
+  for (std::size_t lengthA = 0; lengthA <= longest; ++lengthA) {
+    const Bytes a = morbex::test::Counting(lengthA, 1);
+    const Digest wantA = DoubleSha256(a);
+    {
+      SCOPED_TRACE(testing::Message() << "twice the same " << lengthA << " bytes");
+      const auto [gotA, gotB] = GetParam().Pair(a, a);
+      EXPECT_EQ(gotA, wantA);
+      EXPECT_EQ(gotB, wantA);
+    }
+    for (std::size_t lengthB = 0; lengthB <= longest; ++lengthB) {
+      SCOPED_TRACE(testing::Message() << lengthA << " and " << lengthB << " bytes");
+      const Bytes b = morbex::test::Counting(lengthB, static_cast<std::uint8_t>(0x80 + lengthA));
+      const auto [gotA, gotB] = GetParam().Pair(a, b);
+      EXPECT_EQ(gotA, wantA);
+      EXPECT_EQ(gotB, DoubleSha256(b));
+    }
   }
 }
 

@@ -2,7 +2,211 @@
 
 #include <nettle/sha2.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "morbex/platform/sha256_paths.hpp"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace morbex::platform {
+namespace {
+
+#if defined(__x86_64__)
+
+// The longest message whose padding still fits in its one 64-byte block:
+// the 0x80 byte and the 8-byte bit length follow it.
+constexpr std::size_t oneBlock = 55;
+
+// SHA-256's round constants: the first 32 bits of the fractional parts of
+// the cube roots of the first 64 primes.
+constexpr std::array<std::uint32_t, 64> roundConstants = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+static_assert(roundConstants[0] == 0x428a2f98 && roundConstants[63] == 0xc67178f2);
+
+// The initial hash value H0..H7 (the fractional parts of the square roots
+// of the first eight primes).
+constexpr std::array<std::uint32_t, 8> initialHash = {
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+};
+
+bool detectShaNi() noexcept {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  // SSSE3 and SSE4.1 (leaf 1, ECX) for the shuffles and blends that move
+  // the state between its two layouts, SHA (leaf 7, EBX) for the rounds.
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  if ((ecx & bit_SSSE3) == 0 || (ecx & bit_SSE4_1) == 0) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ebx & bit_SHA) != 0;
+}
+
+// One message, padded: its bytes, 0x80, zeros and its length in bits as a
+// big-endian 64-bit number in the last eight bytes.
+std::array<std::uint8_t, 64> padded(std::span<const std::uint8_t> message) noexcept {
+  std::array<std::uint8_t, 64> block{};
+  std::ranges::copy(message, block.begin());
+  block[message.size()] = 0x80;
+  const std::size_t bits = message.size() * 8;
+  block[62] = static_cast<std::uint8_t>(bits >> 8);
+  block[63] = static_cast<std::uint8_t>(bits);
+  return block;
+}
+
+// The SHA extensions have no portable form: this whole path is x86 only,
+// and the portable one is Nettle's.
+// NOLINTBEGIN(portability-simd-intrinsics)
+
+// sha256rnds2 keeps the eight working variables in two registers, (a, b,
+// e, f) and (c, d, g, h) from the highest lane down; the schedule's words
+// go four to a register, the earliest in the lowest lane.
+struct Lane {
+  __m128i Abef;
+  __m128i Cdgh;
+  __m128i W0;  // the words of the next four rounds
+  __m128i W1;
+  __m128i W2;
+  __m128i W3;
+};
+
+// Four words, the first in the highest lane, as the registers are drawn
+// above.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i words(std::uint32_t w3,
+                                                                   std::uint32_t w2,
+                                                                   std::uint32_t w1,
+                                                                   std::uint32_t w0) noexcept {
+  return _mm_set_epi32(static_cast<int>(w3), static_cast<int>(w2), static_cast<int>(w1),
+                       static_cast<int>(w0));
+}
+
+// Bytes to big-endian words, and back: each 32-bit lane's bytes reversed.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i swapWordBytes(__m128i v) noexcept {
+  return _mm_shuffle_epi8(v, _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
+}
+
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i loadBytes(
+    const std::uint8_t* bytes) noexcept {
+  __m128i v = _mm_setzero_si128();
+  std::memcpy(&v, bytes, sizeof v);
+  return swapWordBytes(v);
+}
+
+[[gnu::target("sha,sse4.1"), gnu::always_inline]] inline void fourRounds(
+    Lane& lane, std::size_t group) noexcept {
+  __m128i k = _mm_setzero_si128();
+  std::memcpy(&k, roundConstants.data() + 4 * group, sizeof k);
+  const __m128i wk = _mm_add_epi32(lane.W0, k);
+  // Two rounds each: the new (a, b, e, f) comes from the old two halves,
+  // whose old (a, b, e, f) becomes the new (c, d, g, h).
+  lane.Cdgh = _mm_sha256rnds2_epu32(lane.Cdgh, lane.Abef, wk);
+  lane.Abef = _mm_sha256rnds2_epu32(lane.Abef, lane.Cdgh, _mm_shuffle_epi32(wk, 0x0E));
+  // Words 4g+16 to 4g+19 of the schedule, from the sixteen before them.
+  const __m128i sigma0 = _mm_sha256msg1_epu32(lane.W0, lane.W1);
+  const __m128i next =
+      _mm_sha256msg2_epu32(_mm_add_epi32(sigma0, _mm_alignr_epi8(lane.W3, lane.W2, 4)), lane.W3);
+  lane.W0 = lane.W1;
+  lane.W1 = lane.W2;
+  lane.W2 = lane.W3;
+  lane.W3 = next;
+}
+
+// One block of each of two messages from the initial hash value. The two
+// chains of sha256rnds2 do not wait on each other, so each runs in the
+// other's latency.
+[[gnu::target("sha,sse4.1"), gnu::always_inline]] inline void compressPair(Lane& x,
+                                                                           Lane& y) noexcept {
+  const __m128i abef = words(initialHash[0], initialHash[1], initialHash[4], initialHash[5]);
+  const __m128i cdgh = words(initialHash[2], initialHash[3], initialHash[6], initialHash[7]);
+  x.Abef = y.Abef = abef;
+  x.Cdgh = y.Cdgh = cdgh;
+#pragma GCC unroll 16
+  for (std::size_t group = 0; group < 16; ++group) {
+    fourRounds(x, group);
+    fourRounds(y, group);
+  }
+  x.Abef = _mm_add_epi32(x.Abef, abef);
+  x.Cdgh = _mm_add_epi32(x.Cdgh, cdgh);
+  y.Abef = _mm_add_epi32(y.Abef, abef);
+  y.Cdgh = _mm_add_epi32(y.Cdgh, cdgh);
+}
+
+// The hash value H0..H3 and H4..H7, H0 in the lowest lane: the digest as
+// big-endian words, which are the first eight words of the block that
+// hashes it again.
+struct Hash {
+  __m128i Low;
+  __m128i High;
+};
+
+[[gnu::target("sse4.1"), gnu::always_inline]] inline Hash hashOf(const Lane& lane) noexcept {
+  const __m128i feba = _mm_shuffle_epi32(lane.Abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(lane.Cdgh, 0xB1);
+  return {_mm_blend_epi16(feba, dchg, 0xF0), _mm_alignr_epi8(dchg, feba, 8)};
+}
+
+[[gnu::target("sse4.1"), gnu::always_inline]] inline void storeDigest(Digest& digest,
+                                                                      const Hash& hash) noexcept {
+  const __m128i low = swapWordBytes(hash.Low);
+  const __m128i high = swapWordBytes(hash.High);
+  std::memcpy(digest.data(), &low, sizeof low);
+  std::memcpy(digest.data() + sizeof low, &high, sizeof high);
+}
+
+[[gnu::target("sha,sse4.1")]] std::array<Digest, 2> doubleSha256PairShaNi(
+    std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) noexcept {
+  const std::array<std::uint8_t, 64> blockA = padded(a);
+  const std::array<std::uint8_t, 64> blockB = padded(b);
+  Lane x{};
+  Lane y{};
+  x.W0 = loadBytes(blockA.data());
+  x.W1 = loadBytes(blockA.data() + 16);
+  x.W2 = loadBytes(blockA.data() + 32);
+  x.W3 = loadBytes(blockA.data() + 48);
+  y.W0 = loadBytes(blockB.data());
+  y.W1 = loadBytes(blockB.data() + 16);
+  y.W2 = loadBytes(blockB.data() + 32);
+  y.W3 = loadBytes(blockB.data() + 48);
+  compressPair(x, y);
+
+  // The second hash's one block: the 32-byte digest, 0x80 and the length
+  // 256 bits.
+  const __m128i padding = words(0, 0, 0, 0x80000000);
+  const __m128i length = words(256, 0, 0, 0);
+  const Hash firstX = hashOf(x);
+  const Hash firstY = hashOf(y);
+  x.W0 = firstX.Low;
+  x.W1 = firstX.High;
+  y.W0 = firstY.Low;
+  y.W1 = firstY.High;
+  x.W2 = y.W2 = padding;
+  x.W3 = y.W3 = length;
+  compressPair(x, y);
+
+  std::array<Digest, 2> digests;
+  storeDigest(digests[0], hashOf(x));
+  storeDigest(digests[1], hashOf(y));
+  return digests;
+}
+
+// NOLINTEND(portability-simd-intrinsics)
+
+#endif
+
+}  // namespace
 
 Digest Sha256(std::span<const std::uint8_t> data) noexcept {
   sha256_ctx ctx;
@@ -17,7 +221,32 @@ Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept { return Sha256
 
 std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
                                        std::span<const std::uint8_t> b) noexcept {
+  using internal::Sha256Path;
+  return internal::doubleSha256PairOn(internal::hasShaNi() ? Sha256Path::ShaNi : Sha256Path::Nettle,
+                                      a, b);
+}
+
+namespace internal {
+
+bool hasShaNi() noexcept {
+#if defined(__x86_64__)
+  static const bool has = detectShaNi();
+  return has;
+#else
+  return false;
+#endif
+}
+
+std::array<Digest, 2> doubleSha256PairOn([[maybe_unused]] Sha256Path path,
+                                         std::span<const std::uint8_t> a,
+                                         std::span<const std::uint8_t> b) noexcept {
+#if defined(__x86_64__)
+  if (path == Sha256Path::ShaNi && a.size() <= oneBlock && b.size() <= oneBlock)
+    return doubleSha256PairShaNi(a, b);
+#endif
   return {DoubleSha256(a), DoubleSha256(b)};
 }
+
+}  // namespace internal
 
 }  // namespace morbex::platform

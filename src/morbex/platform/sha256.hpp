@@ -1,4 +1,5 @@
-// SHA-256 (FIPS 180-4), through GNU Nettle.
+// SHA-256 (FIPS 180-4), through GNU Nettle, and a pair of double SHA-256s
+// computed together where the CPU has the SHA extensions.
 #pragma once
 
 #include <array>
@@ -15,7 +16,12 @@ using Digest = std::array<std::uint8_t, 32>;
 /// SHA-256 of the SHA-256 digest of `data`: the Base58Check checksum hash.
 [[nodiscard]] Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept;
 
-/// DoubleSha256 of two messages.
+/// The double SHA-256s of two messages, `{DoubleSha256(a), DoubleSha256(b)}`:
+/// the checksums of two Base58Check texts of one payload under two version
+/// bytes. Where the CPU has the SHA extensions and each message fits in one
+/// block (at most 55 bytes), the two are hashed with their rounds
+/// interleaved, which hides most of the latency of either; otherwise each
+/// goes through `DoubleSha256`. The CPU is asked once, on the first call.
 [[nodiscard]] std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
                                                      std::span<const std::uint8_t> b) noexcept;
 
