@@ -17,9 +17,9 @@ namespace morbex::cmd::internal {
 [[nodiscard]] std::size_t threadsFor(std::size_t addresses);
 
 /// cmd::Run with at most `threads` threads (0 and 1: the serial path):
-/// each converts a contiguous slice of the arguments, and each writes its
-/// part of the one report buffer. If a thread cannot be created, the run is
-/// serial; no thread outlives the call.
+/// each sorts a contiguous slice of the arguments, and each converts the
+/// keys of a few ranges and writes their members. If a thread cannot be
+/// created, the run is serial; no thread outlives the call.
 [[nodiscard]] int run(std::span<const std::string_view> argv, int outFd, int errFd,
                       std::size_t threads);
 
