@@ -42,6 +42,16 @@ class KeyOrder {
     return Key(a) < Key(b);
   }
 
+  /// Fetches the place of the key of `k` in the argument vector, and
+  /// the key's bytes, whose place must have been fetched some time before:
+  /// the records lie in key order, the keys all over the arguments.
+  void FetchPlace(const SortKey& k) const { __builtin_prefetch(&args_[k.Index]); }
+  void FetchKey(const SortKey& k) const {
+    const std::string_view key = Key(k);
+    __builtin_prefetch(key.data());
+    __builtin_prefetch(key.data() + key.size());
+  }
+
   [[nodiscard]] bool Equal(const SortKey& a, const SortKey& b) const {
     return a.Head == b.Head && a.Size == b.Size && Key(a) == Key(b);
   }
@@ -63,8 +73,16 @@ struct MergeCursor {
 template <typename Visit>
 void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& order,
                 std::vector<MergeCursor>& heap, const Visit& visit) {
+  // The keys a few records ahead are fetched meanwhile, in two steps.
+  constexpr std::size_t placeAhead = 16;
+  constexpr std::size_t keyAhead = 8;
   if (runs.size() == 1) {
-    for (const SortKey& k : runs[0]) visit(k);
+    const auto run = runs[0];
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      if (i + placeAhead < run.size()) order.FetchPlace(run[i + placeAhead]);
+      if (i + keyAhead < run.size()) order.FetchKey(run[i + keyAhead]);
+      visit(run[i]);
+    }
     return;
   }
   heap.clear();
@@ -80,6 +98,10 @@ void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& 
   while (!heap.empty()) {
     std::ranges::pop_heap(heap, later);
     MergeCursor& top = heap.back();
+    // The runs take turns, so one record ahead in a run is some way ahead
+    // in the merge.
+    if (top.End - top.Next > 2) order.FetchPlace(top.Next[2]);
+    if (top.End - top.Next > 1) order.FetchKey(top.Next[1]);
     visit(*top.Next);
     if (++top.Next == top.End) {
       heap.pop_back();
