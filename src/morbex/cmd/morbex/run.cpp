@@ -44,10 +44,10 @@ namespace {
 
 // Below this many arguments per thread, starting one costs more than its
 // share of the work saves (bench/README.md).
-constexpr std::size_t argumentsPerThread = 2048;
+constexpr std::size_t argumentsPerThread = 1024;
 
 // Threads pay from this many CPUs on (bench/README.md).
-constexpr std::size_t fewestCpus = 3;
+constexpr std::size_t fewestCpus = 2;
 
 // A threaded run writes the report by this many key ranges per thread,
 // each to whichever thread is free, so that a thread the machine holds up
