@@ -2,9 +2,9 @@
 // out in blocks over regions, and the gathering write of many pieces,
 // through a pipe that takes them a part at a time.
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <climits>
 
 #include <cstdint>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "morbex/cmd/morbex/output.hpp"
 
-#include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <climits>
 
 #include <algorithm>
 #include <bit>
