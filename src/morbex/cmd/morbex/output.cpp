@@ -108,11 +108,23 @@ char* mapAligned(std::size_t size, std::size_t& length) {
   return data;
 }
 
+// Faults in the pages of [data, data + size) for writing, their contents
+// left as they are. Only a help: where the kernel lacks the call, the
+// writes fault them in.
+void faultIn(char* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  if (size != 0) (void)::madvise(data, size, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 }  // namespace
 
 RunMemory::~RunMemory() {
   for (const Region& r : regions_) {
-    if (r.Mapped) {
+    if (r.Size >= hugePage) {
       (void)::munmap(r.Data, r.Size);
     } else {
       ::operator delete(r.Data);
@@ -123,20 +135,22 @@ RunMemory::~RunMemory() {
 void RunMemory::addRegion(std::size_t size) {
   size = std::max(size, smallestRegion);
   regions_.reserve(regions_.size() + 1);
-  Region r{nullptr, size, size >= hugePage};
-  if (r.Mapped) {
+  Region r{nullptr, size, 0};
+  if (size >= hugePage) {
     r.Data = mapAligned(size, r.Size);
+    r.Huge = r.Size / hugePage * hugePage;
   } else {
     r.Data = static_cast<char*>(::operator new(size));
   }
   regions_.push_back(r);
   free_ = r.Data;
   left_ = r.Size;
+  faulted_ = 0;
 }
 
 char* RunMemory::Take(std::size_t size) {
   size = (size + 7) / 8 * 8;
-  const std::scoped_lock lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (left_ < size) {
     std::size_t total = 0;
     for (const Region& r : regions_) total += r.Size;
@@ -146,6 +160,23 @@ char* RunMemory::Take(std::size_t size) {
   char* const taken = free_;
   free_ += size;
   left_ -= size;
+  if (!ahead_) return taken;
+  // The huge pages the block reaches into, then the next one.
+  const Region& r = regions_.back();
+  const auto end = static_cast<std::size_t>(free_ - r.Data);
+  const std::size_t reached = std::min(r.Huge, (end + hugePage - 1) / hugePage * hugePage);
+  if (reached > faulted_) {
+    faultIn(r.Data + faulted_, reached - faulted_);
+    faulted_ = reached;
+  }
+  const std::size_t next = std::min(r.Huge, reached + hugePage);
+  if (next > faulted_) {
+    char* const from = r.Data + faulted_;
+    const std::size_t length = next - faulted_;
+    faulted_ = next;
+    lock.unlock();
+    faultIn(from, length);
+  }
   return taken;
 }
 

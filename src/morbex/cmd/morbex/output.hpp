@@ -36,13 +36,21 @@ namespace internal {
 /// more is a mapping of its own, aligned to 2 MiB and offered huge pages
 /// (MADV_HUGEPAGE), so that writing it takes a few faults rather than one
 /// per 4 KiB; its unaligned tail stays on small pages. Nothing is touched
-/// before it is written, so the memory resident is what is used, and an
-/// estimate that is too large costs only address space. Take may be called
-/// from several threads at once.
+/// before it is handed out, so the memory resident is about what is used,
+/// and an estimate that is too large costs only address space. Take may
+/// be called from several threads at once.
+///
+/// Threads that write side by side meet at each new huge page: each that
+/// touches it before it is there has the kernel clear 2 MiB for it, and
+/// all but one are thrown away (measured: a quarter of a threaded run's
+/// time). With `ahead`, the huge pages of a block are faulted in by the
+/// thread that takes it before any other can write there, and the next
+/// one after it meanwhile, so that the writers seldom find a page missing;
+/// that page may go unused, 2 MiB at most.
 class RunMemory {
  public:
   /// The first region of `expected` bytes, made at the first Take.
-  explicit RunMemory(std::size_t expected) : next_(expected) {}
+  explicit RunMemory(std::size_t expected, bool ahead = false) : next_(expected), ahead_(ahead) {}
   ~RunMemory();
   RunMemory(const RunMemory&) = delete;
   RunMemory& operator=(const RunMemory&) = delete;
@@ -59,7 +67,7 @@ class RunMemory {
   struct Region {
     char* Data;
     std::size_t Size;
-    bool Mapped;
+    std::size_t Huge;  // the bytes of its whole huge pages, from Data on
   };
 
   void addRegion(std::size_t size);
@@ -68,7 +76,9 @@ class RunMemory {
   std::vector<Region> regions_;
   char* free_ = nullptr;
   std::size_t left_ = 0;
-  std::size_t next_;  // the size of the next region
+  std::size_t faulted_ = 0;  // the bytes of the last region's huge pages faulted in
+  std::size_t next_;         // the size of the next region
+  bool ahead_;
 };
 
 }  // namespace internal

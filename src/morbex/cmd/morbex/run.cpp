@@ -26,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "morbex/address/internal.hpp"
@@ -223,19 +224,10 @@ class Batch {
   Batch(std::span<const std::string_view> args, std::size_t threads)
       : args_(args),
         order_(args),
-        memory_(memoryEstimate(args, threads)),
+        memory_(memoryEstimate(args, threads), threads > 1),
         slices_(threads),
         cuts_(threads, std::vector<std::size_t>(ranges(threads) + 1)),
         pieces_(ranges(threads)) {
-    // Taken here, touched first by the threads that sort.
-    const auto records = std::span(
-        reinterpret_cast<SortKey*>(memory_.Take(args.size() * sizeof(SortKey))),  // NOLINT
-        args.size());
-    for (std::size_t s = 0; s < threads; ++s) {
-      const std::size_t first = args.size() * s / threads;
-      const std::size_t last = args.size() * (s + 1) / threads;
-      slices_[s] = records.subspan(first, last - first);
-    }
     workers_.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back(memory_, threads);
   }
@@ -243,15 +235,22 @@ class Batch {
   [[nodiscard]] std::size_t Slices() const { return slices_.size(); }
   [[nodiscard]] std::size_t Ranges() const { return pieces_.size(); }
 
-  // Step 1, slice by slice: the records of slice s, sorted.
-  void Sort(std::size_t s) noexcept {
-    const std::span<SortKey> slice = slices_[s];
-    const std::size_t first = args_.size() * s / Slices();
-    for (std::size_t i = 0; i < slice.size(); ++i) {
-      // The placement makes the record's lifetime begin in the raw memory.
-      new (&slice[i]) SortKey(sortKeyOf(args_[first + i], static_cast<std::uint32_t>(first + i)));
-    }
-    std::ranges::sort(slice, order_);
+  // Step 1, slice by slice: the records of slice s, sorted. Their memory
+  // is taken here, so that with threads, the threads fault it in.
+  void Sort(std::size_t s) {
+    guard([&] {
+      const std::size_t first = args_.size() * s / Slices();
+      const std::size_t size = args_.size() * (s + 1) / Slices() - first;
+      const std::span slice(
+          reinterpret_cast<SortKey*>(memory_.Take(size * sizeof(SortKey))),  // NOLINT(*-cast)
+          size);
+      for (std::size_t i = 0; i < size; ++i) {
+        // The placement makes the record's lifetime begin in the raw memory.
+        new (&slice[i]) SortKey(sortKeyOf(args_[first + i], static_cast<std::uint32_t>(first + i)));
+      }
+      std::ranges::sort(slice, order_);
+      slices_[s] = slice;
+    });
   }
 
   // Step 2: the key ranges, cut at keys picked at even steps through every
@@ -401,19 +400,15 @@ class Batch {
   std::atomic<bool> failed_{false};
 };
 
-// The steps on `threads` threads, this one among them; false, with
-// nothing done, when a thread could not be created. Every thread has
+// The steps on `threads` threads, this one among them. Every thread has
 // ended when it returns.
-bool runThreaded(Batch& batch, std::size_t threads) {
-  // The threads wait for the word to start, which is given once all of
-  // them exist, or to leave, if one could not be created.
-  enum : std::uint8_t { waiting, started, cancelled };
-  std::atomic<std::uint8_t> go{waiting};
+void runThreaded(Batch& batch, std::size_t threads) {
   // The next slice or range of the step under way for the next thread that
   // asks; the step between resets it.
   std::atomic<std::size_t> next{0};
-  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&batch, &next]() noexcept {
-    batch.Split();
+  bool split = false;
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&batch, &next, &split]() noexcept {
+    if (!std::exchange(split, true)) batch.Split();
     next.store(0, std::memory_order_relaxed);
   });
   const auto share = [&next](std::size_t count, const auto& part) {
@@ -422,30 +417,30 @@ bool runThreaded(Batch& batch, std::size_t threads) {
       part(t);
     }
   };
+  // The threads end together once all is written: a thread that ends
+  // gives its stack back to the system, which stops the other CPUs of the
+  // process to drop the pages from their caches of the mappings.
   const auto work = [&](std::size_t worker) {
     share(batch.Slices(), [&](std::size_t s) { batch.Sort(s); });
     sync.arrive_and_wait();
     share(batch.Ranges(), [&](std::size_t r) { batch.Write(r, worker); });
+    sync.arrive_and_wait();
   };
-  std::vector<std::thread> started_threads;
+  // Each thread starts work as soon as it exists, while the next are
+  // made. A thread that cannot be made leaves its share to the others,
+  // and to this one, which does all when none could be made: the steps are
+  // handed out to whoever asks, so the output is the same.
+  std::vector<std::thread> helpers;
+  std::size_t made = 1;
   try {
-    started_threads.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t) {
-      started_threads.emplace_back([&go, &work, t] {
-        go.wait(waiting);
-        if (go.load() == started) work(t);
-      });
-    }
+    helpers.reserve(threads - 1);
+    for (; made < threads; ++made) helpers.emplace_back(work, made);
   } catch (const std::system_error&) {
-    go.store(cancelled);
   } catch (const std::bad_alloc&) {
-    go.store(cancelled);
   }
-  if (go.load() != cancelled) go.store(started);
-  go.notify_all();
-  if (go.load() == started) work(0);
-  for (std::thread& thread : started_threads) thread.join();
-  return go.load() == started;
+  for (std::size_t t = made; t < threads; ++t) sync.arrive_and_drop();
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -475,16 +470,13 @@ int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_
   if (addresses.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
 
   threads = std::clamp<std::size_t>(std::min(threads, addresses.size()), 1, 256);
-  std::optional<Batch> batch;
+  Batch batch(addresses, threads);
   if (threads > 1) {
-    batch.emplace(addresses, threads);
-    if (!runThreaded(*batch, threads)) batch.reset();
+    runThreaded(batch, threads);
+  } else {
+    batch.RunSerial();
   }
-  if (!batch) {
-    batch.emplace(addresses, 1);
-    batch->RunSerial();
-  }
-  return batch->Deliver(outFd, errFd);
+  return batch.Deliver(outFd, errFd);
 }
 
 }  // namespace internal
