@@ -43,11 +43,17 @@ namespace internal {
 
 namespace {
 
-// Below this many arguments per thread, starting one costs more than its
-// share of the work saves (bench/README.md).
-constexpr std::size_t argumentsPerThread = 1024;
+// Threads pay from this many arguments on, with at least this many each:
+// measured whole-process on 15 CPUs (bench/README.md), 500 addresses take
+// 6% less time on two threads than on one, 1,000 9% less on three, 1,500
+// 18% less on five, 2,048 23% less on eight; from 4,000 on, a thread per
+// CPU takes a third less time than one.
+constexpr std::size_t threadedFrom = 1024;
+constexpr std::size_t argumentsPerThread = 256;
 
-// Threads pay from this many CPUs on (bench/README.md).
+// Threads pay from this many CPUs on: pinned to two CPUs, 20,000
+// addresses take as long or less on two threads than on one (medians 2%
+// less, means 8% less, over 50 interleaved rounds on a shared machine).
 constexpr std::size_t fewestCpus = 2;
 
 // A threaded run writes the report by this many key ranges per thread,
@@ -446,7 +452,7 @@ void runThreaded(Batch& batch, std::size_t threads) {
 }  // namespace
 
 std::size_t threadsFor(std::size_t addresses) {
-  if (addresses < 2 * argumentsPerThread) return 1;
+  if (addresses < threadedFrom) return 1;
   // Under a limit of address space the run stays serial: each thread maps
   // a stack of its own (8 MiB by default) and its own malloc heap (up to
   // 64 MiB), room that follows the count of CPUs rather than the work, and

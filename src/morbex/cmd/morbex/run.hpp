@@ -12,7 +12,7 @@ namespace morbex::cmd::internal {
 /// The threads a run of `addresses` arguments uses: one (the serial path)
 /// below the batch size where threads pay, otherwise one per CPU of the
 /// process's affinity mask, as nproc counts them, when there are two or
-/// more, and none beyond one per 1,024 arguments. One under a limit of
+/// more, and none beyond one per 256 arguments. One under a limit of
 /// address space (RLIMIT_AS), where the run needs no more than it keeps
 /// resident.
 [[nodiscard]] std::size_t threadsFor(std::size_t addresses);
