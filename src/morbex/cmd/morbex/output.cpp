@@ -78,35 +78,9 @@ namespace internal {
 namespace {
 
 constexpr std::size_t hugePage = std::size_t{2} << 20;
-constexpr std::size_t smallPage = 4096;
 
-// A region too small for a huge page, or too small to be worth a mapping
-// of its own, comes from new; the first at least this large, so that a
-// short run takes one.
+// No region is smaller, so that a short run takes one.
 constexpr std::size_t smallestRegion = 4096;
-
-// The bytes from `data` up to the next multiple of 2 MiB.
-std::size_t toHugePage(const char* data) {
-  return (hugePage - std::bit_cast<std::uintptr_t>(data) % hugePage) % hugePage;
-}
-
-// A mapping of at least `size` bytes that starts on a multiple of 2 MiB:
-// mapped with a huge page's room to spare, then trimmed, since the kernel
-// gives huge pages only to aligned ranges. Its length goes to `length`.
-char* mapAligned(std::size_t size, std::size_t& length) {
-  length = (size + smallPage - 1) / smallPage * smallPage;
-  void* const got = ::mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (got == MAP_FAILED) throw std::bad_alloc();
-  char* const base = static_cast<char*>(got);
-  const std::size_t head = toHugePage(base);
-  if (head != 0) (void)::munmap(base, head);
-  if (hugePage - head != 0) (void)::munmap(base + head + length, hugePage - head);
-  char* const data = base + head;
-  // Only advice: without transparent huge pages the memory works the same.
-  if (length >= hugePage) (void)::madvise(data, length / hugePage * hugePage, MADV_HUGEPAGE);
-  return data;
-}
 
 // Faults in the pages of [data, data + size) for writing, their contents
 // left as they are. Only a help: where the kernel lacks the call, the
@@ -124,8 +98,8 @@ void faultIn(char* data, std::size_t size) {
 
 RunMemory::~RunMemory() {
   for (const Region& r : regions_) {
-    if (r.Size >= hugePage) {
-      (void)::munmap(r.Data, r.Size);
+    if (r.Huge != 0) {
+      ::operator delete (r.Data, std::align_val_t{hugePage});
     } else {
       ::operator delete(r.Data);
     }
@@ -136,9 +110,16 @@ void RunMemory::addRegion(std::size_t size) {
   size = std::max(size, smallestRegion);
   regions_.reserve(regions_.size() + 1);
   Region r{nullptr, size, 0};
+  // From the allocator, which maps a large block of its own (untouched
+  // until written) and, in a process that calls Run again and again,
+  // may give back memory it had before instead of new pages to clear.
+  // Aligned to 2 MiB: the kernel gives huge pages only to aligned ranges.
   if (size >= hugePage) {
-    r.Data = mapAligned(size, r.Size);
-    r.Huge = r.Size / hugePage * hugePage;
+    r.Data = static_cast<char*>(::operator new (size, std::align_val_t{hugePage}));
+    r.Huge = size / hugePage * hugePage;
+    // Only advice: without transparent huge pages the memory works the
+    // same.
+    (void)::madvise(r.Data, r.Huge, MADV_HUGEPAGE);
   } else {
     r.Data = static_cast<char*>(::operator new(size));
   }

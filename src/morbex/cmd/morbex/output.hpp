@@ -33,9 +33,9 @@ namespace internal {
 
 /// Memory for one run's sort records and report, handed out in blocks
 /// from a few large regions and freed all at once. A region of 2 MiB or
-/// more is a mapping of its own, aligned to 2 MiB and offered huge pages
-/// (MADV_HUGEPAGE), so that writing it takes a few faults rather than one
-/// per 4 KiB; its unaligned tail stays on small pages. Nothing is touched
+/// more is aligned to 2 MiB and offered huge pages (MADV_HUGEPAGE), so
+/// that writing it takes a few faults rather than one per 4 KiB; its tail
+/// after the last whole huge page stays on small pages. Nothing is touched
 /// before it is handed out, so the memory resident is about what is used,
 /// and an estimate that is too large costs only address space. Take may
 /// be called from several threads at once.
