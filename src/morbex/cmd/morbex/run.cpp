@@ -117,6 +117,10 @@ struct Failure {
 class Worker {
  public:
   Worker(RunMemory& memory, std::size_t slices) : memory_(&memory) {
+    // Room for the bytes a legacy text decodes to: a version byte, the
+    // largest payload and the checksum; longer texts, which do not
+    // convert, take more.
+    storage_.Raw.reserve(128);
     forms_.reserve(common::internal::maxFormsSize);
     runs_.reserve(slices);
     heap_.reserve(slices);
@@ -272,15 +276,16 @@ class Batch {
       }
       std::ranges::sort(samples, order_);
       for (std::size_t s = 0; s < Slices(); ++s) {
-        std::vector<std::size_t>& cuts = cuts_[s];
         const auto slice = slices_[s];
+        // Where in the slice the keys from `bound` on begin.
+        const auto cut = [&](const SortKey& bound) {
+          return static_cast<std::size_t>(std::ranges::lower_bound(slice, bound, order_) -
+                                          slice.begin());
+        };
+        std::vector<std::size_t>& cuts = cuts_[s];
         cuts.back() = slice.size();
         for (std::size_t t = 1; t < ranges; ++t) {
-          cuts[t] = samples.empty() ? 0
-                                    : static_cast<std::size_t>(
-                                          std::ranges::lower_bound(
-                                              slice, samples[samples.size() * t / ranges], order_) -
-                                          slice.begin());
+          cuts[t] = samples.empty() ? 0 : cut(samples[samples.size() * t / ranges]);
         }
       }
     });
