@@ -124,6 +124,7 @@ void RunMemory::addRegion(std::size_t size) {
     r.Data = static_cast<char*>(::operator new(size));
   }
   regions_.push_back(r);
+  total_ += r.Size;
   free_ = r.Data;
   left_ = r.Size;
   faulted_ = 0;
@@ -133,9 +134,7 @@ char* RunMemory::Take(std::size_t size) {
   size = (size + 7) / 8 * 8;
   std::unique_lock lock(mutex_);
   if (left_ < size) {
-    std::size_t total = 0;
-    for (const Region& r : regions_) total += r.Size;
-    addRegion(std::max({size, next_, total}));
+    addRegion(std::max({size, next_, total_}));
     next_ = 0;
   }
   char* const taken = free_;

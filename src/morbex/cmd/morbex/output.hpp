@@ -77,6 +77,7 @@ class RunMemory {
   char* free_ = nullptr;
   std::size_t left_ = 0;
   std::size_t faulted_ = 0;  // the bytes of the last region's huge pages faulted in
+  std::size_t total_ = 0;    // the bytes of all regions
   std::size_t next_;         // the size of the next region
   bool ahead_;
 };

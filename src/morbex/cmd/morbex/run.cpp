@@ -411,6 +411,22 @@ class Batch {
   std::atomic<bool> failed_{false};
 };
 
+// Threads 1 to `threads` - 1 in `helpers`, thread t running work(t), as
+// many as can be made; the count of threads made, this one included.
+template <typename Work>
+std::size_t makeThreads(std::vector<std::thread>& helpers, std::size_t threads, const Work& work) {
+  std::size_t made = 1;
+  try {
+    helpers.reserve(threads - 1);
+    for (; made < threads; ++made) helpers.emplace_back(work, made);
+  } catch (const std::system_error&) {
+    return made;
+  } catch (const std::bad_alloc&) {
+    return made;
+  }
+  return made;
+}
+
 // The steps on `threads` threads, this one among them. Every thread has
 // ended when it returns.
 void runThreaded(Batch& batch, std::size_t threads) {
@@ -442,13 +458,7 @@ void runThreaded(Batch& batch, std::size_t threads) {
   // and to this one, which does all when none could be made: the steps are
   // handed out to whoever asks, so the output is the same.
   std::vector<std::thread> helpers;
-  std::size_t made = 1;
-  try {
-    helpers.reserve(threads - 1);
-    for (; made < threads; ++made) helpers.emplace_back(work, made);
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
+  const std::size_t made = makeThreads(helpers, threads, work);
   for (std::size_t t = made; t < threads; ++t) sync.arrive_and_drop();
   work(0);
   for (std::thread& helper : helpers) helper.join();
