@@ -141,15 +141,19 @@ char* RunMemory::Take(std::size_t size) {
   free_ += size;
   left_ -= size;
   if (!ahead_) return taken;
-  // The huge pages the block reaches into, then the next one.
+  // The huge pages the block reaches into, then, once the block ends in
+  // the second half of its page, the next one.
   const Region& r = regions_.back();
   const auto end = static_cast<std::size_t>(free_ - r.Data);
-  const std::size_t reached = std::min(r.Huge, (end + hugePage - 1) / hugePage * hugePage);
+  const auto pagesTo = [&r](std::size_t offset) {
+    return std::min(r.Huge, (offset + hugePage - 1) / hugePage * hugePage);
+  };
+  const std::size_t reached = pagesTo(end);
   if (reached > faulted_) {
     faultIn(r.Data + faulted_, reached - faulted_);
     faulted_ = reached;
   }
-  const std::size_t next = std::min(r.Huge, reached + hugePage);
+  const std::size_t next = pagesTo(end + hugePage / 2);
   if (next > faulted_) {
     char* const from = r.Data + faulted_;
     const std::size_t length = next - faulted_;

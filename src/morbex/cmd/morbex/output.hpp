@@ -44,9 +44,10 @@ namespace internal {
 /// touches it before it is there has the kernel clear 2 MiB for it, and
 /// all but one are thrown away (measured: a quarter of a threaded run's
 /// time). With `ahead`, the huge pages of a block are faulted in by the
-/// thread that takes it before any other can write there, and the next
-/// one after it meanwhile, so that the writers seldom find a page missing;
-/// that page may go unused, 2 MiB at most.
+/// thread that takes it before any other can write there, and once the
+/// blocks have reached the second half of a page, the next one meanwhile,
+/// so that the writers seldom find a page missing; that page may go
+/// unused, 2 MiB at most.
 class RunMemory {
  public:
   /// The first region of `expected` bytes, made at the first Take.
