@@ -106,6 +106,16 @@ void putMember(std::string& out, std::string_view key, const Forms& forms, bool 
 void putMember(RawOut& out, std::string_view key, const Forms& forms, bool escapeForms);
 void putMember(CountOut& out, std::string_view key, const Forms& forms, bool escapeForms);
 
+/// The framing of the report object: the text of one without members, the
+/// opening before the first member, what goes before each later member
+/// (before the first, the same without its comma) and the closing after the
+/// last. A writer that does not know which member comes first can put the
+/// separator before every one and drop the first comma.
+inline constexpr std::string_view emptyReport = "{}\n";
+inline constexpr std::string_view reportOpening = "{";
+inline constexpr std::string_view memberSeparator = ",\n  ";
+inline constexpr std::string_view reportClosing = "\n}\n";
+
 /// The part of the report object of `count` members that members `first`
 /// to `last` (not included) take: the opening brace with the first member,
 /// the closing one with the last, the separators before the others. The
@@ -115,16 +125,16 @@ template <typename Out, typename MemberAt>
 void putReportPart(Out& out, std::size_t count, std::size_t first, std::size_t last,
                    const MemberAt& memberAt, bool escapeForms) {
   if (count == 0) {
-    out.append("{}\n");
+    out.append(emptyReport);
     return;
   }
-  if (first == 0 && first < last) out.push_back('{');
+  if (first == 0 && first < last) out.append(reportOpening);
   for (std::size_t i = first; i < last; ++i) {
-    out.append(i == 0 ? "\n  " : ",\n  ");
+    out.append(i == 0 ? memberSeparator.substr(1) : memberSeparator);
     const auto [key, forms] = memberAt(i);
     putMember(out, key, forms, escapeForms);
   }
-  if (last == count && first < last) out.append("\n}\n");
+  if (last == count && first < last) out.append(reportClosing);
 }
 
 /// The report object of `count` members, the i-th from `memberAt(i)` (a

@@ -1,10 +1,14 @@
-// Writing the command's streams whatever kind of descriptor they are.
+// Writing the command's streams whatever kind of descriptor they are, and
+// the memory a run writes its report into.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
-#include <memory>
-#include <string>
+#include <mutex>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace morbex::cmd {
 
@@ -20,33 +24,65 @@ inline constexpr std::string_view outOfMemoryLine = "morbex: out of memory\n";
 /// memory ran out.
 [[nodiscard]] int writeAll(int fd, std::string_view text) noexcept;
 
-/// Offers huge pages to the aligned 2 MiB ranges within the room reserved
-/// for `buffer`: only advice, which a kernel without them ignores.
-void adviseHugePages(std::string& buffer) noexcept;
+/// writeAll of the pieces one after another, gathered by writev, as many
+/// in a call as the system takes. The pieces are consumed: on return their
+/// entries no longer describe the text.
+[[nodiscard]] int writeAll(int fd, std::span<iovec> pieces) noexcept;
 
-/// Raw memory of a size known beforehand, for the report: left
-/// uninitialised, since every byte is written once. A large one is a mapping
-/// of its own, aligned to 2 MiB and offered huge pages (MADV_HUGEPAGE), so
-/// that writing it takes a few faults rather than one per 4 KiB; the
-/// unaligned tail stays on small pages, so the memory resident is what is
-/// written. Throws std::bad_alloc when there is no memory for it.
-class OutputBuffer {
+namespace internal {
+
+/// Memory for one run's sort records and report, handed out in blocks
+/// from a few large regions and freed all at once. A region of 2 MiB or
+/// more is aligned to 2 MiB and offered huge pages (MADV_HUGEPAGE), so
+/// that writing it takes a few faults rather than one per 4 KiB; its tail
+/// after the last whole huge page stays on small pages. Nothing is touched
+/// before it is handed out, so the memory resident is about what is used,
+/// and an estimate that is too large costs only address space. Take may
+/// be called from several threads at once.
+///
+/// Threads that write side by side meet at each new huge page: each that
+/// touches it before it is there has the kernel clear 2 MiB for it, and
+/// all but one are thrown away (measured: a quarter of a threaded run's
+/// time). With `ahead`, the huge pages of a block are faulted in by the
+/// thread that takes it before any other can write there, and once the
+/// blocks have reached the second half of a page, the next one meanwhile,
+/// so that the writers seldom find a page missing; that page may go
+/// unused, 2 MiB at most.
+class RunMemory {
  public:
-  explicit OutputBuffer(std::size_t size);
-  ~OutputBuffer();
-  OutputBuffer(const OutputBuffer&) = delete;
-  OutputBuffer& operator=(const OutputBuffer&) = delete;
-  OutputBuffer(OutputBuffer&&) = delete;
-  OutputBuffer& operator=(OutputBuffer&&) = delete;
+  /// The first region of `expected` bytes, made at the first Take.
+  explicit RunMemory(std::size_t expected, bool ahead = false) : next_(expected), ahead_(ahead) {}
+  ~RunMemory();
+  RunMemory(const RunMemory&) = delete;
+  RunMemory& operator=(const RunMemory&) = delete;
+  RunMemory(RunMemory&&) = delete;
+  RunMemory& operator=(RunMemory&&) = delete;
 
-  [[nodiscard]] char* data() const { return data_; }
-  [[nodiscard]] std::size_t size() const { return size_; }
+  /// `size` bytes aligned to 8, left uninitialised. When the region in use
+  /// has not that much left, a new one follows, at least as large as all
+  /// before it, so that an estimate too small costs a few regions at most.
+  /// Throws std::bad_alloc when there is no memory for it.
+  [[nodiscard]] char* Take(std::size_t size);
 
  private:
-  std::unique_ptr<char[]> owned_;  // NOLINT(*-avoid-c-arrays): a small one, from new
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t mapped_ = 0;  // the mapping's length, 0 for memory from new
+  struct Region {
+    char* Data;
+    std::size_t Size;
+    std::size_t Huge;  // the bytes of its whole huge pages, from Data on
+  };
+
+  void addRegion(std::size_t size);
+
+  std::mutex mutex_;
+  std::vector<Region> regions_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+  std::size_t faulted_ = 0;  // the bytes of the last region's huge pages faulted in
+  std::size_t total_ = 0;    // the bytes of all regions
+  std::size_t next_;         // the size of the next region
+  bool ahead_;
 };
+
+}  // namespace internal
 
 }  // namespace morbex::cmd

@@ -1,19 +1,26 @@
-// The run: the arguments cut into contiguous slices, each decoded and
-// converted once into its slice's arena, the slices' members merged in key
-// order, and the report written from them into one buffer of its exact
-// size, in one piece. With threads, each converts a slice and writes a
-// range of the report; the steps between run once, on the last thread to
-// arrive, so the output does not depend on how many there are.
+// The run: the arguments sorted by key first, which the report's order
+// needs anyway, so that repeats meet side by side; then each key decoded
+// and converted once, in key order, and its member written straight into
+// the report's memory. Nothing is kept of an address but its text in the
+// report. The report lies in pieces, blocks handed out as the writing
+// goes, and goes out by one gathering write once it is whole; the error
+// lines, gathered with their arguments' places, go out before it, in
+// argument order. With threads, each sorts a contiguous slice of the
+// arguments, and each writes the members of a range of keys, merged from
+// every slice; the output does not depend on how many there are.
 #include "morbex/cmd/morbex/run.hpp"
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -24,9 +31,9 @@
 
 #include "morbex/address/internal.hpp"
 #include "morbex/cmd/common/internal.hpp"
-#include "morbex/cmd/morbex/keyset.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/cmd/morbex/options.hpp"
+#include "morbex/cmd/morbex/order.hpp"
 #include "morbex/cmd/morbex/output.hpp"
 #include "morbex/cmd/morbex/quote.hpp"
 
@@ -36,312 +43,350 @@ namespace internal {
 
 namespace {
 
-// Below this many arguments per thread, starting one costs more than its
-// share of the work saves: measured whole-process, 3,000 addresses take as
-// long on two threads as on one, and 20,000 less time on 9 threads than on
-// 15 (bench/README.md).
-constexpr std::size_t argumentsPerThread = 2048;
+// Threads pay from this many arguments on, with at least this many each:
+// measured whole-process on 15 CPUs (bench/README.md), 500 addresses take
+// 6% less time on two threads than on one, 1,000 9% less on three, 1,500
+// 18% less on five, 2,048 23% less on eight; from 4,000 on, a thread per
+// CPU takes a third less time than one.
+constexpr std::size_t threadedFrom = 1024;
+constexpr std::size_t argumentsPerThread = 256;
 
-// Threads pay from this many CPUs on. On two, the run takes longer on two
-// threads than on one (bench/batch pinned to two CPUs: medians 13% longer,
-// 20,000 addresses): the threads' page faults, the merging of the slices
-// and the waits of each step for the slower thread weigh more than the
-// second CPU saves. On three it takes 30% less time.
-constexpr std::size_t fewestCpus = 3;
+// Threads pay from this many CPUs on: pinned to two CPUs, 20,000
+// addresses take as long or less on two threads than on one (medians 2%
+// less, means 8% less, over 50 interleaved rounds on a shared machine).
+constexpr std::size_t fewestCpus = 2;
 
-// A threaded run hands out the conversion by slices of about this many
-// arguments, and at least this many per thread, and the merging and the
-// writing by this many key ranges per thread.
-constexpr std::size_t sliceArguments = 256;
-constexpr std::size_t slicesPerThread = 4;
+// A threaded run writes the report by this many key ranges per thread,
+// each to whichever thread is free, so that a thread the machine holds up
+// delays the others by one range at most.
 constexpr std::size_t rangesPerThread = 4;
 
-// The serial path writes its error lines whenever this much has gathered,
-// so that a run of many failing arguments keeps little of them.
-constexpr std::size_t errorsFlushed = std::size_t{64} << 10;
+// The report is written into blocks of this size: large enough that the
+// pieces of a report of megabytes go out in one gathering write, small
+// enough that the part of each thread's last block left empty is little.
+constexpr std::size_t blockSize = std::size_t{32} << 10;
 
-// The forms of an address take at most this many bytes per byte of its
-// text and its terminating NUL (about 6.1 for a 20-byte hash, fewer for
-// longer ones): the arena is sized by it and grows in the rare case that
-// it does not suffice.
+// An estimate of the bytes of the forms of an address: at most this many
+// per byte of its text and its terminating NUL (about 6.1 for a 20-byte
+// hash, fewer for longer ones). Memory beyond the estimate comes in a
+// further region, so the estimate needs not be a bound.
 constexpr std::size_t formsPerTextByte = 7;
 
 // No text shorter than this converts: the payloads CashAddr holds have 20
 // bytes or more, so a legacy text decodes to at least 25 bytes, which take
 // at least 25 symbols (a leading "1" stands for one byte, any other symbol
 // for less), and a CashAddr text without its prefix has 42 symbols or
-// more. Such arguments take no room in the arena.
+// more. Such arguments add nothing to the estimate of the report.
 constexpr std::size_t shortestConverted = 25;
 
-// One contiguous part of the arguments and what its conversion gives: the
-// forms, the members (sorted by key once converted) and the error lines,
-// in argument order.
-struct Slice {
-  std::span<const std::string_view> Args;
-  std::uint16_t Index = 0;
-  std::string Arena;
-  std::vector<Member> Members;
-  std::string Errors;
-};
+// The report's text after its closing brace: an empty line.
+constexpr std::string_view reportEnd = "\n";
 
-std::size_t arenaEstimate(std::span<const std::string_view> args) {
-  std::size_t bytes = common::internal::maxFormsSize;
+// The memory a run of `args` is expected to need: a sort record per
+// argument, a member per argument that may convert, and a block per thread
+// that its last member leaves partly empty.
+std::size_t memoryEstimate(std::span<const std::string_view> args, std::size_t threads) {
+  using common::internal::maxFormsSize;
+  using common::internal::memberBound;
+  std::size_t bytes = args.size() * sizeof(SortKey) + threads * blockSize;
   for (const std::string_view arg : args) {
     if (arg.size() < shortestConverted) continue;
-    bytes += std::min(common::internal::maxFormsSize, formsPerTextByte * (arg.size() + 1));
+    const std::size_t forms = std::min(maxFormsSize, formsPerTextByte * (arg.size() + 1));
+    bytes += common::internal::memberSeparator.size() + memberBound(0, forms, false) + arg.size();
   }
   return bytes;
 }
 
-// Converts the slice. A repeat within it is looked up in a key set and
-// skipped once accepted; a failing one fails again and gives its line
-// again. With `errFd` (not -1) the error lines go there as they gather.
-// The work is done on this thread's own objects, moved into the slice at
-// the end: the slices lie side by side, and their fields, written at every
-// argument, would otherwise share cache lines with the neighbours'.
-void convert(Slice& into, int errFd) {
-  const auto args = into.Args;
-  Slice slice{args, into.Index, {}, {}, {}};
-  slice.Arena.reserve(arenaEstimate(args));
-  adviseHugePages(slice.Arena);
-  slice.Members.reserve(args.size());
-  KeySet accepted(args.size());
-  address::internal::Storage storage;
-  const auto fail = [&](std::string_view what, std::string_view arg, const Error& error) {
-    appendErrorLine(slice.Errors, what, arg, error);
-    if (errFd >= 0 && slice.Errors.size() >= errorsFlushed) {
-      (void)writeAll(errFd, slice.Errors);
-      slice.Errors.clear();
-    }
-  };
-  // The slots of the set are read at random: the next argument's hash is
-  // taken one step ahead and its slot fetched meanwhile.
-  std::size_t nextHash = args.empty() ? 0 : hashOf(args[0]);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const std::size_t hash = nextHash;
-    if (i + 1 < args.size()) {
-      nextHash = hashOf(args[i + 1]);
-      accepted.Prefetch(nextHash);
-    }
-    const std::size_t slot = accepted.Find(slice.Members, arg, hash);
-    if (accepted.Holds(slot)) continue;
-    const auto addr = address::internal::newFromString(storage, arg);
-    if (!addr) {
-      fail("decode", arg, addr.error());
-      continue;
-    }
-    std::string& arena = slice.Arena;
-    if (arena.capacity() - arena.size() < common::internal::maxFormsSize) {
-      arena.reserve(2 * arena.capacity());
-    }
-    Member member = makeMember(arg, arena.size(), slice.Index);
-    if (auto formatted = common::internal::appendFormats(arena, member.Sizes, *addr); !formatted) {
-      fail("convert", arg, formatted.error());
-      continue;
-    }
-    accepted.Insert(slot, slice.Members.size(), hash);
-    slice.Members.push_back(member);
-  }
-  // The set has done its work; its memory goes before the report's comes.
-  accepted.Release();
-  // Ascending order of the key bytes (std::string_view compares them as
-  // unsigned).
-  std::ranges::sort(slice.Members, keyLess);
-  into = std::move(slice);
+// A piece of constant text for a gathering write, which only reads it.
+iovec pieceOf(std::string_view text) {
+  return {const_cast<char*>(text.data()), text.size()};  // NOLINT(*-const-cast)
 }
 
-// The members of `runs`, each sorted by key, in key order and one per
-// key, appended to `merged`: an argument accepted in several slices gives
-// equal records, and the first is kept.
-void mergeRuns(std::span<const std::span<const Member>> runs, std::vector<Member>& merged) {
-  std::size_t total = 0;
-  for (const auto run : runs) total += run.size();
-  merged.reserve(total);
-  // A heap of the runs' next members, the least key on top.
-  struct Cursor {
-    const Member* Next;
-    const Member* End;
-  };
-  std::vector<Cursor> heap;
-  heap.reserve(runs.size());
-  for (const auto run : runs) {
-    if (!run.empty()) heap.push_back({run.data(), run.data() + run.size()});
+// An argument that failed: its error line, at `Offset` in the lines of
+// the worker that wrote it.
+struct Failure {
+  std::size_t Offset;
+  std::size_t Size;
+  std::uint32_t Arg;
+};
+
+// What one thread writes: the members of the key ranges it takes, into
+// blocks of the run's memory, and the error lines of their failing
+// arguments. Its scratch memory is made before the threads start, so that
+// they seldom allocate.
+class Worker {
+ public:
+  Worker(RunMemory& memory, std::size_t slices) : memory_(&memory) {
+    // Room for the bytes a legacy text decodes to: a version byte, the
+    // largest payload and the checksum; longer texts, which do not
+    // convert, take more.
+    storage_.Raw.reserve(128);
+    forms_.reserve(common::internal::maxFormsSize);
+    runs_.reserve(slices);
+    heap_.reserve(slices);
   }
-  const auto later = [](const Cursor& a, const Cursor& b) { return keyLess(*b.Next, *a.Next); };
-  std::ranges::make_heap(heap, later);
-  while (!heap.empty()) {
-    std::ranges::pop_heap(heap, later);
-    Cursor& top = heap.back();
-    if (merged.empty() || merged.back().Key() != top.Next->Key()) merged.push_back(*top.Next);
-    if (++top.Next == top.End) {
-      heap.pop_back();
+
+  // The members of `runs`, which hold the keys of one range, sorted, in
+  // key order: a key converted once, an accepted repeat left out, a failing
+  // one given its line again at each of its arguments. Their text goes to
+  // `pieces`.
+  template <typename RunsOf>
+  void Write(const KeyOrder& order, const RunsOf& runsOf, std::vector<iovec>& pieces) {
+    runs_.clear();
+    runsOf(runs_);
+    pieces_ = &pieces;
+    const SortKey* previous = nullptr;
+    std::optional<Failure> failed;
+    inKeyOrder(runs_, order, heap_, [&](const SortKey& k) {
+      if (previous != nullptr && order.Equal(*previous, k)) {
+        if (failed) failures_.push_back({failed->Offset, failed->Size, k.Index});
+        return;
+      }
+      previous = &k;
+      failed = convert(order.Key(k), k.Index);
+    });
+    pieces_ = nullptr;
+  }
+
+  [[nodiscard]] const std::string& Lines() const { return lines_; }
+  [[nodiscard]] std::span<const Failure> Failures() const { return failures_; }
+
+ private:
+  // The member of `key`, argument `index`, or its error line.
+  std::optional<Failure> convert(std::string_view key, std::uint32_t index) {
+    using common::internal::memberSeparator;
+    const auto addr = address::internal::newFromString(storage_, key);
+    if (!addr) return fail("decode", key, index, addr.error());
+    common::internal::FormSizes sizes{};
+    forms_.clear();
+    if (auto made = common::internal::appendFormats(forms_, sizes, *addr); !made) {
+      return fail("convert", key, index, made.error());
+    }
+    common::internal::Forms forms;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      forms[i] = std::string_view(forms_).substr(at, sizes[i]);
+      at += sizes[i];
+    }
+    // Every member has the separator before it; the report drops the
+    // first one's comma.
+    common::internal::RawOut out{
+        room(memberSeparator.size() + common::internal::memberBound(key.size(), at, false))};
+    out.append(memberSeparator);
+    common::internal::putMember(out, key, forms, false);
+    commit(out.Next);
+    return std::nullopt;
+  }
+
+  Failure fail(std::string_view what, std::string_view key, std::uint32_t index,
+               const Error& error) {
+    const std::size_t offset = lines_.size();
+    appendErrorLine(lines_, what, key, error);
+    const Failure failure{offset, lines_.size() - offset, index};
+    failures_.push_back(failure);
+    return failure;
+  }
+
+  // Room for `size` bytes at next_: the rest of the block, or a new one.
+  char* room(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) < size) {
+      const std::size_t block = std::max(blockSize, size);
+      next_ = memory_->Take(block);
+      end_ = next_ + block;
+    }
+    return next_;
+  }
+
+  // The bytes from next_ to `end` written: the last piece grows when they
+  // follow it, as they do within a block and across blocks taken one
+  // after another.
+  void commit(char* end) {
+    std::vector<iovec>& pieces = *pieces_;
+    if (!pieces.empty() &&
+        static_cast<char*>(pieces.back().iov_base) + pieces.back().iov_len == next_) {
+      pieces.back().iov_len += static_cast<std::size_t>(end - next_);
     } else {
-      std::ranges::push_heap(heap, later);
+      pieces.push_back({next_, static_cast<std::size_t>(end - next_)});
     }
+    next_ = end;
   }
-}
 
-// The members of a sorted slice whose keys lie from `low` (included) to
-// `high` (excluded); no bound is no limit on that side.
-std::span<const Member> within(std::span<const Member> members, std::optional<std::string_view> low,
-                               std::optional<std::string_view> high) {
-  const auto key = [](const Member& m) { return m.Key(); };
-  const auto first = low ? std::ranges::lower_bound(members, *low, {}, key) : members.begin();
-  const auto last = high ? std::ranges::lower_bound(members, *high, {}, key) : members.end();
-  return {first, std::max(first, last)};
-}
+  RunMemory* memory_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::vector<iovec>* pieces_ = nullptr;
+  address::internal::Storage storage_;
+  std::string forms_;
+  std::string lines_;
+  std::vector<Failure> failures_;
+  std::vector<std::span<const SortKey>> runs_;
+  std::vector<MergeCursor> heap_;
+};
 
-// The members' texts for the report writer: the i-th of the report is
-// `members[i - base]`. The members a few steps ahead, whose keys lie all
-// over the arguments and whose forms (read only when `forms`) all over the
-// arenas, are fetched meanwhile.
-template <bool forms>
-auto membersOf(std::span<const Slice> slices, std::span<const Member> members, std::size_t base) {
-  return [slices, members, base](std::size_t i) {
-    constexpr std::size_t ahead = 16;
-    constexpr std::size_t line = 64;
-    if (i - base + ahead < members.size()) {
-      const Member& later = members[i - base + ahead];
-      for (std::size_t at = 0; at < later.KeySize + line - 1; at += line) {
-        __builtin_prefetch(later.KeyData + std::min<std::size_t>(at, later.KeySize - 1));
-      }
-      if constexpr (forms) {
-        const char* const text = slices[later.Slice].Arena.data() + later.Offset();
-        const std::size_t size = later.FormsSize();
-        for (std::size_t at = 0; at < size + line - 1; at += line) {
-          __builtin_prefetch(text + std::min(at, size - 1));
-        }
-      }
-    }
-    const Member& m = members[i - base];
-    return std::pair{m.Key(), formsOf(slices[m.Slice].Arena, m)};
-  };
-}
-
-// The work of one run, step by step. The arguments are cut into
-// contiguous slices, each converted on its own; the members, once
-// converted, into key ranges, each merged from every slice, measured and
-// written on its own. With threads, the steps that work on slices or ranges
-// hand them out one at a time to whichever thread asks next, so that a
-// thread that the machine holds up delays the others by one slice at most;
-// the steps between run on one thread. Neither the cut nor the order of the
-// work changes the output.
+// The work of one run, step by step: the arguments cut into contiguous
+// slices, each sorted on its own; the keys cut into ranges, each merged
+// from every slice and written on its own. With threads, each step hands
+// its slices or ranges out one at a time to whichever thread asks next;
+// the step between runs on one thread. Neither the cuts nor the order of
+// the work change the output.
 class Batch {
  public:
-  Batch(std::span<const std::string_view> addresses, std::size_t slices, std::size_t ranges,
-        int errFd)
-      : slices_(slices),
-        bounds_(ranges + 1),
-        ranges_(ranges),
-        bases_(ranges + 1),
-        sizes_(ranges),
-        errFd_(errFd) {
-    for (std::size_t t = 0; t < slices; ++t) {
-      const std::size_t first = addresses.size() * t / slices;
-      const std::size_t last = addresses.size() * (t + 1) / slices;
-      slices_[t].Args = addresses.subspan(first, last - first);
-      slices_[t].Index = static_cast<std::uint16_t>(t);
-    }
+  Batch(std::span<const std::string_view> args, std::size_t threads)
+      : args_(args),
+        order_(args),
+        memory_(memoryEstimate(args, threads), threads > 1),
+        slices_(threads),
+        cuts_(threads, std::vector<std::size_t>(ranges(threads) + 1)),
+        pieces_(ranges(threads)) {
+    workers_.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) workers_.emplace_back(memory_, threads);
   }
 
   [[nodiscard]] std::size_t Slices() const { return slices_.size(); }
-  [[nodiscard]] std::size_t Ranges() const { return ranges_.size(); }
+  [[nodiscard]] std::size_t Ranges() const { return pieces_.size(); }
 
-  // Step 1, slice by slice: the conversion. A run of one slice writes the
-  // error lines as they gather.
-  void Convert(std::size_t t) {
-    guard([&] { convert(slices_[t], Slices() == 1 ? errFd_ : -1); });
+  // Step 1, slice by slice: the records of slice s, sorted. Their memory
+  // is taken here, so that with threads, the threads fault it in.
+  void Sort(std::size_t s) {
+    guard([&] {
+      const std::size_t first = args_.size() * s / Slices();
+      const std::size_t size = args_.size() * (s + 1) / Slices() - first;
+      const std::span slice(
+          reinterpret_cast<SortKey*>(memory_.Take(size * sizeof(SortKey))),  // NOLINT(*-cast)
+          size);
+      for (std::size_t i = 0; i < size; ++i) {
+        // The placement makes the record's lifetime begin in the raw memory.
+        new (&slice[i]) SortKey(sortKeyOf(args_[first + i], static_cast<std::uint32_t>(first + i)));
+      }
+      std::ranges::sort(slice, order_);
+      slices_[s] = slice;
+    });
   }
 
-  // Step 2: the error lines in argument order, and the key ranges: bounds
-  // picked from keys at even steps through every slice, so that the
-  // ranges hold about as many members each.
+  // Step 2: the key ranges, cut at keys picked at even steps through every
+  // slice, so that the ranges hold about as many keys each; equal keys
+  // fall into the same range. Without such keys, the last range takes all.
   void Split() noexcept {
-    for (Slice& s : slices_) {
-      (void)writeAll(errFd_, s.Errors);
-      std::string().swap(s.Errors);
-    }
     guard([&] {
       const std::size_t ranges = Ranges();
-      std::vector<std::string_view> samples;
-      for (const Slice& s : slices_) {
-        const std::size_t steps = std::min(ranges, s.Members.size());
-        for (std::size_t j = 1; j < steps; ++j) {
-          samples.push_back(s.Members[s.Members.size() * j / steps].Key());
+      std::vector<SortKey> samples;
+      for (const auto slice : slices_) {
+        const std::size_t steps = std::min(ranges, slice.size());
+        for (std::size_t j = 1; j < steps; ++j) samples.push_back(slice[slice.size() * j / steps]);
+      }
+      std::ranges::sort(samples, order_);
+      for (std::size_t s = 0; s < Slices(); ++s) {
+        const auto slice = slices_[s];
+        // Where in the slice the keys from `bound` on begin.
+        const auto cut = [&](const SortKey& bound) {
+          return static_cast<std::size_t>(std::ranges::lower_bound(slice, bound, order_) -
+                                          slice.begin());
+        };
+        std::vector<std::size_t>& cuts = cuts_[s];
+        cuts.back() = slice.size();
+        for (std::size_t t = 1; t < ranges; ++t) {
+          cuts[t] = samples.empty() ? 0 : cut(samples[samples.size() * t / ranges]);
         }
       }
-      std::ranges::sort(samples);
-      // Without samples, the empty key, the least, leaves every member to
-      // the last range.
-      for (std::size_t t = 1; t < ranges; ++t) {
-        bounds_[t] = samples.empty() ? std::string_view() : samples[samples.size() * t / ranges];
-      }
     });
   }
 
-  // Step 3, range by range: the members of range t from every slice.
-  void Merge(std::size_t t) {
+  // Step 3, range by range: the members of range r, by worker w.
+  void Write(std::size_t r, std::size_t w) {
     guard([&] {
-      if (Slices() == 1 && Ranges() == 1) {
-        ranges_[0] = std::move(slices_[0].Members);
-        return;
-      }
-      std::vector<std::span<const Member>> runs;
-      runs.reserve(Slices());
-      for (const Slice& s : slices_) runs.push_back(within(s.Members, bounds_[t], bounds_[t + 1]));
-      mergeRuns(runs, ranges_[t]);
+      workers_[w].Write(
+          order_,
+          [&](std::vector<std::span<const SortKey>>& runs) {
+            for (std::size_t s = 0; s < Slices(); ++s) {
+              const std::size_t first = cuts_[s][r];
+              const std::size_t last = std::max(first, cuts_[s][r + 1]);
+              runs.emplace_back(slices_[s].subspan(first, last - first));
+            }
+          },
+          pieces_[r]);
     });
   }
 
-  // Step 4: where each range's members stand in the report.
-  void Count() noexcept {
-    for (Slice& s : slices_) std::vector<Member>().swap(s.Members);
-    for (std::size_t t = 0; t < Ranges(); ++t) bases_[t + 1] = bases_[t] + ranges_[t].size();
+  void RunSerial() {
+    for (std::size_t s = 0; s < Slices(); ++s) Sort(s);
+    Split();
+    for (std::size_t r = 0; r < Ranges(); ++r) Write(r, 0);
   }
 
-  // Step 5, range by range: the bytes of range t of the report.
-  void Measure(std::size_t t) {
-    // The text of a report without members, "{}", is range 0's.
-    if (members() == 0 && t != 0) return;
-    guard([&] {
-      common::internal::CountOut count;
-      common::internal::putReportPart(count, members(), bases_[t], bases_[t + 1],
-                                      membersOf<false>(slices_, ranges_[t], bases_[t]), false);
-      sizes_[t] = count.Size;
-    });
-  }
-
-  // Step 6: where each range goes, and the buffer of the exact size. The
-  // report ends with an empty line: one more newline after the JSON.
-  void Allocate() noexcept {
-    guard([&] {
-      std::size_t at = 0;
-      for (std::size_t& size : sizes_) at += std::exchange(size, at);
-      report_.emplace(at + 1);
-    });
-  }
-
-  // Step 7, range by range: range t written.
-  void Write(std::size_t t) {
-    guard([&] {
-      common::internal::RawOut out{report_->data() + sizes_[t]};
-      if (members() != 0 || t == 0) {
-        common::internal::putReportPart(out, members(), bases_[t], bases_[t + 1],
-                                        membersOf<true>(slices_, ranges_[t], bases_[t]), false);
-      }
-      if (t + 1 == Ranges()) out.push_back('\n');
-    });
-  }
-
-  // The report once every step has run, or nothing when memory ran out.
-  [[nodiscard]] std::optional<std::string_view> Report() const {
-    if (failed_.load() || !report_) return std::nullopt;
-    return std::string_view(report_->data(), report_->size());
+  // The error lines in argument order, then the report; the exit status.
+  // Throws std::bad_alloc, before anything is written, when memory ran
+  // out.
+  [[nodiscard]] int Deliver(int outFd, int errFd) {
+    if (failed_.load()) throw std::bad_alloc();
+    std::vector<iovec> report = reportPieces();
+    writeErrorLines(errFd, failuresInOrder());
+    if (const int err = writeAll(outFd, report); err != 0) {
+      (void)writeAll(errFd, "unable to write report: ");
+      (void)writeAll(errFd, std::strerror(err));
+      (void)writeAll(errFd, "\n");
+      return 1;
+    }
+    return 0;
   }
 
  private:
-  [[nodiscard]] std::size_t members() const { return bases_.back(); }
+  static std::size_t ranges(std::size_t threads) {
+    return threads == 1 ? 1 : rangesPerThread * threads;
+  }
+
+  // The report's text: the opening, the ranges' members without the first
+  // one's comma, the closing; or the text of an empty report.
+  [[nodiscard]] std::vector<iovec> reportPieces() const {
+    std::size_t count = 3;
+    for (const auto& pieces : pieces_) count += pieces.size();
+    std::vector<iovec> out;
+    out.reserve(count);
+    out.push_back(pieceOf(common::internal::reportOpening));
+    for (const auto& pieces : pieces_) out.insert(out.end(), pieces.begin(), pieces.end());
+    if (out.size() == 1) {
+      out[0] = pieceOf(common::internal::emptyReport);
+    } else {
+      out[1].iov_base = static_cast<char*>(out[1].iov_base) + 1;
+      --out[1].iov_len;
+      out.push_back(pieceOf(common::internal::reportClosing));
+    }
+    out.push_back(pieceOf(reportEnd));
+    return out;
+  }
+
+  // Every failing argument's line, in argument order.
+  [[nodiscard]] std::vector<std::string_view> failuresInOrder() const {
+    struct Line {
+      std::uint32_t Arg;
+      std::string_view Text;
+    };
+    std::size_t count = 0;
+    for (const Worker& w : workers_) count += w.Failures().size();
+    std::vector<Line> lines;
+    lines.reserve(count);
+    for (const Worker& w : workers_) {
+      for (const Failure& f : w.Failures()) {
+        lines.push_back({f.Arg, std::string_view(w.Lines()).substr(f.Offset, f.Size)});
+      }
+    }
+    std::ranges::sort(lines, {}, &Line::Arg);
+    std::vector<std::string_view> texts;
+    texts.reserve(count);
+    for (const Line& line : lines) texts.push_back(line.Text);
+    return texts;
+  }
+
+  // The lines, gathered a few hundred at a time.
+  static void writeErrorLines(int errFd, std::span<const std::string_view> lines) {
+    constexpr std::size_t batch = 256;
+    std::array<iovec, batch> pieces{};
+    while (!lines.empty()) {
+      const std::size_t n = std::min(batch, lines.size());
+      for (std::size_t i = 0; i < n; ++i) pieces[i] = pieceOf(lines[i]);
+      if (writeAll(errFd, std::span(pieces).first(n)) != 0) return;
+      lines = lines.subspan(n);
+    }
+  }
 
   // Runs a step unless one before has failed; a failed allocation marks
   // the run failed, and the later steps do nothing.
@@ -355,47 +400,42 @@ class Batch {
     }
   }
 
-  std::vector<Slice> slices_;
-  // Range t holds the keys from bounds_[t] (included) to bounds_[t + 1].
-  std::vector<std::optional<std::string_view>> bounds_;
-  std::vector<std::vector<Member>> ranges_;
-  std::vector<std::size_t> bases_;
-  std::vector<std::size_t> sizes_;
-  std::optional<OutputBuffer> report_;
+  std::span<const std::string_view> args_;
+  KeyOrder order_;
+  RunMemory memory_;
+  std::vector<std::span<SortKey>> slices_;
+  // Range r holds the records cuts_[s][r] to cuts_[s][r + 1] of slice s.
+  std::vector<std::vector<std::size_t>> cuts_;
+  std::vector<std::vector<iovec>> pieces_;
+  std::vector<Worker> workers_;
   std::atomic<bool> failed_{false};
-  int errFd_;
 };
 
-void runSerial(Batch& batch) {
-  for (std::size_t t = 0; t < batch.Slices(); ++t) batch.Convert(t);
-  batch.Split();
-  for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Merge(t);
-  batch.Count();
-  for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Measure(t);
-  batch.Allocate();
-  for (std::size_t t = 0; t < batch.Ranges(); ++t) batch.Write(t);
+// Threads 1 to `threads` - 1 in `helpers`, thread t running work(t), as
+// many as can be made; the count of threads made, this one included.
+template <typename Work>
+std::size_t makeThreads(std::vector<std::thread>& helpers, std::size_t threads, const Work& work) {
+  std::size_t made = 1;
+  try {
+    helpers.reserve(threads - 1);
+    for (; made < threads; ++made) helpers.emplace_back(work, made);
+  } catch (const std::system_error&) {
+    return made;
+  } catch (const std::bad_alloc&) {
+    return made;
+  }
+  return made;
 }
 
-// The steps on `threads` threads, this one among them, and then `deliver`
-// on this one while the others end; false, with nothing done, when a
-// thread could not be created.
-template <typename Deliver>
-bool runThreaded(Batch& batch, std::size_t threads, const Deliver& deliver) {
-  // The threads wait for the word to start, which is given once all of
-  // them exist, or to leave, if one could not be created.
-  enum : std::uint8_t { waiting, started, cancelled };
-  std::atomic<std::uint8_t> go{waiting};
+// The steps on `threads` threads, this one among them. Every thread has
+// ended when it returns.
+void runThreaded(Batch& batch, std::size_t threads) {
   // The next slice or range of the step under way for the next thread that
-  // asks; each step between resets it for the next.
+  // asks; the step between resets it.
   std::atomic<std::size_t> next{0};
-  int step = 0;
-  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&batch, &step, &next]() noexcept {
-    switch (step++) {
-      case 0: batch.Split(); break;
-      case 1: batch.Count(); break;
-      case 2: batch.Allocate(); break;
-      default: break;
-    }
+  bool split = false;
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&batch, &next, &split]() noexcept {
+    if (!std::exchange(split, true)) batch.Split();
     next.store(0, std::memory_order_relaxed);
   });
   const auto share = [&next](std::size_t count, const auto& part) {
@@ -404,48 +444,30 @@ bool runThreaded(Batch& batch, std::size_t threads, const Deliver& deliver) {
       part(t);
     }
   };
-  // The report is delivered once every range is written; the other
-  // threads end meanwhile.
-  const auto work = [&](bool delivers) {
-    share(batch.Slices(), [&](std::size_t t) { batch.Convert(t); });
+  // The threads end together once all is written: a thread that ends
+  // gives its stack back to the system, which stops the other CPUs of the
+  // process to drop the pages from their caches of the mappings.
+  const auto work = [&](std::size_t worker) {
+    share(batch.Slices(), [&](std::size_t s) { batch.Sort(s); });
     sync.arrive_and_wait();
-    share(batch.Ranges(), [&](std::size_t t) { batch.Merge(t); });
+    share(batch.Ranges(), [&](std::size_t r) { batch.Write(r, worker); });
     sync.arrive_and_wait();
-    share(batch.Ranges(), [&](std::size_t t) { batch.Measure(t); });
-    sync.arrive_and_wait();
-    share(batch.Ranges(), [&](std::size_t t) { batch.Write(t); });
-    if (!delivers) {
-      sync.arrive_and_drop();
-      return;
-    }
-    sync.arrive_and_wait();
-    deliver();
   };
-  std::vector<std::thread> started_threads;
-  try {
-    started_threads.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t) {
-      started_threads.emplace_back([&go, &work] {
-        go.wait(waiting);
-        if (go.load() == started) work(false);
-      });
-    }
-  } catch (const std::system_error&) {
-    go.store(cancelled);
-  } catch (const std::bad_alloc&) {
-    go.store(cancelled);
-  }
-  if (go.load() != cancelled) go.store(started);
-  go.notify_all();
-  if (go.load() == started) work(true);
-  for (std::thread& thread : started_threads) thread.join();
-  return go.load() == started;
+  // Each thread starts work as soon as it exists, while the next are
+  // made. A thread that cannot be made leaves its share to the others,
+  // and to this one, which does all when none could be made: the steps are
+  // handed out to whoever asks, so the output is the same.
+  std::vector<std::thread> helpers;
+  const std::size_t made = makeThreads(helpers, threads, work);
+  for (std::size_t t = made; t < threads; ++t) sync.arrive_and_drop();
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
 
 std::size_t threadsFor(std::size_t addresses) {
-  if (addresses < 2 * argumentsPerThread) return 1;
+  if (addresses < threadedFrom) return 1;
   // Under a limit of address space the run stays serial: each thread maps
   // a stack of its own (8 MiB by default) and its own malloc heap (up to
   // 64 MiB), room that follows the count of CPUs rather than the work, and
@@ -464,40 +486,18 @@ int run(std::span<const std::string_view> argv, int outFd, int errFd, std::size_
   const Parsed parsed = parseOptions(argv, errFd);
   if (parsed.Exit) return *parsed.Exit;
   const auto addresses = argv.subspan(std::min(parsed.FirstAddress, argv.size()));
+  // A sort record holds an argument's index in 32 bits: more arguments
+  // than that would take 64 GiB of argument vector alone.
+  if (addresses.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
 
-  // The report, or nothing when memory ran out; then the status.
-  std::optional<int> status;
-  const auto deliver = [&status, outFd, errFd](const Batch& done) noexcept {
-    const auto report = done.Report();
-    if (!report) return;
-    status = 0;
-    if (const int err = writeAll(outFd, *report); err != 0) {
-      (void)writeAll(errFd, "unable to write report: ");
-      (void)writeAll(errFd, std::strerror(err));
-      (void)writeAll(errFd, "\n");
-      status = 1;
-    }
-  };
-
-  // With threads: slices of about sliceArguments arguments each, at least
-  // a few per thread, numbered in a Member's 16 bits, and a few ranges per
-  // thread.
-  const std::size_t count = addresses.size();
-  threads = std::clamp<std::size_t>(std::min(threads, count), 1, 256);
-  std::optional<Batch> batch;
+  threads = std::clamp<std::size_t>(std::min(threads, addresses.size()), 1, 256);
+  Batch batch(addresses, threads);
   if (threads > 1) {
-    const std::size_t slices =
-        std::clamp<std::size_t>(count / sliceArguments, slicesPerThread * threads, 0xFFFF);
-    batch.emplace(addresses, std::min(slices, count), rangesPerThread * threads, errFd);
-    if (!runThreaded(*batch, threads, [&] { deliver(*batch); })) batch.reset();
+    runThreaded(batch, threads);
+  } else {
+    batch.RunSerial();
   }
-  if (!batch) {
-    batch.emplace(addresses, 1, 1, errFd);
-    runSerial(*batch);
-    deliver(*batch);
-  }
-  if (!status) throw std::bad_alloc();
-  return *status;
+  return batch.Deliver(outFd, errFd);
 }
 
 }  // namespace internal

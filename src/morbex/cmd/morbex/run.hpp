@@ -11,15 +11,17 @@ namespace morbex::cmd::internal {
 
 /// The threads a run of `addresses` arguments uses: one (the serial path)
 /// below the batch size where threads pay, otherwise one per CPU of the
-/// process's affinity mask, as nproc counts them, when there are three or
-/// more, and none beyond one per that batch size of arguments. One under a limit of address space
-/// (RLIMIT_AS), where the run needs no more than it keeps resident.
+/// process's affinity mask, as nproc counts them, when there are two or
+/// more, and none beyond one per 256 arguments. One under a limit of
+/// address space (RLIMIT_AS), where the run needs no more than it keeps
+/// resident.
 [[nodiscard]] std::size_t threadsFor(std::size_t addresses);
 
 /// cmd::Run with at most `threads` threads (0 and 1: the serial path):
-/// each converts a contiguous slice of the arguments, and each writes its
-/// part of the one report buffer. If a thread cannot be created, the run is
-/// serial; no thread outlives the call.
+/// each sorts a contiguous slice of the arguments, and each converts the
+/// keys of a few ranges and writes their members. A thread that cannot be
+/// created leaves its share to the others, this one among them; the output
+/// is the same. No thread outlives the call.
 [[nodiscard]] int run(std::span<const std::string_view> argv, int outFd, int errFd,
                       std::size_t threads);
 

@@ -1,0 +1,114 @@
+// The order of the report: a record per argument, sorted by the key's
+// unsigned bytes, and sorted runs of records visited as one sequence, so
+// that repeats of a key meet side by side.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace morbex::cmd::internal {
+
+/// One argument to be sorted: its index and size, and the key's first
+/// sixteen bytes, big-endian and zero-padded, which settle most
+/// comparisons without a look at the key itself. Twenty-four bytes, since
+/// there is one per argument.
+struct SortKey {
+  std::array<std::uint64_t, 2> Head{};
+  std::uint32_t Index = 0;
+  std::uint32_t Size = 0;
+};
+static_assert(sizeof(SortKey) == 24);
+
+/// The record of `key`, argument `index`.
+[[nodiscard]] SortKey sortKeyOf(std::string_view key, std::uint32_t index);
+
+/// Compares records by the keys of the arguments they index: ascending
+/// order of the unsigned bytes, a key before its extensions. Equal heads
+/// leave the bytes after them, or a key that ends within them and only
+/// seems padded with zeros, to the whole comparison.
+class KeyOrder {
+ public:
+  explicit KeyOrder(std::span<const std::string_view> args) : args_(args) {}
+
+  [[nodiscard]] std::string_view Key(const SortKey& k) const { return args_[k.Index]; }
+
+  bool operator()(const SortKey& a, const SortKey& b) const {
+    if (a.Head[0] != b.Head[0]) return a.Head[0] < b.Head[0];
+    if (a.Head[1] != b.Head[1]) return a.Head[1] < b.Head[1];
+    return Key(a) < Key(b);
+  }
+
+  /// Fetches the place of the key of `k` in the argument vector, and
+  /// the key's bytes, whose place must have been fetched some time before:
+  /// the records lie in key order, the keys all over the arguments.
+  void FetchPlace(const SortKey& k) const { __builtin_prefetch(&args_[k.Index]); }
+  void FetchKey(const SortKey& k) const {
+    const std::string_view key = Key(k);
+    __builtin_prefetch(key.data());
+    __builtin_prefetch(key.data() + key.size());
+  }
+
+  [[nodiscard]] bool Equal(const SortKey& a, const SortKey& b) const {
+    return a.Head == b.Head && a.Size == b.Size && Key(a) == Key(b);
+  }
+
+ private:
+  std::span<const std::string_view> args_;
+};
+
+/// Where a merge stands in one run: its next record and its end.
+struct MergeCursor {
+  const SortKey* Next;
+  const SortKey* End;
+};
+
+/// Calls `visit` with every record of `runs`, each sorted by `order`, in
+/// that order, equal keys one after another. One run is walked as it
+/// is; more are merged through a heap of their next records, kept in
+/// `heap` (the caller's, so that its room serves many merges).
+template <typename Visit>
+void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& order,
+                std::vector<MergeCursor>& heap, const Visit& visit) {
+  // The keys a few records ahead are fetched meanwhile, in two steps.
+  constexpr std::size_t placeAhead = 16;
+  constexpr std::size_t keyAhead = 8;
+  if (runs.size() == 1) {
+    const auto run = runs[0];
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      if (i + placeAhead < run.size()) order.FetchPlace(run[i + placeAhead]);
+      if (i + keyAhead < run.size()) order.FetchKey(run[i + keyAhead]);
+      visit(run[i]);
+    }
+    return;
+  }
+  heap.clear();
+  heap.reserve(runs.size());
+  for (const auto run : runs) {
+    if (!run.empty()) heap.push_back({run.data(), run.data() + run.size()});
+  }
+  // The least key on top.
+  const auto later = [&order](const MergeCursor& a, const MergeCursor& b) {
+    return order(*b.Next, *a.Next);
+  };
+  std::ranges::make_heap(heap, later);
+  while (!heap.empty()) {
+    std::ranges::pop_heap(heap, later);
+    MergeCursor& top = heap.back();
+    // The runs take turns, so one record ahead in a run is some way ahead
+    // in the merge.
+    if (top.End - top.Next > 2) order.FetchPlace(top.Next[2]);
+    if (top.End - top.Next > 1) order.FetchKey(top.Next[1]);
+    visit(*top.Next);
+    if (++top.Next == top.End) {
+      heap.pop_back();
+    } else {
+      std::ranges::push_heap(heap, later);
+    }
+  }
+}
+
+}  // namespace morbex::cmd::internal
