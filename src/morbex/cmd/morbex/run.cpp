@@ -117,10 +117,6 @@ struct Failure {
 class Worker {
  public:
   Worker(RunMemory& memory, std::size_t slices) : memory_(&memory) {
-    // Room for the bytes a legacy text decodes to: a version byte, the
-    // largest payload and the checksum; longer texts, which do not
-    // convert, take more.
-    storage_.Raw.reserve(128);
     forms_.reserve(common::internal::maxFormsSize);
     runs_.reserve(slices);
     heap_.reserve(slices);
