@@ -144,8 +144,6 @@ static_assert(GMP_NUMB_BITS == 64 && std::is_same_v<mp_limb_t, std::uint64_t>,
               "64-bit limbs without nails");
 using Limb = mp_limb_t;
 
-// Appends the big-endian bytes of the little-endian `words`, the last of
-// them not zero, without leading zero bytes.
 // The big-endian bytes of the little-endian `words`, the last of them not
 // zero, without leading zero bytes, written at `next`; gives their count.
 std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
@@ -154,8 +152,9 @@ std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(top)) / 8);
   for (std::size_t k = topBytes; k-- > 0;) *next++ = static_cast<std::uint8_t>(top >> (8 * k));
   for (std::size_t i = words.size() - 1; i-- > 0;) {
-    for (int shift = 56; shift >= 0; shift -= 8)
-      *next++ = static_cast<std::uint8_t>(words[i] >> shift);
+    const Limb word = std::endian::native == std::endian::little ? std::byteswap(words[i]) : words[i];
+    std::memcpy(next, &word, sizeof word);
+    next += sizeof word;
   }
   return topBytes + 8 * (words.size() - 1);
 }
@@ -169,34 +168,84 @@ void appendWords(std::vector<std::uint8_t>& out, std::span<const Limb> words) {
   (void)writeWords(out.data() + at, words);
 }
 
-// The value of `digits` (bytes of the alphabet, at most smallDigits of
-// them) into `words`, least significant first. Returns how many words it
-// takes, the last not zero: none for the value 0.
-std::size_t readDigits(std::string_view digits, Limb* words) {
-  // Each step of ten digits adds less than 64 bits: at most one word.
-  std::size_t nwords = 0;
-  // The first step takes the odd digits, so that every later one takes ten.
-  std::size_t count = digits.size() % digitsPerWord;
-  if (count == 0) count = digitsPerWord;
-  for (std::size_t pos = 0; pos < digits.size(); pos += count, count = digitsPerWord) {
+// The groups of ten digits of a text of up to smallDigits digits.
+constexpr std::size_t smallGroups = (smallDigits + digitsPerWord - 1) / digitsPerWord;
+
+// A number in base 2^64 of at most MaxWords words, least significant first,
+// or in base 58^10 of at most MaxWords digits: the tables of powers below.
+template <std::size_t MaxWords>
+struct Words {
+  std::array<std::uint64_t, MaxWords> Value;
+  std::size_t Size;
+};
+
+// 58^(10 i) in 64-bit words for each group i of a short text: a text's
+// value is the sum of each group's value times its power, and those
+// products, unlike Horner's rule, do not wait for one another.
+constexpr std::size_t groupPowerWords = 16;  // 58^170 < 2^996
+constexpr std::array<Words<groupPowerWords>, smallGroups> makeGroupPowers() {
+  std::array<Words<groupPowerWords>, smallGroups> powers{};
+  powers[0] = {{1}, 1};
+  for (std::size_t i = 1; i < powers.size(); ++i) {
+    powers[i] = powers[i - 1];
+    Words<groupPowerWords>& p = powers[i];
     std::uint64_t carry = 0;
-    if (count == digitsPerWord) {
-      carry = readTenDigits(digits.data() + pos);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) {
-        carry = carry * 58 + static_cast<std::uint64_t>(
-                                 base58Reverse[static_cast<unsigned char>(digits[pos + i])]);
-      }
-    }
-    // words = words * 58^count + the step's value.
-    const std::uint64_t multiplier = powersOf58[count];
-    for (std::size_t i = 0; i < nwords; ++i) {
-      const Wide cur = Wide{words[i]} * multiplier + carry;
-      words[i] = static_cast<std::uint64_t>(cur);
+    for (std::size_t k = 0; k < p.Size; ++k) {
+      const Wide cur = Wide{p.Value[k]} * wordBase + carry;
+      p.Value[k] = static_cast<std::uint64_t>(cur);
       carry = static_cast<std::uint64_t>(cur >> 64);
     }
-    if (carry != 0) words[nwords++] = carry;
+    if (carry != 0) p.Value[p.Size++] = carry;
   }
+  return powers;
+}
+constexpr auto groupPowers = makeGroupPowers();
+static_assert(groupPowers[1].Size == 1 && groupPowers[1].Value[0] == wordBase);
+static_assert(groupPowers[2].Size == 2 &&
+              ((Wide{groupPowers[2].Value[1]} << 64) | groupPowers[2].Value[0]) ==
+                  Wide{wordBase} * wordBase);
+static_assert(groupPowers.back().Size == groupPowerWords, "the table is no larger than needed");
+
+// The value of `digits` (bytes of the alphabet, at most smallDigits of
+// them) into `words`, least significant first, which has room for
+// limbsForDigits(digits.size()) words. Returns how many words it takes, the
+// last not zero: none for the value 0.
+std::size_t readDigits(std::string_view digits, Limb* words) {
+  if (digits.empty()) return 0;
+  // The first group takes the odd digits, after as many "1"s (zero
+  // digits) as make it ten.
+  const std::size_t ngroups = (digits.size() + digitsPerWord - 1) / digitsPerWord;
+  const std::size_t odd = digits.size() - digitsPerWord * (ngroups - 1);
+  std::array<char, digitsPerWord> first;
+  first.fill(Base58Alphabet[0]);
+  std::memcpy(first.data() + digitsPerWord - odd, digits.data(), odd);
+
+  // Column k collects the products that fall into word k: each below
+  // 58^10 * 2^64, and at most smallGroups of them, so that the sum and the
+  // carry into it fit in 128 bits.
+  static_assert(Wide{smallGroups} * wordBase + 1 < (Wide{1} << 64));
+  std::array<Wide, groupPowerWords> columns{};
+  const auto addGroup = [&columns](std::uint64_t value, const Words<groupPowerWords>& power) {
+    for (std::size_t k = 0; k < power.Size; ++k) columns[k] += Wide{value} * power.Value[k];
+  };
+  addGroup(readTenDigits(first.data()), groupPowers[ngroups - 1]);
+  for (std::size_t g = 1; g < ngroups; ++g) {
+    addGroup(readTenDigits(digits.data() + odd + digitsPerWord * (g - 1)),
+             groupPowers[ngroups - 1 - g]);
+  }
+
+  // The carries: one pass of additions. The value is below 58^10 times the
+  // top group's power, so it takes at most one word more than that power.
+  const std::size_t ncolumns = groupPowers[ngroups - 1].Size;
+  Wide carry = 0;
+  for (std::size_t k = 0; k < ncolumns; ++k) {
+    carry += columns[k];
+    words[k] = static_cast<std::uint64_t>(carry);
+    carry >>= 64;
+  }
+  words[ncolumns] = static_cast<std::uint64_t>(carry);
+  std::size_t nwords = ncolumns + 1;
+  while (nwords > 0 && words[nwords - 1] == 0) --nwords;
   return nwords;
 }
 
@@ -543,13 +592,10 @@ void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
   appendWords(out, std::span(limbs.get(), n));
 }
 
-// Appends the digits of big-endian `bytes`, the first non-zero, with the
-// number's words in `words`: divisions by 58^10 of all words for each ten
-// digits, quadratic in the length. Only address payloads are encoded, so
-// long byte strings need no faster way.
-void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std::string& out) {
-  // The number as little-endian words: whole words loaded eight bytes at a
-  // time from the end, the odd leading bytes making the top word.
+// The big-endian `bytes` as little-endian words at `words`: whole words
+// loaded eight bytes at a time from the end, the odd leading bytes making
+// the top word. Gives their count.
+std::size_t loadWords(std::span<const std::uint8_t> bytes, std::uint64_t* words) {
   const std::size_t whole = bytes.size() / 8;
   const std::size_t odd = bytes.size() % 8;
   for (std::size_t k = 0; k < whole; ++k) {
@@ -563,36 +609,125 @@ void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std
     for (std::size_t i = 0; i < odd; ++i) top = top << 8 | bytes[i];
     words[nwords++] = top;
   }
-  // Room for whole steps of ten digits (log58(256) < 1.38 digits a byte),
-  // filled from the end: each division of the words by 58^10 gives the next
-  // ten digits, least significant first.
-  const std::size_t steps = (bytes.size() * 138 / 100 + 1 + digitsPerWord - 1) / digitsPerWord;
-  // The room is written before it is read, so it is not cleared first.
+  return nwords;
+}
+
+// The ten digits of `value` (below 58^10) at `out`: two halves of five
+// digits in 32-bit arithmetic, side by side.
+void writeTenDigits(char* out, std::uint64_t value) {
+  writeFiveDigits(out, static_cast<std::uint32_t>(value / halfWordBase));
+  writeFiveDigits(out + digitsPerWord / 2, static_cast<std::uint32_t>(value % halfWordBase));
+}
+
+// Appends the number whose digits in base 58^10 are `groups`, least
+// significant first, the last not zero, without leading zero digits.
+void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
+  std::array<char, digitsPerWord> top;
+  writeTenDigits(top.data(), groups.back());
+  const auto skip = static_cast<std::size_t>(std::ranges::find_if(top, [](char c) {
+                                               return c != Base58Alphabet[0];
+                                             }) -
+                                             top.begin());
   const std::size_t at = out.size();
-  const std::size_t room = at + steps * digitsPerWord;
-  out.resize_and_overwrite(room, [&](char* data, std::size_t /*room*/) {
-    char* const end = data + room;
-    char* next = end;
-    while (nwords > 0) {
-      std::uint64_t rem = 0;
-      for (std::size_t i = nwords; i-- > 0;) {
-        const QuotRem qr = divideByWordBase(rem, words[i]);
-        words[i] = qr.Quot;
-        rem = qr.Rem;
-      }
-      while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-      // Two halves of five digits in 32-bit arithmetic, side by side.
-      next -= digitsPerWord;
-      writeFiveDigits(next, static_cast<std::uint32_t>(rem / halfWordBase));
-      writeFiveDigits(next + digitsPerWord / 2, static_cast<std::uint32_t>(rem % halfWordBase));
+  const std::size_t size = digitsPerWord - skip + digitsPerWord * (groups.size() - 1);
+  // Every byte of the room is written, so it is not cleared first.
+  out.resize_and_overwrite(at + size, [&](char* data, std::size_t /*room*/) {
+    char* next = data + at;
+    std::memcpy(next, top.data() + skip, digitsPerWord - skip);
+    next += digitsPerWord - skip;
+    for (std::size_t i = groups.size() - 1; i-- > 0; next += digitsPerWord) {
+      writeTenDigits(next, groups[i]);
     }
-    // The last step's leading zero digits go; the number is not zero.
-    const char* first = next;
-    while (*first == Base58Alphabet[0]) ++first;
-    const auto ndigits = static_cast<std::size_t>(end - first);
-    std::memmove(data + at, first, ndigits);
-    return at + ndigits;
+    return at + size;
   });
+}
+
+// 2^(64 k) in base 58^10 for each word k of a byte string of up to
+// smallBytes bytes: the number is the sum of each word times its power, and
+// those products, unlike a chain of divisions, do not wait for one another.
+constexpr std::size_t smallWords = smallBytes / 8;
+constexpr std::size_t wordPowerGroups = 17;  // 2^960 < 58^170
+constexpr std::array<Words<wordPowerGroups>, smallWords> makeWordPowers() {
+  std::array<Words<wordPowerGroups>, smallWords> powers{};
+  powers[0] = {{1}, 1};
+  for (std::size_t k = 1; k < powers.size(); ++k) {
+    powers[k] = powers[k - 1];
+    Words<wordPowerGroups>& p = powers[k];
+    Wide carry = 0;
+    for (std::size_t j = 0; j < p.Size; ++j) {
+      const Wide cur = (Wide{p.Value[j]} << 64) + carry;
+      p.Value[j] = static_cast<std::uint64_t>(cur % wordBase);
+      carry = cur / wordBase;
+    }
+    for (; carry != 0; carry /= wordBase) {
+      p.Value[p.Size++] = static_cast<std::uint64_t>(carry % wordBase);
+    }
+  }
+  return powers;
+}
+constexpr auto wordPowers = makeWordPowers();
+// 2^64 = 42 * 58^10 + 352967383934507008.
+static_assert(wordPowers[1].Size == 2 && wordPowers[1].Value[1] == 42 &&
+              wordPowers[1].Value[0] == 352967383934507008ULL);
+static_assert(wordPowers.back().Size == wordPowerGroups, "the table is no larger than needed");
+
+// Appends the digits of the number in `words` (nwords of them, the last
+// not zero, at most smallWords).
+void encodeShort(const std::uint64_t* words, std::size_t nwords, std::string& out) {
+  // Column j collects the products that fall into group j: each below
+  // 2^64 * 58^10, and at most smallWords of them, so the sum fits in 128
+  // bits.
+  static_assert(Wide{smallWords} * wordBase < (Wide{1} << 64));
+  std::array<Wide, wordPowerGroups> columns{};
+  for (std::size_t k = 0; k < nwords; ++k) {
+    const Words<wordPowerGroups>& power = wordPowers[k];
+    for (std::size_t j = 0; j < power.Size; ++j) columns[j] += Wide{words[k]} * power.Value[j];
+  }
+  // Each column as three groups, every column on its own: hi * 2^64 + lo
+  // with hi < smallWords * 58^10, so the first quotient is below
+  // smallWords * 2^64 and the second division's high word below 58^10.
+  // The groups then add up to less than 3 * 58^10 in each place.
+  const std::size_t ncolumns = wordPowers[nwords - 1].Size;
+  std::array<std::uint64_t, wordPowerGroups + 2> groups{};
+  for (std::size_t j = 0; j < ncolumns; ++j) {
+    const auto high = static_cast<std::uint64_t>(columns[j] >> 64);
+    const QuotRem low = divideByWordBase(high % wordBase, static_cast<std::uint64_t>(columns[j]));
+    const QuotRem rest = divideByWordBase(high / wordBase, low.Quot);
+    groups[j] += low.Rem;
+    groups[j + 1] += rest.Rem;
+    groups[j + 2] += rest.Quot;
+  }
+  static_assert(3 * wordBase + 3 < UINT64_MAX);
+  // The carries, at most 3 each: one short pass.
+  std::uint64_t carry = 0;
+  for (std::size_t j = 0; j < ncolumns + 2; ++j) {
+    const std::uint64_t sum = groups[j] + carry;
+    groups[j] = sum % wordBase;
+    carry = sum / wordBase;
+  }
+  std::size_t ngroups = ncolumns + 2;
+  while (groups[ngroups - 1] == 0) --ngroups;  // the number is not zero
+  appendGroups(out, std::span(groups).first(ngroups));
+}
+
+// The same for any number of words: divisions by 58^10 of all words for
+// each ten digits, quadratic in the length, with `groups` room for them.
+// Only address payloads are encoded, so long byte strings need no faster
+// way.
+void encodeLong(std::uint64_t* words, std::size_t nwords, std::uint64_t* groups,
+                std::string& out) {
+  std::size_t ngroups = 0;
+  while (nwords > 0) {
+    std::uint64_t rem = 0;
+    for (std::size_t i = nwords; i-- > 0;) {
+      const QuotRem qr = divideByWordBase(rem, words[i]);
+      words[i] = qr.Quot;
+      rem = qr.Rem;
+    }
+    while (nwords > 0 && words[nwords - 1] == 0) --nwords;
+    groups[ngroups++] = rem;
+  }
+  appendGroups(out, std::span(groups, ngroups));
 }
 
 bool allDigits(std::string_view text) noexcept {
@@ -644,11 +779,15 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
   const auto number = data.subspan(zeros);
   if (number.empty()) return;
   if (number.size() <= smallBytes) {
-    std::array<std::uint64_t, (smallBytes + 7) / 8> words;  // set by encodeNumber
-    encodeNumber(number, words.data(), out);
+    std::array<std::uint64_t, smallWords> words;  // set by loadWords
+    encodeShort(words.data(), loadWords(number, words.data()), out);
   } else {
-    const auto words = newLimbs((number.size() + 7) / 8);
-    encodeNumber(number, words.get(), out);
+    // Room for the words, and for the groups of ten digits: log58(256) <
+    // 1.38 digits a byte.
+    const std::size_t nwords = (number.size() + 7) / 8;
+    const std::size_t ngroups = (number.size() * 138 / 100 + digitsPerWord) / digitsPerWord;
+    const auto limbs = newLimbs(nwords + ngroups);
+    encodeLong(limbs.get(), loadWords(number, limbs.get()), limbs.get() + nwords, out);
   }
 }
 
