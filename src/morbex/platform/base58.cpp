@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 namespace morbex::platform {
 
@@ -66,14 +67,24 @@ constexpr auto digitPairs = makeDigitPairs();
 static_assert(digitPairs[0][0] == '1' && digitPairs[59][0] == '2' && digitPairs[59][1] == '2' &&
               digitPairs[pairBase - 1][1] == 'z');
 
-// Writes the five digits of `value` (below 58^5) at `out`: the divisions
-// come two deep instead of five.
+// Writes the five digits of `value` (below 58^5) at `out` by multiplying
+// instead of dividing: f = value * ceil(2^64 / 58^5) is value / 58^5 as a
+// 64-bit fraction, a little too large, and each product of the fraction
+// by 58 or 58^2 carries the next digit or pair of digits out of it. The
+// excess, value * (ceil(2^64 / 58^5) * 58^5 - 2^64) / 2^64 in units of the
+// last digit, stays below one, so every digit is exact.
+constexpr std::uint64_t fiveDigits = powersOf58[5];
+constexpr auto fiveDigitsInverse =
+    static_cast<std::uint64_t>(((Wide{1} << 64) + fiveDigits - 1) / fiveDigits);
+static_assert(Wide{fiveDigits - 1} * (Wide{fiveDigitsInverse} * fiveDigits - (Wide{1} << 64)) <
+              (Wide{1} << 64));
 void writeFiveDigits(char* out, std::uint32_t value) {
-  const std::uint32_t high = value / pairBase;  // three digits
-  const std::uint32_t low = value % pairBase;   // two digits
-  out[0] = Base58Alphabet[high / pairBase];
-  std::memcpy(out + 1, digitPairs[high % pairBase].data(), 2);
-  std::memcpy(out + 3, digitPairs[low].data(), 2);
+  Wide f = Wide{value * fiveDigitsInverse} * 58;
+  out[0] = Base58Alphabet[static_cast<std::size_t>(f >> 64)];
+  f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
+  std::memcpy(out + 1, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
+  f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
+  std::memcpy(out + 3, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
 }
 
 // The value of ten digits (values 0 to 57) read most significant first:
@@ -152,7 +163,8 @@ std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(top)) / 8);
   for (std::size_t k = topBytes; k-- > 0;) *next++ = static_cast<std::uint8_t>(top >> (8 * k));
   for (std::size_t i = words.size() - 1; i-- > 0;) {
-    const Limb word = std::endian::native == std::endian::little ? std::byteswap(words[i]) : words[i];
+    const Limb word =
+        std::endian::native == std::endian::little ? std::byteswap(words[i]) : words[i];
     std::memcpy(next, &word, sizeof word);
     next += sizeof word;
   }
@@ -201,10 +213,20 @@ constexpr std::array<Words<groupPowerWords>, smallGroups> makeGroupPowers() {
 }
 constexpr auto groupPowers = makeGroupPowers();
 static_assert(groupPowers[1].Size == 1 && groupPowers[1].Value[0] == wordBase);
-static_assert(groupPowers[2].Size == 2 &&
-              ((Wide{groupPowers[2].Value[1]} << 64) | groupPowers[2].Value[0]) ==
-                  Wide{wordBase} * wordBase);
+static_assert(groupPowers[2].Size == 2 && ((Wide{groupPowers[2].Value[1]} << 64) |
+                                           groupPowers[2].Value[0]) == Wide{wordBase} * wordBase);
 static_assert(groupPowers.back().Size == groupPowerWords, "the table is no larger than needed");
+// The first power that reaches each word: words of lower places have no
+// products of the groups below it.
+constexpr std::array<std::size_t, groupPowerWords> makeFirstGroupOfWord() {
+  std::array<std::size_t, groupPowerWords> first{};
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    while (groupPowers[first[k]].Size <= k) ++first[k];
+  }
+  return first;
+}
+constexpr auto firstGroupOfWord = makeFirstGroupOfWord();
+static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 
 // The value of `digits` (bytes of the alphabet, at most smallDigits of
 // them) into `words`, least significant first, which has room for
@@ -212,37 +234,41 @@ static_assert(groupPowers.back().Size == groupPowerWords, "the table is no large
 // last not zero: none for the value 0.
 std::size_t readDigits(std::string_view digits, Limb* words) {
   if (digits.empty()) return 0;
-  // The first group takes the odd digits, after as many "1"s (zero
-  // digits) as make it ten.
+  // The first group takes the odd digits, so that every later one takes
+  // ten.
   const std::size_t ngroups = (digits.size() + digitsPerWord - 1) / digitsPerWord;
   const std::size_t odd = digits.size() - digitsPerWord * (ngroups - 1);
-  std::array<char, digitsPerWord> first;
-  first.fill(Base58Alphabet[0]);
-  std::memcpy(first.data() + digitsPerWord - odd, digits.data(), odd);
-
-  // Column k collects the products that fall into word k: each below
-  // 58^10 * 2^64, and at most smallGroups of them, so that the sum and the
-  // carry into it fit in 128 bits.
-  static_assert(Wide{smallGroups} * wordBase + 1 < (Wide{1} << 64));
-  std::array<Wide, groupPowerWords> columns{};
-  const auto addGroup = [&columns](std::uint64_t value, const Words<groupPowerWords>& power) {
-    for (std::size_t k = 0; k < power.Size; ++k) columns[k] += Wide{value} * power.Value[k];
-  };
-  addGroup(readTenDigits(first.data()), groupPowers[ngroups - 1]);
-  for (std::size_t g = 1; g < ngroups; ++g) {
-    addGroup(readTenDigits(digits.data() + odd + digitsPerWord * (g - 1)),
-             groupPowers[ngroups - 1 - g]);
+  // The groups' values by place, least significant first.
+  std::array<std::uint64_t, smallGroups> values;
+  if (odd == digitsPerWord) {
+    values[ngroups - 1] = readTenDigits(digits.data());
+  } else {
+    std::uint64_t top = 0;
+    for (std::size_t i = 0; i < odd; ++i) {
+      top = top * 58 +
+            static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[i])]);
+    }
+    values[ngroups - 1] = top;
   }
-
-  // The carries: one pass of additions. The value is below 58^10 times the
-  // top group's power, so it takes at most one word more than that power.
+  for (std::size_t i = 0; i + 1 < ngroups; ++i) {
+    values[i] = readTenDigits(digits.data() + digits.size() - digitsPerWord * (i + 1));
+  }
+  // Word k of the value is the sum of the groups' products that fall into
+  // it, plus the carry out of word k - 1. Each product is below
+  // 58^10 * 2^64 and there are at most smallGroups of them, so the sum and
+  // the carry fit in 128 bits.
+  static_assert(Wide{smallGroups} * wordBase + 1 < (Wide{1} << 64));
   const std::size_t ncolumns = groupPowers[ngroups - 1].Size;
   Wide carry = 0;
   for (std::size_t k = 0; k < ncolumns; ++k) {
-    carry += columns[k];
+    for (std::size_t i = firstGroupOfWord[k]; i < ngroups; ++i) {
+      carry += Wide{values[i]} * groupPowers[i].Value[k];
+    }
     words[k] = static_cast<std::uint64_t>(carry);
     carry >>= 64;
   }
+  // The value is below 58^10 times the top group's power: at most one word
+  // more than that power.
   words[ncolumns] = static_cast<std::uint64_t>(carry);
   std::size_t nwords = ncolumns + 1;
   while (nwords > 0 && words[nwords - 1] == 0) --nwords;
@@ -624,10 +650,14 @@ void writeTenDigits(char* out, std::uint64_t value) {
 void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
   std::array<char, digitsPerWord> top;
   writeTenDigits(top.data(), groups.back());
-  const auto skip = static_cast<std::size_t>(std::ranges::find_if(top, [](char c) {
-                                               return c != Base58Alphabet[0];
-                                             }) -
-                                             top.begin());
+  // The top group's leading zero digits go: it has one digit more for each
+  // power of 58 it reaches. Counted without branches, which would go either
+  // way on random numbers.
+  std::size_t topDigits = 1;
+  for (std::size_t i = 1; i < digitsPerWord; ++i) {
+    topDigits += static_cast<std::size_t>(groups.back() >= powersOf58[i]);
+  }
+  const std::size_t skip = digitsPerWord - topDigits;
   const std::size_t at = out.size();
   const std::size_t size = digitsPerWord - skip + digitsPerWord * (groups.size() - 1);
   // Every byte of the room is written, so it is not cleared first.
@@ -671,24 +701,30 @@ static_assert(wordPowers[1].Size == 2 && wordPowers[1].Value[1] == 42 &&
               wordPowers[1].Value[0] == 352967383934507008ULL);
 static_assert(wordPowers.back().Size == wordPowerGroups, "the table is no larger than needed");
 
-// Appends the digits of the number in `words` (nwords of them, the last
-// not zero, at most smallWords).
-void encodeShort(const std::uint64_t* words, std::size_t nwords, std::string& out) {
+// Appends the digits of the number in the NWords `words`, the last not
+// zero. The sizes are constants, so the loops unroll into straight code and
+// the columns stay in registers.
+template <std::size_t NWords>
+void encodeShort(const std::uint64_t* words, std::string& out) {
+  constexpr std::size_t ncolumns = wordPowers[NWords - 1].Size;
   // Column j collects the products that fall into group j: each below
   // 2^64 * 58^10, and at most smallWords of them, so the sum fits in 128
   // bits.
   static_assert(Wide{smallWords} * wordBase < (Wide{1} << 64));
-  std::array<Wide, wordPowerGroups> columns{};
-  for (std::size_t k = 0; k < nwords; ++k) {
-    const Words<wordPowerGroups>& power = wordPowers[k];
-    for (std::size_t j = 0; j < power.Size; ++j) columns[j] += Wide{words[k]} * power.Value[j];
+  std::array<Wide, ncolumns> columns{};
+#pragma GCC unroll 16
+  for (std::size_t k = 0; k < NWords; ++k) {
+    for (std::size_t j = 0; j < wordPowers[k].Size; ++j) {
+      columns[j] += Wide{words[k]} * wordPowers[k].Value[j];
+    }
   }
   // Each column as three groups, every column on its own: hi * 2^64 + lo
   // with hi < smallWords * 58^10, so the first quotient is below
   // smallWords * 2^64 and the second division's high word below 58^10.
-  // The groups then add up to less than 3 * 58^10 in each place.
-  const std::size_t ncolumns = wordPowers[nwords - 1].Size;
-  std::array<std::uint64_t, wordPowerGroups + 2> groups{};
+  // Column j's groups go to places j, j + 1 and j + 2, where they add up
+  // to less than 3 * 58^10.
+  std::array<std::uint64_t, ncolumns + 2> groups{};
+#pragma GCC unroll 17
   for (std::size_t j = 0; j < ncolumns; ++j) {
     const auto high = static_cast<std::uint64_t>(columns[j] >> 64);
     const QuotRem low = divideByWordBase(high % wordBase, static_cast<std::uint64_t>(columns[j]));
@@ -697,25 +733,32 @@ void encodeShort(const std::uint64_t* words, std::size_t nwords, std::string& ou
     groups[j + 1] += rest.Rem;
     groups[j + 2] += rest.Quot;
   }
+  // So each carry is at most 3: one short pass.
   static_assert(3 * wordBase + 3 < UINT64_MAX);
-  // The carries, at most 3 each: one short pass.
   std::uint64_t carry = 0;
-  for (std::size_t j = 0; j < ncolumns + 2; ++j) {
-    const std::uint64_t sum = groups[j] + carry;
-    groups[j] = sum % wordBase;
+#pragma GCC unroll 19
+  for (std::uint64_t& group : groups) {
+    const std::uint64_t sum = group + carry;
+    group = sum % wordBase;
     carry = sum / wordBase;
   }
-  std::size_t ngroups = ncolumns + 2;
+  std::size_t ngroups = groups.size();
   while (groups[ngroups - 1] == 0) --ngroups;  // the number is not zero
   appendGroups(out, std::span(groups).first(ngroups));
 }
+
+// encodeShort for each number of words up to smallWords.
+using ShortEncoder = void (*)(const std::uint64_t*, std::string&);
+constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
+  return std::array<ShortEncoder, sizeof...(N)>{&encodeShort<N + 1>...};
+}
+(std::make_index_sequence<smallWords>{});
 
 // The same for any number of words: divisions by 58^10 of all words for
 // each ten digits, quadratic in the length, with `groups` room for them.
 // Only address payloads are encoded, so long byte strings need no faster
 // way.
-void encodeLong(std::uint64_t* words, std::size_t nwords, std::uint64_t* groups,
-                std::string& out) {
+void encodeLong(std::uint64_t* words, std::size_t nwords, std::uint64_t* groups, std::string& out) {
   std::size_t ngroups = 0;
   while (nwords > 0) {
     std::uint64_t rem = 0;
@@ -780,7 +823,7 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
   if (number.empty()) return;
   if (number.size() <= smallBytes) {
     std::array<std::uint64_t, smallWords> words;  // set by loadWords
-    encodeShort(words.data(), loadWords(number, words.data()), out);
+    shortEncoders[loadWords(number, words.data()) - 1](words.data(), out);
   } else {
     // Room for the words, and for the groups of ten digits: log58(256) <
     // 1.38 digits a byte.
