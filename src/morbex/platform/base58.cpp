@@ -87,14 +87,23 @@ void writeFiveDigits(char* out, std::uint32_t value) {
   std::memcpy(out + 3, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
 }
 
-// The value of ten digits (values 0 to 57) read most significant first:
-// pairs of digits side by side, then the pairs, four multiplications deep.
-std::uint64_t readTenDigits(const char* digits) {
+// The digit value of byte `c`, its table entry folded into `seen`: a byte
+// outside the alphabet sets the sign bit, which no digit value has, and its
+// value is then of no use. The short decoders check the text this way as
+// they read it, instead of in a pass of its own.
+std::uint64_t digitValue(char c, std::uint8_t& seen) {
+  const std::int8_t value = base58Reverse[static_cast<unsigned char>(c)];
+  seen |= static_cast<std::uint8_t>(value);
+  return static_cast<std::uint64_t>(value);
+}
+constexpr bool sawInvalid(std::uint8_t seen) { return (seen & 0x80U) != 0; }
+
+// The value of ten digits read most significant first: pairs of digits
+// side by side, then the pairs, four multiplications deep.
+std::uint64_t readTenDigits(const char* digits, std::uint8_t& seen) {
   std::array<std::uint64_t, digitsPerWord / 2> pairs{};
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    pairs[k] =
-        static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k])]) * 58 +
-        static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k + 1])]);
+    pairs[k] = digitValue(digits[2 * k], seen) * 58 + digitValue(digits[2 * k + 1], seen);
   }
   return std::accumulate(
       pairs.begin(), pairs.end(), std::uint64_t{0},
@@ -228,40 +237,27 @@ constexpr std::array<std::size_t, groupPowerWords> makeFirstGroupOfWord() {
 constexpr auto firstGroupOfWord = makeFirstGroupOfWord();
 static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 
-// The value of `digits` (bytes of the alphabet, at most smallDigits of
-// them) into `words`, least significant first, which has room for
-// limbsForDigits(digits.size()) words. Returns how many words it takes, the
-// last not zero: none for the value 0.
-std::size_t readDigits(std::string_view digits, Limb* words) {
-  if (digits.empty()) return 0;
-  // The first group takes the odd digits, so that every later one takes
-  // ten.
-  const std::size_t ngroups = (digits.size() + digitsPerWord - 1) / digitsPerWord;
-  const std::size_t odd = digits.size() - digitsPerWord * (ngroups - 1);
+// readDigits for NGroups groups of digits: the top group's value `top`,
+// then the other groups' ten digits each at `rest`. The sizes are
+// constants, so the loops unroll into straight code.
+template <std::size_t NGroups>
+std::size_t readGroups(std::uint64_t top, const char* rest, Limb* words, std::uint8_t& seen) {
   // The groups' values by place, least significant first.
-  std::array<std::uint64_t, smallGroups> values;
-  if (odd == digitsPerWord) {
-    values[ngroups - 1] = readTenDigits(digits.data());
-  } else {
-    std::uint64_t top = 0;
-    for (std::size_t i = 0; i < odd; ++i) {
-      top = top * 58 +
-            static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[i])]);
-    }
-    values[ngroups - 1] = top;
-  }
-  for (std::size_t i = 0; i + 1 < ngroups; ++i) {
-    values[i] = readTenDigits(digits.data() + digits.size() - digitsPerWord * (i + 1));
+  std::array<std::uint64_t, NGroups> values;
+  values[NGroups - 1] = top;
+  for (std::size_t i = 0; i + 1 < NGroups; ++i) {
+    values[i] = readTenDigits(rest + digitsPerWord * (NGroups - 2 - i), seen);
   }
   // Word k of the value is the sum of the groups' products that fall into
   // it, plus the carry out of word k - 1. Each product is below
   // 58^10 * 2^64 and there are at most smallGroups of them, so the sum and
   // the carry fit in 128 bits.
   static_assert(Wide{smallGroups} * wordBase + 1 < (Wide{1} << 64));
-  const std::size_t ncolumns = groupPowers[ngroups - 1].Size;
+  constexpr std::size_t ncolumns = groupPowers[NGroups - 1].Size;
   Wide carry = 0;
+#pragma GCC unroll 16
   for (std::size_t k = 0; k < ncolumns; ++k) {
-    for (std::size_t i = firstGroupOfWord[k]; i < ngroups; ++i) {
+    for (std::size_t i = firstGroupOfWord[k]; i < NGroups; ++i) {
       carry += Wide{values[i]} * groupPowers[i].Value[k];
     }
     words[k] = static_cast<std::uint64_t>(carry);
@@ -273,6 +269,41 @@ std::size_t readDigits(std::string_view digits, Limb* words) {
   std::size_t nwords = ncolumns + 1;
   while (nwords > 0 && words[nwords - 1] == 0) --nwords;
   return nwords;
+}
+
+// readGroups for each number of groups up to smallGroups.
+using GroupReader = std::size_t (*)(std::uint64_t, const char*, Limb*, std::uint8_t&);
+constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
+  return std::array<GroupReader, sizeof...(N)>{&readGroups<N + 1>...};
+}
+(std::make_index_sequence<smallGroups>{});
+
+// What readDigits read: the number of words, and whether every byte was
+// a digit (the words are of no use where one was not).
+struct DigitsRead {
+  std::size_t Words;
+  bool Valid;
+};
+
+// The value of `digits` (at most smallDigits bytes) into `words`, least
+// significant first, which has room for limbsForDigits(digits.size())
+// words. Gives how many words it takes, the last not zero (none for the
+// value 0), and whether all bytes were in the alphabet.
+DigitsRead readDigits(std::string_view digits, Limb* words) {
+  if (digits.empty()) return {0, true};
+  // The first group takes the odd digits, so that every later one takes
+  // ten.
+  const std::size_t ngroups = (digits.size() + digitsPerWord - 1) / digitsPerWord;
+  const std::size_t odd = digits.size() - digitsPerWord * (ngroups - 1);
+  std::uint8_t seen = 0;
+  std::uint64_t top = 0;
+  if (odd == digitsPerWord) {
+    top = readTenDigits(digits.data(), seen);
+  } else {
+    for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitValue(digits[i], seen);
+  }
+  const std::size_t n = groupReaders[ngroups - 1](top, digits.data() + odd, words, seen);
+  return {n, !sawInvalid(seen)};
 }
 
 // Long numbers. GMP's own conversions and products of long operands take
@@ -562,7 +593,7 @@ void makePowers(std::vector<Power>& powers, Limb* tp) {
 // not zero. `powers` goes up to the largest power needed.
 std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power>& powers,
                        Limb* tp) {
-  if (digits.size() <= smallDigits) return readDigits(digits, r);
+  if (digits.size() <= smallDigits) return readDigits(digits, r).Words;
   // The largest power of fewer digits than the text: then the high part has
   // no more digits than the low part.
   std::size_t j = 0;
@@ -593,12 +624,6 @@ std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power
 }
 
 // NOLINTEND(misc-no-recursion)
-
-// `digits` (values 0 to 57, the first non-zero) as big-endian bytes.
-void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
-  std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
-  appendWords(out, std::span(words).first(readDigits(digits, words.data())));
-}
 
 void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
   // The powers of blockDigits * 2^j digits below the text's length, and the
@@ -782,31 +807,35 @@ bool allDigits(std::string_view text) noexcept {
 
 Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text) {
   if (text.empty()) return Fail(ErrorCode::EmptyBase58Input);
-  if (!allDigits(text)) return Fail(ErrorCode::InvalidBase58Character);
-
   // Each leading "1" (digit 0) stands for one leading zero byte; the number
   // itself starts at the first other digit.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   const std::string_view number = text.substr(zeros);
-  out.resize(out.size() + zeros, 0);
-  if (number.empty()) return {};
   if (number.size() <= smallDigits) {
-    decodeSmall(number, out);
-  } else {
-    decodeLarge(number, out);
+    // Read on the stack, with the check of the bytes, before `out` grows.
+    std::array<Limb, smallGroups> words;
+    const DigitsRead read = readDigits(number, words.data());
+    if (!read.Valid) return Fail(ErrorCode::InvalidBase58Character);
+    out.resize(out.size() + zeros, 0);
+    appendWords(out, std::span(words).first(read.Words));
+    return {};
   }
+  if (!allDigits(number)) return Fail(ErrorCode::InvalidBase58Character);
+  out.resize(out.size() + zeros, 0);
+  decodeLarge(number, out);
   return {};
 }
 
 std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
                                             std::string_view text) noexcept {
-  if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
+  if (text.empty() || text.size() > out.size()) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
+  std::array<Limb, smallGroups> words;
+  const DigitsRead read = readDigits(text.substr(zeros), words.data());
+  if (!read.Valid) return std::nullopt;
   std::fill_n(out.begin(), zeros, 0);
-  std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
-  const std::size_t n = readDigits(text.substr(zeros), words.data());
-  return zeros + writeWords(out.data() + zeros, std::span(words).first(n));
+  return zeros + writeWords(out.data() + zeros, std::span(words).first(read.Words));
 }
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
