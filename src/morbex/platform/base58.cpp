@@ -697,20 +697,47 @@ void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
   });
 }
 
-// 2^(64 k) in base 58^10 for each word k of a byte string of up to
-// smallBytes bytes: the number is the sum of each word times its power, and
-// those products, unlike a chain of divisions, do not wait for one another.
-constexpr std::size_t smallWords = smallBytes / 8;
-constexpr std::size_t wordPowerGroups = 17;  // 2^960 < 58^170
-constexpr std::array<Words<wordPowerGroups>, smallWords> makeWordPowers() {
-  std::array<Words<wordPowerGroups>, smallWords> powers{};
+// Byte strings of up to smallBytes bytes are taken in words of seven bytes:
+// a product of such a word and a number below 58^10, and the sum of up to
+// 255 of them, stays below 58^10 * 2^64, so that each column below takes
+// one division by 58^10 with a quotient of one word.
+constexpr std::size_t shortWordBytes = 7;
+constexpr std::size_t shortWordBits = 8 * shortWordBytes;
+constexpr std::size_t shortWords = (smallBytes + shortWordBytes - 1) / shortWordBytes;
+
+// The big-endian `bytes` (at most smallBytes of them) as little-endian
+// words of seven bytes at `words`; gives their count.
+std::size_t loadShortWords(std::span<const std::uint8_t> bytes, std::uint64_t* words) {
+  const std::size_t nwords = (bytes.size() + shortWordBytes - 1) / shortWordBytes;
+  // Each word below the top one is read eight bytes at a time, the byte
+  // before it included and masked off.
+  for (std::size_t k = 0; k + 1 < nwords; ++k) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + bytes.size() - shortWordBytes * (k + 1) - 1, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+    words[k] = word & ((std::uint64_t{1} << shortWordBits) - 1);
+  }
+  std::uint64_t top = 0;
+  for (std::size_t i = 0; i < bytes.size() - shortWordBytes * (nwords - 1); ++i) {
+    top = top << 8 | bytes[i];
+  }
+  words[nwords - 1] = top;
+  return nwords;
+}
+
+// 2^(56 k) in base 58^10 for each word k: the number is the sum of each
+// word times its power, and those products, unlike a chain of divisions,
+// do not wait for one another.
+constexpr std::size_t wordPowerGroups = 18;  // 2^1008 < 58^180
+constexpr std::array<Words<wordPowerGroups>, shortWords> makeWordPowers() {
+  std::array<Words<wordPowerGroups>, shortWords> powers{};
   powers[0] = {{1}, 1};
   for (std::size_t k = 1; k < powers.size(); ++k) {
     powers[k] = powers[k - 1];
     Words<wordPowerGroups>& p = powers[k];
     Wide carry = 0;
     for (std::size_t j = 0; j < p.Size; ++j) {
-      const Wide cur = (Wide{p.Value[j]} << 64) + carry;
+      const Wide cur = (Wide{p.Value[j]} << shortWordBits) + carry;
       p.Value[j] = static_cast<std::uint64_t>(cur % wordBase);
       carry = cur / wordBase;
     }
@@ -721,45 +748,43 @@ constexpr std::array<Words<wordPowerGroups>, smallWords> makeWordPowers() {
   return powers;
 }
 constexpr auto wordPowers = makeWordPowers();
-// 2^64 = 42 * 58^10 + 352967383934507008.
-static_assert(wordPowers[1].Size == 2 && wordPowers[1].Value[1] == 42 &&
-              wordPowers[1].Value[0] == 352967383934507008ULL);
+// 2^56 is below 58^10; 2^112 takes two groups.
+static_assert(wordPowers[1].Size == 1 && wordPowers[1].Value[0] == std::uint64_t{1} << 56);
+static_assert(wordPowers[2].Size == 2 &&
+              Wide{wordPowers[2].Value[1]} * wordBase + wordPowers[2].Value[0] == Wide{1} << 112);
 static_assert(wordPowers.back().Size == wordPowerGroups, "the table is no larger than needed");
 
-// Appends the digits of the number in the NWords `words`, the last not
-// zero. The sizes are constants, so the loops unroll into straight code and
-// the columns stay in registers.
+// Appends the digits of the number in the NWords `words` of seven bytes,
+// the last not zero. The sizes are constants, so the loops unroll into
+// straight code and the columns stay in registers.
 template <std::size_t NWords>
 void encodeShort(const std::uint64_t* words, std::string& out) {
   constexpr std::size_t ncolumns = wordPowers[NWords - 1].Size;
-  // Column j collects the products that fall into group j: each below
-  // 2^64 * 58^10, and at most smallWords of them, so the sum fits in 128
-  // bits.
-  static_assert(Wide{smallWords} * wordBase < (Wide{1} << 64));
+  // Column j collects the products that fall into group j, each below
+  // 2^56 * 58^10: the high word of their sum is below 58^10, as one
+  // division by it needs, and its quotient below NWords * 2^56.
+  static_assert(Wide{shortWords} << shortWordBits <= (Wide{1} << 64));
   std::array<Wide, ncolumns> columns{};
-#pragma GCC unroll 16
+#pragma GCC unroll 19
   for (std::size_t k = 0; k < NWords; ++k) {
     for (std::size_t j = 0; j < wordPowers[k].Size; ++j) {
       columns[j] += Wide{words[k]} * wordPowers[k].Value[j];
     }
   }
-  // Each column as three groups, every column on its own: hi * 2^64 + lo
-  // with hi < smallWords * 58^10, so the first quotient is below
-  // smallWords * 2^64 and the second division's high word below 58^10.
-  // Column j's groups go to places j, j + 1 and j + 2, where they add up
-  // to less than 3 * 58^10.
-  std::array<std::uint64_t, ncolumns + 2> groups{};
-#pragma GCC unroll 17
+  // Column j's remainder stays in place j, its quotient goes to place
+  // j + 1. With a carry of at most maxCarry, the sum in a place fits in a
+  // word and carries at most maxCarry again.
+  constexpr std::uint64_t maxCarry = 5;
+  constexpr Wide maxSum = Wide{wordBase} + (Wide{shortWords} << shortWordBits) + maxCarry;
+  static_assert(maxSum < (Wide{1} << 64) && maxSum / wordBase <= maxCarry);
+  std::array<std::uint64_t, ncolumns + 1> groups{};
+#pragma GCC unroll 18
   for (std::size_t j = 0; j < ncolumns; ++j) {
-    const auto high = static_cast<std::uint64_t>(columns[j] >> 64);
-    const QuotRem low = divideByWordBase(high % wordBase, static_cast<std::uint64_t>(columns[j]));
-    const QuotRem rest = divideByWordBase(high / wordBase, low.Quot);
-    groups[j] += low.Rem;
-    groups[j + 1] += rest.Rem;
-    groups[j + 2] += rest.Quot;
+    const QuotRem qr = divideByWordBase(static_cast<std::uint64_t>(columns[j] >> 64),
+                                        static_cast<std::uint64_t>(columns[j]));
+    groups[j] += qr.Rem;
+    groups[j + 1] += qr.Quot;
   }
-  // So each carry is at most 3: one short pass.
-  static_assert(3 * wordBase + 3 < UINT64_MAX);
   std::uint64_t carry = 0;
 #pragma GCC unroll 19
   for (std::uint64_t& group : groups) {
@@ -772,12 +797,12 @@ void encodeShort(const std::uint64_t* words, std::string& out) {
   appendGroups(out, std::span(groups).first(ngroups));
 }
 
-// encodeShort for each number of words up to smallWords.
+// encodeShort for each number of words up to shortWords.
 using ShortEncoder = void (*)(const std::uint64_t*, std::string&);
 constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
   return std::array<ShortEncoder, sizeof...(N)>{&encodeShort<N + 1>...};
 }
-(std::make_index_sequence<smallWords>{});
+(std::make_index_sequence<shortWords>{});
 
 // The same for any number of words: divisions by 58^10 of all words for
 // each ten digits, quadratic in the length, with `groups` room for them.
@@ -851,8 +876,8 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
   const auto number = data.subspan(zeros);
   if (number.empty()) return;
   if (number.size() <= smallBytes) {
-    std::array<std::uint64_t, smallWords> words;  // set by loadWords
-    shortEncoders[loadWords(number, words.data()) - 1](words.data(), out);
+    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
+    shortEncoders[loadShortWords(number, words.data()) - 1](words.data(), out);
   } else {
     // Room for the words, and for the groups of ten digits: log58(256) <
     // 1.38 digits a byte.
