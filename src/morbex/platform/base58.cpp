@@ -237,11 +237,20 @@ constexpr std::array<std::size_t, groupPowerWords> makeFirstGroupOfWord() {
 constexpr auto firstGroupOfWord = makeFirstGroupOfWord();
 static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 
-// readDigits for NGroups groups of digits: the top group's value `top`,
-// then the other groups' ten digits each at `rest`. The sizes are
-// constants, so the loops unroll into straight code.
+// What readDigits read: the number of words, and whether every byte was
+// a digit (the words are of no use where one was not).
+struct DigitsRead {
+  std::size_t Words;
+  bool Valid;
+};
+
+// readDigits for NGroups groups of digits: the top group's value `top`
+// (with `seen` from its digits), then the other groups' ten digits each at
+// `rest`. The sizes are constants, so the loops unroll into straight code;
+// `seen` is a local, which the compiler keeps in a register (a reference
+// could alias the text, and would be stored after every byte).
 template <std::size_t NGroups>
-std::size_t readGroups(std::uint64_t top, const char* rest, Limb* words, std::uint8_t& seen) {
+DigitsRead readGroups(std::uint64_t top, std::uint8_t seen, const char* rest, Limb* words) {
   // The groups' values by place, least significant first.
   std::array<std::uint64_t, NGroups> values;
   values[NGroups - 1] = top;
@@ -268,22 +277,15 @@ std::size_t readGroups(std::uint64_t top, const char* rest, Limb* words, std::ui
   words[ncolumns] = static_cast<std::uint64_t>(carry);
   std::size_t nwords = ncolumns + 1;
   while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-  return nwords;
+  return {nwords, !sawInvalid(seen)};
 }
 
 // readGroups for each number of groups up to smallGroups.
-using GroupReader = std::size_t (*)(std::uint64_t, const char*, Limb*, std::uint8_t&);
+using GroupReader = DigitsRead (*)(std::uint64_t, std::uint8_t, const char*, Limb*);
 constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
   return std::array<GroupReader, sizeof...(N)>{&readGroups<N + 1>...};
 }
 (std::make_index_sequence<smallGroups>{});
-
-// What readDigits read: the number of words, and whether every byte was
-// a digit (the words are of no use where one was not).
-struct DigitsRead {
-  std::size_t Words;
-  bool Valid;
-};
 
 // The value of `digits` (at most smallDigits bytes) into `words`, least
 // significant first, which has room for limbsForDigits(digits.size())
@@ -302,8 +304,7 @@ DigitsRead readDigits(std::string_view digits, Limb* words) {
   } else {
     for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitValue(digits[i], seen);
   }
-  const std::size_t n = groupReaders[ngroups - 1](top, digits.data() + odd, words, seen);
-  return {n, !sawInvalid(seen)};
+  return groupReaders[ngroups - 1](top, seen, digits.data() + odd, words);
 }
 
 // Long numbers. GMP's own conversions and products of long operands take
