@@ -79,7 +79,8 @@ constexpr auto fiveDigitsInverse =
 static_assert(Wide{fiveDigits - 1} * (Wide{fiveDigitsInverse} * fiveDigits - (Wide{1} << 64)) <
               (Wide{1} << 64));
 void writeFiveDigits(char* out, std::uint32_t value) {
-  Wide f = Wide{value * fiveDigitsInverse} * 58;
+  const std::uint64_t fraction = std::uint64_t{value} * fiveDigitsInverse;  // below 2^64
+  Wide f = Wide{fraction} * 58;
   out[0] = Base58Alphabet[static_cast<std::size_t>(f >> 64)];
   f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
   std::memcpy(out + 1, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
@@ -100,7 +101,7 @@ constexpr bool sawInvalid(std::uint8_t seen) { return (seen & 0x80U) != 0; }
 
 // The value of ten digits read most significant first: pairs of digits
 // side by side, then the pairs, four multiplications deep.
-std::uint64_t readTenDigits(const char* digits, std::uint8_t& seen) {
+std::uint64_t readTenDigits(std::string_view digits, std::uint8_t& seen) {
   std::array<std::uint64_t, digitsPerWord / 2> pairs{};
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     pairs[k] = digitValue(digits[2 * k], seen) * 58 + digitValue(digits[2 * k + 1], seen);
@@ -255,7 +256,7 @@ DigitsRead readGroups(std::uint64_t top, std::uint8_t seen, const char* rest, Li
   std::array<std::uint64_t, NGroups> values;
   values[NGroups - 1] = top;
   for (std::size_t i = 0; i + 1 < NGroups; ++i) {
-    values[i] = readTenDigits(rest + digitsPerWord * (NGroups - 2 - i), seen);
+    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord}, seen);
   }
   // Word k of the value is the sum of the groups' products that fall into
   // it, plus the carry out of word k - 1. Each product is below
@@ -300,7 +301,7 @@ DigitsRead readDigits(std::string_view digits, Limb* words) {
   std::uint8_t seen = 0;
   std::uint64_t top = 0;
   if (odd == digitsPerWord) {
-    top = readTenDigits(digits.data(), seen);
+    top = readTenDigits(digits.substr(0, digitsPerWord), seen);
   } else {
     for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitValue(digits[i], seen);
   }
