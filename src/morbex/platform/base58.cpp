@@ -290,8 +290,9 @@ constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
 (std::make_index_sequence<smallGroups>{});
 
 // The value of `digits` (at most smallDigits bytes) into `words`, least
-// significant first, which has room for smallGroups words. Gives how many words it takes, the last
-// not zero (none for the value 0), and whether all bytes were in the alphabet.
+// significant first, which has room for smallGroups words. Gives how many
+// words it takes, the last not zero (none for the value 0), and whether
+// all bytes were in the alphabet.
 DigitsRead readDigits(std::string_view digits, Limb* words) {
   if (digits.empty()) return {0, true};
   // The first group takes the odd digits, so that every later one takes
@@ -325,8 +326,9 @@ std::size_t readBlock(std::string_view digits, Limb* words) {
     if (count == digitsPerWord) {
       carry = readTenDigits(digits.substr(pos, digitsPerWord), seen);
     } else {
-      for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t i = 0; i < count; ++i) {
         carry = carry * 58 + digitValue(digits[pos + i], seen);
+      }
     }
     // words = words * 58^count + the step's value.
     const std::uint64_t multiplier = powersOf58[count];
@@ -698,7 +700,7 @@ std::size_t loadWords(std::span<const std::uint8_t> bytes, std::uint64_t* words)
 }
 
 // The ten digits of `value` (below 58^10) at `out`: two halves of five
-// digits in 32-bit arithmetic, side by side.
+// digits, side by side.
 void writeTenDigits(char* out, std::uint64_t value) {
   writeFiveDigits(out, static_cast<std::uint32_t>(value / halfWordBase));
   writeFiveDigits(out + digitsPerWord / 2, static_cast<std::uint32_t>(value % halfWordBase));
@@ -733,7 +735,7 @@ void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
 
 // Byte strings of up to smallBytes bytes are taken in words of seven bytes:
 // a product of such a word and a number below 58^10, and the sum of up to
-// 255 of them, stays below 58^10 * 2^64, so that each column below takes
+// 256 of them, stays below 58^10 * 2^64, so that each column below takes
 // one division by 58^10 with a quotient of one word.
 constexpr std::size_t shortWordBytes = 7;
 constexpr std::size_t shortWordBits = 8 * shortWordBytes;
