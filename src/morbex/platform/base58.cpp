@@ -89,6 +89,11 @@ void writeFiveDigits(char* out, std::uint32_t value) {
   std::memcpy(out + 3, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
 }
 
+// The digit value of byte `c`, of the alphabet.
+std::uint64_t digitOf(char c) {
+  return static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(c)]);
+}
+
 // The digit value of byte `c`, its table entry folded into `seen`: a byte
 // outside the alphabet sets the sign bit, which no digit value has, and its
 // value is then of no use. The short decoders check the text this way as
@@ -100,12 +105,14 @@ std::uint64_t digitValue(char c, std::uint8_t& seen) {
 }
 constexpr bool sawInvalid(std::uint8_t seen) { return (seen & 0x80U) != 0; }
 
-// The value of ten digits read most significant first: pairs of digits
-// side by side, then the pairs, four multiplications deep.
-std::uint64_t readTenDigits(std::string_view digits, std::uint8_t& seen) {
+// The value of ten digits read most significant first, each byte's value
+// given by `digit`: pairs of digits side by side, then the pairs, four
+// multiplications deep.
+template <typename Digit>
+std::uint64_t readTenDigits(std::string_view digits, Digit digit) {
   std::array<std::uint64_t, digitsPerWord / 2> pairs{};
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    pairs[k] = digitValue(digits[2 * k], seen) * 58 + digitValue(digits[2 * k + 1], seen);
+    pairs[k] = digit(digits[2 * k]) * 58 + digit(digits[2 * k + 1]);
   }
   return std::accumulate(
       pairs.begin(), pairs.end(), std::uint64_t{0},
@@ -253,11 +260,12 @@ struct DigitsRead {
 // could alias the text, and would be stored after every byte).
 template <std::size_t NGroups>
 DigitsRead readGroups(std::uint64_t top, std::uint8_t seen, const char* rest, Limb* words) {
+  const auto check = [&seen](char c) { return digitValue(c, seen); };
   // The groups' values by place, least significant first.
   std::array<std::uint64_t, NGroups> values;
   values[NGroups - 1] = top;
   for (std::size_t i = 0; i + 1 < NGroups; ++i) {
-    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord}, seen);
+    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord}, check);
   }
   // Word k of the value is the sum of the groups' products that fall into
   // it, plus the carry out of word k - 1. Each product is below
@@ -302,7 +310,8 @@ DigitsRead readDigits(std::string_view digits, Limb* words) {
   std::uint8_t seen = 0;
   std::uint64_t top = 0;
   if (odd == digitsPerWord) {
-    top = readTenDigits(digits.substr(0, digitsPerWord), seen);
+    top = readTenDigits(digits.substr(0, digitsPerWord),
+                        [&seen](char c) { return digitValue(c, seen); });
   } else {
     for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitValue(digits[i], seen);
   }
@@ -310,24 +319,24 @@ DigitsRead readDigits(std::string_view digits, Limb* words) {
 }
 
 // A block of a long text (at most smallDigits digits, all of the
-// alphabet) into `words` as readDigits does, by Horner's rule ten digits a
+// alphabet: the whole text was checked first) into `words` as readDigits
+// does, by Horner's rule ten digits a
 // step. The time of a long text lies in its products; the blocks keep this
 // reader so that the balance between blocks and products, which the
 // benchmarks of long texts compare across lengths, stays as it was.
 std::size_t readBlock(std::string_view digits, Limb* words) {
   // Each step of ten digits adds less than 64 bits: at most one word.
   std::size_t nwords = 0;
-  std::uint8_t seen = 0;  // the text was checked before
   // The first step takes the odd digits, so that every later one takes ten.
   std::size_t count = digits.size() % digitsPerWord;
   if (count == 0) count = digitsPerWord;
   for (std::size_t pos = 0; pos < digits.size(); pos += count, count = digitsPerWord) {
     std::uint64_t carry = 0;
     if (count == digitsPerWord) {
-      carry = readTenDigits(digits.substr(pos, digitsPerWord), seen);
+      carry = readTenDigits({digits.data() + pos, digitsPerWord}, digitOf);
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        carry = carry * 58 + digitValue(digits[pos + i], seen);
+        carry = carry * 58 + digitOf(digits[pos + i]);
       }
     }
     // words = words * 58^count + the step's value.
