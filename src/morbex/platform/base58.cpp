@@ -849,23 +849,40 @@ constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
 }
 (std::make_index_sequence<shortWords>{});
 
-// The same for any number of words: divisions by 58^10 of all words for
-// each ten digits, quadratic in the length, with `groups` room for them.
-// Only address payloads are encoded, so long byte strings need no faster
-// way.
-void encodeLong(std::uint64_t* words, std::size_t nwords, std::uint64_t* groups, std::string& out) {
-  std::size_t ngroups = 0;
-  while (nwords > 0) {
-    std::uint64_t rem = 0;
-    for (std::size_t i = nwords; i-- > 0;) {
-      const QuotRem qr = divideByWordBase(rem, words[i]);
-      words[i] = qr.Quot;
-      rem = qr.Rem;
+// The same for any number of words, `bytes` long: divisions by 58^10 of
+// all words for each ten digits, quadratic in the length. Only address
+// payloads are encoded, so long byte strings need no faster way. Each
+// step's digits are written as it ends, where they overlap the next step's
+// divisions.
+void encodeLong(std::uint64_t* words, std::size_t nwords, std::size_t bytes, std::string& out) {
+  // Room for whole steps of ten digits (log58(256) < 1.38 digits a byte),
+  // filled from the end: each division of the words by 58^10 gives the next
+  // ten digits, least significant first.
+  const std::size_t steps = (bytes * 138 / 100 + 1 + digitsPerWord - 1) / digitsPerWord;
+  // The room is written before it is read, so it is not cleared first.
+  const std::size_t at = out.size();
+  const std::size_t room = at + steps * digitsPerWord;
+  out.resize_and_overwrite(room, [&](char* data, std::size_t /*room*/) {
+    char* const end = data + room;
+    char* next = end;
+    while (nwords > 0) {
+      std::uint64_t rem = 0;
+      for (std::size_t i = nwords; i-- > 0;) {
+        const QuotRem qr = divideByWordBase(rem, words[i]);
+        words[i] = qr.Quot;
+        rem = qr.Rem;
+      }
+      while (nwords > 0 && words[nwords - 1] == 0) --nwords;
+      next -= digitsPerWord;
+      writeTenDigits(next, rem);
     }
-    while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-    groups[ngroups++] = rem;
-  }
-  appendGroups(out, std::span(groups, ngroups));
+    // The last step's leading zero digits go; the number is not zero.
+    const char* first = next;
+    while (*first == Base58Alphabet[0]) ++first;
+    const auto ndigits = static_cast<std::size_t>(end - first);
+    std::memmove(data + at, first, ndigits);
+    return at + ndigits;
+  });
 }
 
 bool allDigits(std::string_view text) noexcept {
@@ -924,12 +941,8 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
     std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
     shortEncoders[loadShortWords(number, words.data()) - 1](words.data(), out);
   } else {
-    // Room for the words, and for the groups of ten digits: log58(256) <
-    // 1.38 digits a byte.
-    const std::size_t nwords = (number.size() + 7) / 8;
-    const std::size_t ngroups = (number.size() * 138 / 100 + digitsPerWord) / digitsPerWord;
-    const auto limbs = newLimbs(nwords + ngroups);
-    encodeLong(limbs.get(), loadWords(number, limbs.get()), limbs.get() + nwords, out);
+    const auto words = newLimbs((number.size() + 7) / 8);
+    encodeLong(words.get(), loadWords(number, words.get()), number.size(), out);
   }
 }
 
