@@ -133,10 +133,12 @@ void DoubleSha256Pair(benchmark::State& state) {
   }
 }
 
-// Base58 alone, both ways, on the 25 raw bytes of a legacy address.
-void Base58Encode(benchmark::State& state) {
+// Base58 alone, both ways, on `size` random bytes after a version byte
+// that is not zero: the 25 raw bytes of a legacy address, or 65 for a
+// 64-byte payload, the largest the short conversions are built for.
+void Base58Encode(benchmark::State& state, std::size_t size) {
   Generator gen(generatorStart);
-  std::vector<std::uint8_t> raw = randomBytes(gen, 25);
+  std::vector<std::uint8_t> raw = randomBytes(gen, size);
   raw[0] = 5;
   for (auto _ : state) {
     auto text = platform::EncodeBase58(raw);
@@ -144,9 +146,9 @@ void Base58Encode(benchmark::State& state) {
   }
 }
 
-void Base58Decode(benchmark::State& state) {
+void Base58Decode(benchmark::State& state, std::size_t size) {
   Generator gen(generatorStart);
-  std::vector<std::uint8_t> raw = randomBytes(gen, 25);
+  std::vector<std::uint8_t> raw = randomBytes(gen, size);
   raw[0] = 5;
   const std::string text = platform::EncodeBase58(raw);
   for (auto _ : state) {
@@ -260,8 +262,10 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("LegacyEncode", LegacyEncode);
   benchmark::RegisterBenchmark("DoubleSha256_21", DoubleSha256);
   benchmark::RegisterBenchmark("DoubleSha256Pair_21", DoubleSha256Pair);
-  benchmark::RegisterBenchmark("Base58Encode_25", Base58Encode);
-  benchmark::RegisterBenchmark("Base58Decode_25", Base58Decode);
+  benchmark::RegisterBenchmark("Base58Encode_25", Base58Encode, 25);
+  benchmark::RegisterBenchmark("Base58Decode_25", Base58Decode, 25);
+  benchmark::RegisterBenchmark("Base58Encode_65", Base58Encode, 65);
+  benchmark::RegisterBenchmark("Base58Decode_65", Base58Decode, 65);
   benchmark::RegisterBenchmark("LegacyDecodeLong", LegacyDecodeLong)
       ->Arg(16384)
       ->Arg(32768)

@@ -439,6 +439,118 @@ TEST(Base58, DecodeIntoAgreesWithDecode) {
   }
 }
 
+// Numbers of address size and a little beyond are converted by sums of
+// products with tables of powers, one straight-line form for each count of
+// words or digit groups: thousands of random byte strings of every length
+// to 130 bytes, with up to four leading zero bytes, both ways (through
+// both decoders where the text is short enough), against the oracle.
+TEST(Base58, RandomBytesAgreeWithReference) {
+  std::mt19937 engine(58);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t length = engine() % 131;
+    Bytes bytes(length);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(engine());
+    std::fill_n(bytes.begin(), std::min<std::size_t>(length, engine() % 5), 0);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << length << " bytes");
+    const std::string want = referenceBase58(bytes);
+    ASSERT_EQ(EncodeBase58(bytes), want);
+    if (want.empty()) continue;
+    const auto decoded = DecodeBase58(want);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    ASSERT_EQ(*decoded, bytes);
+    if (want.size() > InlineBase58Digits) continue;
+    std::array<std::uint8_t, InlineBase58Digits> out;
+    const auto size = DecodeBase58Into(out, want);
+    ASSERT_TRUE(size.has_value());
+    ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*size)), bytes);
+  }
+}
+
+// Numbers whose digits are known without the oracle, where carries run
+// through every place: 58^k - 1 ("z" k times), 58^k ("2" and k "1"s) and
+// 58^k + 1, for every k up to 180 digits; every single byte; and n bytes
+// of FF for every n up to 130.
+TEST(Base58, EdgeNumbersBothWays) {
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  Bytes power{1};  // 58^k, big-endian
+  for (std::size_t k = 1; k <= 180; ++k) {
+    unsigned carry = 0;
+    for (auto it = power.rbegin(); it != power.rend(); ++it) {
+      const unsigned cur = *it * 58U + carry;
+      *it = static_cast<std::uint8_t>(cur);
+      carry = cur >> 8;
+    }
+    if (carry != 0) power.insert(power.begin(), static_cast<std::uint8_t>(carry));
+    Bytes less = power;  // 58^k - 1: no borrow past the top, which is not zero
+    for (auto it = less.rbegin(); (*it)-- == 0; ++it) {
+    }
+    if (less.front() == 0) less.erase(less.begin());
+    Bytes more = power;  // 58^k + 1: its lowest byte is even
+    ++more.back();
+    const std::string name = "58^" + std::to_string(k);
+    std::string powerText(k + 1, '1');
+    powerText.front() = '2';
+    std::string moreText = powerText;
+    moreText.back() = '2';
+    cases.push_back({name + " - 1", less, std::string(k, 'z')});
+    cases.push_back({name, power, powerText});
+    cases.push_back({name + " + 1", more, moreText});
+  }
+  for (int b = 0; b < 256; ++b) {
+    const Bytes one{static_cast<std::uint8_t>(b)};
+    cases.push_back({"byte " + std::to_string(b), one, referenceBase58(one)});
+  }
+  for (std::size_t n = 1; n <= 130; ++n) {
+    const Bytes ff(n, 0xFF);
+    cases.push_back({std::to_string(n) + " bytes FF", ff, referenceBase58(ff)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodeBase58(c.bytes), c.text);
+    const auto decoded = DecodeBase58(c.text);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    EXPECT_EQ(*decoded, c.bytes);
+  }
+}
+
+// Short texts are checked as they are read, digit group by digit group: a
+// byte outside the alphabet at any place of the first, odd group or of a
+// later one, is refused, and DecodeBase58To leaves its output as it was.
+TEST(Base58, RejectsAForeignByteAtEveryPlace) {
+  struct Foreign {
+    std::string_view name;
+    char byte;
+  };
+  const Foreign foreigns[] = {{"0", '0'},       {"l", 'l'},           {"space", ' '},
+                              {"byte 0", '\0'}, {"byte 128", '\x80'}, {"byte 255", '\xFF'}};
+  const std::size_t lengths[] = {1, 9, 10, 11, 34, 35, 100, 176, 177, 200};
+  std::mt19937 engine(17);
+  for (const Foreign& f : foreigns) {
+    for (const std::size_t length : lengths) {
+      std::string text(length, ' ');
+      for (char& c : text) c = Base58Alphabet[engine() % 58];
+      text[0] = 'z';  // no leading "1": every byte is part of the number
+      for (std::size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(testing::Message() << f.name << " at " << at << " of " << length);
+        std::string bad = text;
+        bad[at] = f.byte;
+        Bytes out{7, 7};
+        const auto got = DecodeBase58To(out, bad);
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error().Message, "invalid base58 character");
+        EXPECT_EQ(out, (Bytes{7, 7}));
+        std::array<std::uint8_t, InlineBase58Digits> into;
+        EXPECT_FALSE(DecodeBase58Into(into, bad).has_value());
+      }
+    }
+  }
+}
+
 // Long texts are read by halves, down to blocks of digits, with products
 // that split again above a few dozen words: lengths on either side of where
 // the halves change (multiples of 160 digits doubled) and texts whose

@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 namespace morbex::platform {
 
@@ -31,10 +32,11 @@ static_assert(base58Reverse['0'] == -1 && base58Reverse['O'] == -1 && base58Reve
               base58Reverse['l'] == -1);
 
 // Texts and byte strings up to these sizes, addresses among them, are
-// converted with 64-bit words on the stack: quadratic, but without calls or
+// converted on the stack as sums of products with tables of powers, in
+// straight-line code for each size: quadratic, but without calls or
 // allocations it is the fastest way at these sizes. Longer texts are read
-// by halves (decodeLarge); longer byte strings take the same way as short
-// ones on the heap.
+// by halves (decodeLarge); longer byte strings are divided by 58^10 one
+// word at a time, on the heap (encodeLong).
 constexpr std::size_t smallDigits = InlineBase58Digits;
 constexpr std::size_t smallBytes = 128;
 
@@ -66,24 +68,51 @@ constexpr auto digitPairs = makeDigitPairs();
 static_assert(digitPairs[0][0] == '1' && digitPairs[59][0] == '2' && digitPairs[59][1] == '2' &&
               digitPairs[pairBase - 1][1] == 'z');
 
-// Writes the five digits of `value` (below 58^5) at `out`: the divisions
-// come two deep instead of five.
+// Writes the five digits of `value` (below 58^5) at `out` by multiplying
+// instead of dividing: f = value * ceil(2^64 / 58^5) is value / 58^5 as a
+// 64-bit fraction, a little too large, and each product of the fraction
+// by 58 or 58^2 carries the next digit or pair of digits out of it. The
+// excess, value * (ceil(2^64 / 58^5) * 58^5 - 2^64) / 2^64 in units of the
+// last digit, stays below one, so every digit is exact.
+constexpr std::uint64_t fiveDigits = powersOf58[5];
+constexpr auto fiveDigitsInverse =
+    static_cast<std::uint64_t>(((Wide{1} << 64) + fiveDigits - 1) / fiveDigits);
+static_assert(Wide{fiveDigits - 1} * (Wide{fiveDigitsInverse} * fiveDigits - (Wide{1} << 64)) <
+              (Wide{1} << 64));
 void writeFiveDigits(char* out, std::uint32_t value) {
-  const std::uint32_t high = value / pairBase;  // three digits
-  const std::uint32_t low = value % pairBase;   // two digits
-  out[0] = Base58Alphabet[high / pairBase];
-  std::memcpy(out + 1, digitPairs[high % pairBase].data(), 2);
-  std::memcpy(out + 3, digitPairs[low].data(), 2);
+  const std::uint64_t fraction = std::uint64_t{value} * fiveDigitsInverse;  // below 2^64
+  Wide f = Wide{fraction} * 58;
+  out[0] = Base58Alphabet[static_cast<std::size_t>(f >> 64)];
+  f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
+  std::memcpy(out + 1, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
+  f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
+  std::memcpy(out + 3, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
 }
 
-// The value of ten digits (values 0 to 57) read most significant first:
-// pairs of digits side by side, then the pairs, four multiplications deep.
-std::uint64_t readTenDigits(const char* digits) {
+// The digit value of byte `c`, of the alphabet.
+std::uint64_t digitOf(char c) {
+  return static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(c)]);
+}
+
+// The digit value of byte `c`, its table entry folded into `seen`: a byte
+// outside the alphabet sets the sign bit, which no digit value has, and its
+// value is then of no use. The short decoders check the text this way as
+// they read it, instead of in a pass of its own.
+std::uint64_t digitValue(char c, std::uint8_t& seen) {
+  const std::int8_t value = base58Reverse[static_cast<unsigned char>(c)];
+  seen |= static_cast<std::uint8_t>(value);
+  return static_cast<std::uint64_t>(value);
+}
+constexpr bool sawInvalid(std::uint8_t seen) { return (seen & 0x80U) != 0; }
+
+// The value of ten digits read most significant first, each byte's value
+// given by `digit`: pairs of digits side by side, then the pairs, four
+// multiplications deep.
+template <typename Digit>
+std::uint64_t readTenDigits(std::string_view digits, Digit digit) {
   std::array<std::uint64_t, digitsPerWord / 2> pairs{};
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    pairs[k] =
-        static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k])]) * 58 +
-        static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(digits[2 * k + 1])]);
+    pairs[k] = digit(digits[2 * k]) * 58 + digit(digits[2 * k + 1]);
   }
   return std::accumulate(
       pairs.begin(), pairs.end(), std::uint64_t{0},
@@ -144,8 +173,6 @@ static_assert(GMP_NUMB_BITS == 64 && std::is_same_v<mp_limb_t, std::uint64_t>,
               "64-bit limbs without nails");
 using Limb = mp_limb_t;
 
-// Appends the big-endian bytes of the little-endian `words`, the last of
-// them not zero, without leading zero bytes.
 // The big-endian bytes of the little-endian `words`, the last of them not
 // zero, without leading zero bytes, written at `next`; gives their count.
 std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
@@ -154,8 +181,10 @@ std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(top)) / 8);
   for (std::size_t k = topBytes; k-- > 0;) *next++ = static_cast<std::uint8_t>(top >> (8 * k));
   for (std::size_t i = words.size() - 1; i-- > 0;) {
-    for (int shift = 56; shift >= 0; shift -= 8)
-      *next++ = static_cast<std::uint8_t>(words[i] >> shift);
+    const Limb word =
+        std::endian::native == std::endian::little ? std::byteswap(words[i]) : words[i];
+    std::memcpy(next, &word, sizeof word);
+    next += sizeof word;
   }
   return topBytes + 8 * (words.size() - 1);
 }
@@ -169,10 +198,133 @@ void appendWords(std::vector<std::uint8_t>& out, std::span<const Limb> words) {
   (void)writeWords(out.data() + at, words);
 }
 
-// The value of `digits` (bytes of the alphabet, at most smallDigits of
-// them) into `words`, least significant first. Returns how many words it
-// takes, the last not zero: none for the value 0.
-std::size_t readDigits(std::string_view digits, Limb* words) {
+// The groups of ten digits of a text of up to smallDigits digits.
+constexpr std::size_t smallGroups = (smallDigits + digitsPerWord - 1) / digitsPerWord;
+
+// A number in base 2^64 of at most MaxWords words, least significant first,
+// or in base 58^10 of at most MaxWords digits: the tables of powers below.
+template <std::size_t MaxWords>
+struct Words {
+  std::array<std::uint64_t, MaxWords> Value;
+  std::size_t Size;
+};
+
+// 58^(10 i) in 64-bit words for each group i of a short text: a text's
+// value is the sum of each group's value times its power, and those
+// products, unlike Horner's rule, do not wait for one another.
+constexpr std::size_t groupPowerWords = 16;  // 58^170 < 2^996
+constexpr std::array<Words<groupPowerWords>, smallGroups> makeGroupPowers() {
+  std::array<Words<groupPowerWords>, smallGroups> powers{};
+  powers[0] = {{1}, 1};
+  for (std::size_t i = 1; i < powers.size(); ++i) {
+    powers[i] = powers[i - 1];
+    Words<groupPowerWords>& p = powers[i];
+    std::uint64_t carry = 0;
+    for (std::size_t k = 0; k < p.Size; ++k) {
+      const Wide cur = Wide{p.Value[k]} * wordBase + carry;
+      p.Value[k] = static_cast<std::uint64_t>(cur);
+      carry = static_cast<std::uint64_t>(cur >> 64);
+    }
+    if (carry != 0) p.Value[p.Size++] = carry;
+  }
+  return powers;
+}
+constexpr auto groupPowers = makeGroupPowers();
+static_assert(groupPowers[1].Size == 1 && groupPowers[1].Value[0] == wordBase);
+static_assert(groupPowers[2].Size == 2 && ((Wide{groupPowers[2].Value[1]} << 64) |
+                                           groupPowers[2].Value[0]) == Wide{wordBase} * wordBase);
+static_assert(groupPowers.back().Size == groupPowerWords, "the table is no larger than needed");
+// The first power that reaches each word: words of lower places have no
+// products of the groups below it.
+constexpr std::array<std::size_t, groupPowerWords> makeFirstGroupOfWord() {
+  std::array<std::size_t, groupPowerWords> first{};
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    while (groupPowers[first[k]].Size <= k) ++first[k];
+  }
+  return first;
+}
+constexpr auto firstGroupOfWord = makeFirstGroupOfWord();
+static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
+
+// What readDigits read: the number of words, and whether every byte was
+// a digit (the words are of no use where one was not).
+struct DigitsRead {
+  std::size_t Words;
+  bool Valid;
+};
+
+// readDigits for NGroups groups of digits: the top group's value `top`
+// (with `seen` from its digits), then the other groups' ten digits each at
+// `rest`. The sizes are constants, so the loops unroll into straight code;
+// `seen` is a local, which the compiler keeps in a register (a reference
+// could alias the text, and would be stored after every byte).
+template <std::size_t NGroups>
+DigitsRead readGroups(std::uint64_t top, std::uint8_t seen, const char* rest, Limb* words) {
+  const auto check = [&seen](char c) { return digitValue(c, seen); };
+  // The groups' values by place, least significant first.
+  std::array<std::uint64_t, NGroups> values;
+  values[NGroups - 1] = top;
+  for (std::size_t i = 0; i + 1 < NGroups; ++i) {
+    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord}, check);
+  }
+  // Word k of the value is the sum of the groups' products that fall into
+  // it, plus the carry out of word k - 1. Each product is below
+  // 58^10 * 2^64 and there are at most smallGroups of them, so the sum and
+  // the carry fit in 128 bits.
+  static_assert(Wide{smallGroups} * wordBase + 1 < (Wide{1} << 64));
+  constexpr std::size_t ncolumns = groupPowers[NGroups - 1].Size;
+  Wide carry = 0;
+#pragma GCC unroll 16
+  for (std::size_t k = 0; k < ncolumns; ++k) {
+    for (std::size_t i = firstGroupOfWord[k]; i < NGroups; ++i) {
+      carry += Wide{values[i]} * groupPowers[i].Value[k];
+    }
+    words[k] = static_cast<std::uint64_t>(carry);
+    carry >>= 64;
+  }
+  // The value is below 58^10 times the top group's power: at most one word
+  // more than that power.
+  words[ncolumns] = static_cast<std::uint64_t>(carry);
+  std::size_t nwords = ncolumns + 1;
+  while (nwords > 0 && words[nwords - 1] == 0) --nwords;
+  return {nwords, !sawInvalid(seen)};
+}
+
+// readGroups for each number of groups up to smallGroups.
+using GroupReader = DigitsRead (*)(std::uint64_t, std::uint8_t, const char*, Limb*);
+constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
+  return std::array<GroupReader, sizeof...(N)>{&readGroups<N + 1>...};
+}
+(std::make_index_sequence<smallGroups>{});
+
+// The value of `digits` (at most smallDigits bytes) into `words`, least
+// significant first, which has room for smallGroups words. Gives how many
+// words it takes, the last not zero (none for the value 0), and whether
+// all bytes were in the alphabet.
+DigitsRead readDigits(std::string_view digits, Limb* words) {
+  if (digits.empty()) return {0, true};
+  // The first group takes the odd digits, so that every later one takes
+  // ten.
+  const std::size_t ngroups = (digits.size() + digitsPerWord - 1) / digitsPerWord;
+  const std::size_t odd = digits.size() - digitsPerWord * (ngroups - 1);
+  std::uint8_t seen = 0;
+  std::uint64_t top = 0;
+  if (odd == digitsPerWord) {
+    top = readTenDigits(digits.substr(0, digitsPerWord),
+                        [&seen](char c) { return digitValue(c, seen); });
+  } else {
+    for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitValue(digits[i], seen);
+  }
+  return groupReaders[ngroups - 1](top, seen, digits.data() + odd, words);
+}
+
+// A block of a long text (at most smallDigits digits, all of the
+// alphabet: the whole text was checked first) into `words` as readDigits
+// does, by Horner's rule ten digits a
+// step. The time of a long text lies in its products; the blocks keep this
+// reader so that the balance between blocks and products, which the
+// benchmarks of long texts compare across lengths, stays as it was.
+std::size_t readBlock(std::string_view digits, Limb* words) {
   // Each step of ten digits adds less than 64 bits: at most one word.
   std::size_t nwords = 0;
   // The first step takes the odd digits, so that every later one takes ten.
@@ -181,11 +333,10 @@ std::size_t readDigits(std::string_view digits, Limb* words) {
   for (std::size_t pos = 0; pos < digits.size(); pos += count, count = digitsPerWord) {
     std::uint64_t carry = 0;
     if (count == digitsPerWord) {
-      carry = readTenDigits(digits.data() + pos);
+      carry = readTenDigits({digits.data() + pos, digitsPerWord}, digitOf);
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        carry = carry * 58 + static_cast<std::uint64_t>(
-                                 base58Reverse[static_cast<unsigned char>(digits[pos + i])]);
+        carry = carry * 58 + digitOf(digits[pos + i]);
       }
     }
     // words = words * 58^count + the step's value.
@@ -487,7 +638,7 @@ void makePowers(std::vector<Power>& powers, Limb* tp) {
 // not zero. `powers` goes up to the largest power needed.
 std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power>& powers,
                        Limb* tp) {
-  if (digits.size() <= smallDigits) return readDigits(digits, r);
+  if (digits.size() <= smallDigits) return readBlock(digits, r);
   // The largest power of fewer digits than the text: then the high part has
   // no more digits than the low part.
   std::size_t j = 0;
@@ -519,12 +670,6 @@ std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power
 
 // NOLINTEND(misc-no-recursion)
 
-// `digits` (values 0 to 57, the first non-zero) as big-endian bytes.
-void decodeSmall(std::string_view digits, std::vector<std::uint8_t>& out) {
-  std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
-  appendWords(out, std::span(words).first(readDigits(digits, words.data())));
-}
-
 void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
   // The powers of blockDigits * 2^j digits below the text's length, and the
   // scratch space of the levels: each level holds one part of at most that
@@ -543,13 +688,10 @@ void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
   appendWords(out, std::span(limbs.get(), n));
 }
 
-// Appends the digits of big-endian `bytes`, the first non-zero, with the
-// number's words in `words`: divisions by 58^10 of all words for each ten
-// digits, quadratic in the length. Only address payloads are encoded, so
-// long byte strings need no faster way.
-void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std::string& out) {
-  // The number as little-endian words: whole words loaded eight bytes at a
-  // time from the end, the odd leading bytes making the top word.
+// The big-endian `bytes` as little-endian words at `words`: whole words
+// loaded eight bytes at a time from the end, the odd leading bytes making
+// the top word. Gives their count.
+std::size_t loadWords(std::span<const std::uint8_t> bytes, std::uint64_t* words) {
   const std::size_t whole = bytes.size() / 8;
   const std::size_t odd = bytes.size() % 8;
   for (std::size_t k = 0; k < whole; ++k) {
@@ -563,10 +705,160 @@ void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std
     for (std::size_t i = 0; i < odd; ++i) top = top << 8 | bytes[i];
     words[nwords++] = top;
   }
+  return nwords;
+}
+
+// The ten digits of `value` (below 58^10) at `out`: two halves of five
+// digits, side by side.
+void writeTenDigits(char* out, std::uint64_t value) {
+  writeFiveDigits(out, static_cast<std::uint32_t>(value / halfWordBase));
+  writeFiveDigits(out + digitsPerWord / 2, static_cast<std::uint32_t>(value % halfWordBase));
+}
+
+// Appends the number whose digits in base 58^10 are `groups`, least
+// significant first, the last not zero, without leading zero digits.
+void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
+  std::array<char, digitsPerWord> top;
+  writeTenDigits(top.data(), groups.back());
+  // The top group's leading zero digits go: it has one digit more for each
+  // power of 58 it reaches. Counted without branches, which would go either
+  // way on random numbers.
+  std::size_t topDigits = 1;
+  for (std::size_t i = 1; i < digitsPerWord; ++i) {
+    topDigits += static_cast<std::size_t>(groups.back() >= powersOf58[i]);
+  }
+  const std::size_t skip = digitsPerWord - topDigits;
+  const std::size_t at = out.size();
+  const std::size_t size = digitsPerWord - skip + digitsPerWord * (groups.size() - 1);
+  // Every byte of the room is written, so it is not cleared first.
+  out.resize_and_overwrite(at + size, [&](char* data, std::size_t /*room*/) {
+    char* next = data + at;
+    std::memcpy(next, top.data() + skip, digitsPerWord - skip);
+    next += digitsPerWord - skip;
+    for (std::size_t i = groups.size() - 1; i-- > 0; next += digitsPerWord) {
+      writeTenDigits(next, groups[i]);
+    }
+    return at + size;
+  });
+}
+
+// Byte strings of up to smallBytes bytes are taken in words of seven bytes:
+// a product of such a word and a number below 58^10, and the sum of up to
+// 256 of them, stays below 58^10 * 2^64, so that each column below takes
+// one division by 58^10 with a quotient of one word.
+constexpr std::size_t shortWordBytes = 7;
+constexpr std::size_t shortWordBits = 8 * shortWordBytes;
+constexpr std::size_t shortWords = (smallBytes + shortWordBytes - 1) / shortWordBytes;
+
+// The big-endian `bytes` (at most smallBytes of them) as little-endian
+// words of seven bytes at `words`; gives their count.
+std::size_t loadShortWords(std::span<const std::uint8_t> bytes, std::uint64_t* words) {
+  const std::size_t nwords = (bytes.size() + shortWordBytes - 1) / shortWordBytes;
+  // Each word below the top one is read eight bytes at a time, the byte
+  // before it included and masked off.
+  for (std::size_t k = 0; k + 1 < nwords; ++k) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + bytes.size() - shortWordBytes * (k + 1) - 1, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = std::byteswap(word);
+    words[k] = word & ((std::uint64_t{1} << shortWordBits) - 1);
+  }
+  std::uint64_t top = 0;
+  for (std::size_t i = 0; i < bytes.size() - shortWordBytes * (nwords - 1); ++i) {
+    top = top << 8 | bytes[i];
+  }
+  words[nwords - 1] = top;
+  return nwords;
+}
+
+// 2^(56 k) in base 58^10 for each word k: the number is the sum of each
+// word times its power, and those products, unlike a chain of divisions,
+// do not wait for one another.
+constexpr std::size_t wordPowerGroups = 18;  // 2^1008 < 58^180
+constexpr std::array<Words<wordPowerGroups>, shortWords> makeWordPowers() {
+  std::array<Words<wordPowerGroups>, shortWords> powers{};
+  powers[0] = {{1}, 1};
+  for (std::size_t k = 1; k < powers.size(); ++k) {
+    powers[k] = powers[k - 1];
+    Words<wordPowerGroups>& p = powers[k];
+    Wide carry = 0;
+    for (std::size_t j = 0; j < p.Size; ++j) {
+      const Wide cur = (Wide{p.Value[j]} << shortWordBits) + carry;
+      p.Value[j] = static_cast<std::uint64_t>(cur % wordBase);
+      carry = cur / wordBase;
+    }
+    for (; carry != 0; carry /= wordBase) {
+      p.Value[p.Size++] = static_cast<std::uint64_t>(carry % wordBase);
+    }
+  }
+  return powers;
+}
+constexpr auto wordPowers = makeWordPowers();
+// 2^56 is below 58^10; 2^112 takes two groups.
+static_assert(wordPowers[1].Size == 1 && wordPowers[1].Value[0] == std::uint64_t{1} << 56);
+static_assert(wordPowers[2].Size == 2 &&
+              Wide{wordPowers[2].Value[1]} * wordBase + wordPowers[2].Value[0] == Wide{1} << 112);
+static_assert(wordPowers.back().Size == wordPowerGroups, "the table is no larger than needed");
+
+// Appends the digits of the number in the NWords `words` of seven bytes,
+// the last not zero. The sizes are constants, so the loops unroll into
+// straight code and the columns stay in registers.
+template <std::size_t NWords>
+void encodeShort(const std::uint64_t* words, std::string& out) {
+  constexpr std::size_t ncolumns = wordPowers[NWords - 1].Size;
+  // Column j collects the products that fall into group j, each below
+  // 2^56 * 58^10: the high word of their sum is below 58^10, as one
+  // division by it needs, and its quotient below NWords * 2^56.
+  static_assert(Wide{shortWords} << shortWordBits <= (Wide{1} << 64));
+  std::array<Wide, ncolumns> columns{};
+#pragma GCC unroll 19
+  for (std::size_t k = 0; k < NWords; ++k) {
+    for (std::size_t j = 0; j < wordPowers[k].Size; ++j) {
+      columns[j] += Wide{words[k]} * wordPowers[k].Value[j];
+    }
+  }
+  // Column j's remainder stays in place j, its quotient goes to place
+  // j + 1. With a carry of at most maxCarry, the sum in a place fits in a
+  // word and carries at most maxCarry again.
+  constexpr std::uint64_t maxCarry = 5;
+  constexpr Wide maxSum = Wide{wordBase} + (Wide{shortWords} << shortWordBits) + maxCarry;
+  static_assert(maxSum < (Wide{1} << 64) && maxSum / wordBase <= maxCarry);
+  std::array<std::uint64_t, ncolumns + 1> groups{};
+#pragma GCC unroll 18
+  for (std::size_t j = 0; j < ncolumns; ++j) {
+    const QuotRem qr = divideByWordBase(static_cast<std::uint64_t>(columns[j] >> 64),
+                                        static_cast<std::uint64_t>(columns[j]));
+    groups[j] += qr.Rem;
+    groups[j + 1] += qr.Quot;
+  }
+  std::uint64_t carry = 0;
+#pragma GCC unroll 19
+  for (std::uint64_t& group : groups) {
+    const std::uint64_t sum = group + carry;
+    group = sum % wordBase;
+    carry = sum / wordBase;
+  }
+  std::size_t ngroups = groups.size();
+  while (groups[ngroups - 1] == 0) --ngroups;  // the number is not zero
+  appendGroups(out, std::span(groups).first(ngroups));
+}
+
+// encodeShort for each number of words up to shortWords.
+using ShortEncoder = void (*)(const std::uint64_t*, std::string&);
+constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
+  return std::array<ShortEncoder, sizeof...(N)>{&encodeShort<N + 1>...};
+}
+(std::make_index_sequence<shortWords>{});
+
+// The same for any number of words, `bytes` long: divisions by 58^10 of
+// all words for each ten digits, quadratic in the length. Only address
+// payloads are encoded, so long byte strings need no faster way. Each
+// step's digits are written as it ends, where they overlap the next step's
+// divisions.
+void encodeLong(std::uint64_t* words, std::size_t nwords, std::size_t bytes, std::string& out) {
   // Room for whole steps of ten digits (log58(256) < 1.38 digits a byte),
   // filled from the end: each division of the words by 58^10 gives the next
   // ten digits, least significant first.
-  const std::size_t steps = (bytes.size() * 138 / 100 + 1 + digitsPerWord - 1) / digitsPerWord;
+  const std::size_t steps = (bytes * 138 / 100 + 1 + digitsPerWord - 1) / digitsPerWord;
   // The room is written before it is read, so it is not cleared first.
   const std::size_t at = out.size();
   const std::size_t room = at + steps * digitsPerWord;
@@ -581,10 +873,8 @@ void encodeNumber(std::span<const std::uint8_t> bytes, std::uint64_t* words, std
         rem = qr.Rem;
       }
       while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-      // Two halves of five digits in 32-bit arithmetic, side by side.
       next -= digitsPerWord;
-      writeFiveDigits(next, static_cast<std::uint32_t>(rem / halfWordBase));
-      writeFiveDigits(next + digitsPerWord / 2, static_cast<std::uint32_t>(rem % halfWordBase));
+      writeTenDigits(next, rem);
     }
     // The last step's leading zero digits go; the number is not zero.
     const char* first = next;
@@ -604,31 +894,35 @@ bool allDigits(std::string_view text) noexcept {
 
 Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text) {
   if (text.empty()) return Fail(ErrorCode::EmptyBase58Input);
-  if (!allDigits(text)) return Fail(ErrorCode::InvalidBase58Character);
-
   // Each leading "1" (digit 0) stands for one leading zero byte; the number
   // itself starts at the first other digit.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   const std::string_view number = text.substr(zeros);
-  out.resize(out.size() + zeros, 0);
-  if (number.empty()) return {};
   if (number.size() <= smallDigits) {
-    decodeSmall(number, out);
-  } else {
-    decodeLarge(number, out);
+    // Read on the stack, with the check of the bytes, before `out` grows.
+    std::array<Limb, smallGroups> words;
+    const DigitsRead read = readDigits(number, words.data());
+    if (!read.Valid) return Fail(ErrorCode::InvalidBase58Character);
+    out.resize(out.size() + zeros, 0);
+    appendWords(out, std::span(words).first(read.Words));
+    return {};
   }
+  if (!allDigits(number)) return Fail(ErrorCode::InvalidBase58Character);
+  out.resize(out.size() + zeros, 0);
+  decodeLarge(number, out);
   return {};
 }
 
 std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
                                             std::string_view text) noexcept {
-  if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
+  if (text.empty() || text.size() > out.size()) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
+  std::array<Limb, smallGroups> words;
+  const DigitsRead read = readDigits(text.substr(zeros), words.data());
+  if (!read.Valid) return std::nullopt;
   std::fill_n(out.begin(), zeros, 0);
-  std::array<Limb, (smallDigits + digitsPerWord - 1) / digitsPerWord> words;
-  const std::size_t n = readDigits(text.substr(zeros), words.data());
-  return zeros + writeWords(out.data() + zeros, std::span(words).first(n));
+  return zeros + writeWords(out.data() + zeros, std::span(words).first(read.Words));
 }
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
@@ -644,11 +938,11 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
   const auto number = data.subspan(zeros);
   if (number.empty()) return;
   if (number.size() <= smallBytes) {
-    std::array<std::uint64_t, (smallBytes + 7) / 8> words;  // set by encodeNumber
-    encodeNumber(number, words.data(), out);
+    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
+    shortEncoders[loadShortWords(number, words.data()) - 1](words.data(), out);
   } else {
     const auto words = newLimbs((number.size() + 7) / 8);
-    encodeNumber(number, words.get(), out);
+    encodeLong(words.get(), loadWords(number, words.get()), number.size(), out);
   }
 }
 
