@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "morbex/baseconv/internal.hpp"
@@ -16,6 +17,11 @@ constexpr std::size_t checksumBytes = internal::checksumGroups * 5 / 8;
 
 static_assert(baseconv::internal::regroupedSize(1 + internal::maxPayloadSize + checksumBytes, 8, 5,
                                                 true) == internal::maxDataGroups);
+
+// A word read from memory, taken as big-endian.
+constexpr std::uint64_t bigEndian(std::uint64_t word) {
+  return std::endian::native == std::endian::big ? word : std::byteswap(word);
+}
 
 }  // namespace
 
@@ -38,14 +44,18 @@ Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload)
   constexpr std::size_t blockGroups = 8;
   static_assert(maxDataGroups % blockGroups == 0 &&
                 maxDataGroups / blockGroups * blockBytes >= 1 + maxPayloadSize + checksumBytes);
-  std::array<std::uint8_t, maxDataGroups / blockGroups * blockBytes> raw;
+  // Each block is read as eight bytes, whose last three the next block
+  // starts with: three more bytes of room end the last one.
+  std::array<std::uint8_t, maxDataGroups / blockGroups * blockBytes + 3> raw;
   raw[0] = static_cast<std::uint8_t>((version << 3) | *code);
   const std::size_t blocks = (packed.Size + blockGroups - 1) / blockGroups;
-  std::fill(std::ranges::copy(payload, raw.begin() + 1).out, raw.begin() + blocks * blockBytes, 0);
+  std::fill(std::ranges::copy(payload, raw.begin() + 1).out, raw.begin() + blocks * blockBytes + 3,
+            0);
   PolyMod data(0);
   for (std::size_t block = 0; block < blocks; ++block) {
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < blockBytes; ++k) bits = bits << 8 | raw[block * blockBytes + k];
+    std::uint64_t word = 0;
+    std::memcpy(&word, raw.data() + block * blockBytes, sizeof word);
+    const std::uint64_t bits = bigEndian(word) >> 24;
     const std::size_t group = block * blockGroups;
     baseconv::internal::blockToBase32Into(packed.Symbols.data() + group, bits);
     if (group + blockGroups <= packed.Size) {

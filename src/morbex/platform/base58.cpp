@@ -894,6 +894,8 @@ bool allDigits(std::string_view text) noexcept {
 
 Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text) {
   if (text.empty()) return Fail(ErrorCode::EmptyBase58Input);
+  // Not Base58 is told at the first foreign byte, as in DecodeBase58Into.
+  if (!allDigits(text)) return Fail(ErrorCode::InvalidBase58Character);
   // Each leading "1" (digit 0) stands for one leading zero byte; the number
   // itself starts at the first other digit.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
@@ -907,7 +909,6 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
     appendWords(out, std::span(words).first(read.Words));
     return {};
   }
-  if (!allDigits(number)) return Fail(ErrorCode::InvalidBase58Character);
   out.resize(out.size() + zeros, 0);
   decodeLarge(number, out);
   return {};
@@ -915,7 +916,10 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
 
 std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
                                             std::string_view text) noexcept {
-  if (text.empty() || text.size() > out.size()) return std::nullopt;
+  // A text that is not Base58 usually shows it within its first bytes (the
+  // colon after a CashAddr prefix): the scan stops there, where reading
+  // the digits would go on to the end before telling.
+  if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   std::array<Limb, smallGroups> words;
