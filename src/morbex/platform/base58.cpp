@@ -885,10 +885,27 @@ void encodeLong(std::uint64_t* words, std::size_t nwords, std::size_t bytes, std
   });
 }
 
-bool allDigits(std::string_view text) noexcept {
-  return std::ranges::none_of(
-      text, [](char c) { return base58Reverse[static_cast<unsigned char>(c)] < 0; });
+// Range tests rather than the table, and no early exit: the compiler
+// takes many bytes a step, so a whole address text costs a few
+// instructions.
+constexpr bool allDigits(std::string_view text) noexcept {
+  bool foreign = false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool digit = static_cast<unsigned char>(c - '1') < 9;
+    const bool upper = static_cast<unsigned char>(c - 'A') < 26 && c != 'I' && c != 'O';
+    const bool lower = static_cast<unsigned char>(c - 'a') < 26 && c != 'l';
+    foreign |= !(digit || upper || lower);
+  }
+  return !foreign;
 }
+static_assert([] {
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (allDigits(std::string_view(&c, 1)) != (base58Reverse[b] >= 0)) return false;
+  }
+  return true;
+}());
 
 }  // namespace
 
