@@ -1,9 +1,9 @@
 // The command's run over many addresses against the public functions, end
 // to end: the report cmd::Run writes equals what FormatReport gives for the
 // records of NewFromString and GetAllFormats, sorted and one per key (the
-// key set, the arena and the sort at scale), and its error lines are the
-// ones those functions' Errors give, in argument order, whatever the
-// number of threads that convert the slices and write the report.
+// sort, the merge of the sorted slices and the report's blocks at scale),
+// and its error lines are the ones those functions' Errors give, in
+// argument order, whatever the number of threads that sort and write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
