@@ -63,7 +63,7 @@ static_assert(symbolPairs[0][0] == 'q' && symbolPairs[0x3FF][1] == 'l' &&
 /// Writes at `out` the symbols of the eight values in the low 40 bits of
 /// `block`, most significant first.
 inline void blockToBase32Into(char* out, std::uint64_t block) {
-  for (int pair = 0; pair < 4; ++pair) {
+  for (std::size_t pair = 0; pair < 4; ++pair) {
     std::memcpy(out + 2 * pair, symbolPairs[(block >> (30 - 10 * pair)) & 0x3FF].data(), 2);
   }
 }

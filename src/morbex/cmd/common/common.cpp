@@ -32,7 +32,7 @@ struct Source {
   std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
   // The checksum of the other legacy form, of this version byte, hashed
   // beside the first one's.
-  std::optional<std::uint8_t> ChecksumVersion{};
+  std::optional<std::uint8_t> ChecksumVersion = std::nullopt;
   legacy::internal::Checksum Checksum{};
 };
 
