@@ -39,26 +39,14 @@ internal::Checksum checksumOf(const platform::Digest& digest) {
 
 std::array<internal::Checksum, 2> internal::checksums(std::array<std::uint8_t, 2> versions,
                                                       std::span<const std::uint8_t> payload) {
-  std::array<Checksum, 2> result;
-  if (payload.size() > stackPayload) {
-    // Longer than any address: one after the other.
-    for (std::size_t i = 0; i < versions.size(); ++i) {
-      withRaw(versions[i], payload, [&](std::span<const std::uint8_t> raw) {
-        result[i] = checksumOf(platform::DoubleSha256(raw.first(1 + payload.size())));
-      });
-    }
-    return result;
-  }
-  // The two messages differ only in their first byte.
-  std::array<std::array<std::uint8_t, 1 + stackPayload>, 2> messages;
-  for (std::size_t i = 0; i < versions.size(); ++i) {
-    messages[i][0] = versions[i];
-    std::ranges::copy(payload, messages[i].begin() + 1);
-  }
   const std::size_t size = 1 + payload.size();
-  const auto digests = platform::DoubleSha256Pair(std::span(messages[0]).first(size),
-                                                  std::span(messages[1]).first(size));
-  for (std::size_t i = 0; i < versions.size(); ++i) result[i] = checksumOf(digests[i]);
+  std::array<Checksum, 2> result;
+  withRaw(versions[0], payload, [&](std::span<const std::uint8_t> first) {
+    withRaw(versions[1], payload, [&](std::span<const std::uint8_t> second) {
+      const auto digests = platform::DoubleSha256Pair(first.first(size), second.first(size));
+      result = {checksumOf(digests[0]), checksumOf(digests[1])};
+    });
+  });
   return result;
 }
 

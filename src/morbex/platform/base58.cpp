@@ -94,25 +94,12 @@ std::uint64_t digitOf(char c) {
   return static_cast<std::uint64_t>(base58Reverse[static_cast<unsigned char>(c)]);
 }
 
-// The digit value of byte `c`, its table entry folded into `seen`: a byte
-// outside the alphabet sets the sign bit, which no digit value has, and its
-// value is then of no use. The short decoders check the text this way as
-// they read it, instead of in a pass of its own.
-std::uint64_t digitValue(char c, std::uint8_t& seen) {
-  const std::int8_t value = base58Reverse[static_cast<unsigned char>(c)];
-  seen |= static_cast<std::uint8_t>(value);
-  return static_cast<std::uint64_t>(value);
-}
-constexpr bool sawInvalid(std::uint8_t seen) { return (seen & 0x80U) != 0; }
-
-// The value of ten digits read most significant first, each byte's value
-// given by `digit`: pairs of digits side by side, then the pairs, four
-// multiplications deep.
-template <typename Digit>
-std::uint64_t readTenDigits(std::string_view digits, Digit digit) {
+// The value of ten digits read most significant first: pairs of digits
+// side by side, then the pairs, four multiplications deep.
+std::uint64_t readTenDigits(std::string_view digits) {
   std::array<std::uint64_t, digitsPerWord / 2> pairs{};
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    pairs[k] = digit(digits[2 * k]) * 58 + digit(digits[2 * k + 1]);
+    pairs[k] = digitOf(digits[2 * k]) * 58 + digitOf(digits[2 * k + 1]);
   }
   return std::accumulate(
       pairs.begin(), pairs.end(), std::uint64_t{0},
@@ -246,26 +233,16 @@ constexpr std::array<std::size_t, groupPowerWords> makeFirstGroupOfWord() {
 constexpr auto firstGroupOfWord = makeFirstGroupOfWord();
 static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 
-// What readDigits read: the number of words, and whether every byte was
-// a digit (the words are of no use where one was not).
-struct DigitsRead {
-  std::size_t Words;
-  bool Valid;
-};
-
-// readDigits for NGroups groups of digits: the top group's value `top`
-// (with `seen` from its digits), then the other groups' ten digits each at
-// `rest`. The sizes are constants, so the loops unroll into straight code;
-// `seen` is a local, which the compiler keeps in a register (a reference
-// could alias the text, and would be stored after every byte).
+// readDigits for NGroups groups of digits: the top group's value `top`,
+// then the other groups' ten digits each at `rest`. The sizes are
+// constants, so the loops unroll into straight code.
 template <std::size_t NGroups>
-DigitsRead readGroups(std::uint64_t top, std::uint8_t seen, const char* rest, Limb* words) {
-  const auto check = [&seen](char c) { return digitValue(c, seen); };
+std::size_t readGroups(std::uint64_t top, const char* rest, Limb* words) {
   // The groups' values by place, least significant first.
   std::array<std::uint64_t, NGroups> values;
   values[NGroups - 1] = top;
   for (std::size_t i = 0; i + 1 < NGroups; ++i) {
-    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord}, check);
+    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord});
   }
   // Word k of the value is the sum of the groups' products that fall into
   // it, plus the carry out of word k - 1. Each product is below
@@ -287,35 +264,33 @@ DigitsRead readGroups(std::uint64_t top, std::uint8_t seen, const char* rest, Li
   words[ncolumns] = static_cast<std::uint64_t>(carry);
   std::size_t nwords = ncolumns + 1;
   while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-  return {nwords, !sawInvalid(seen)};
+  return nwords;
 }
 
 // readGroups for each number of groups up to smallGroups.
-using GroupReader = DigitsRead (*)(std::uint64_t, std::uint8_t, const char*, Limb*);
+using GroupReader = std::size_t (*)(std::uint64_t, const char*, Limb*);
 constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
   return std::array<GroupReader, sizeof...(N)>{&readGroups<N + 1>...};
 }
 (std::make_index_sequence<smallGroups>{});
 
-// The value of `digits` (at most smallDigits bytes) into `words`, least
-// significant first, which has room for smallGroups words. Gives how many
-// words it takes, the last not zero (none for the value 0), and whether
-// all bytes were in the alphabet.
-DigitsRead readDigits(std::string_view digits, Limb* words) {
-  if (digits.empty()) return {0, true};
+// The value of `digits` (at most smallDigits bytes, all of the alphabet:
+// the text was checked first) into `words`, least significant first, which
+// has room for smallGroups words. Gives how many words it takes, the last
+// not zero (none for the value 0).
+std::size_t readDigits(std::string_view digits, Limb* words) {
+  if (digits.empty()) return 0;
   // The first group takes the odd digits, so that every later one takes
   // ten.
   const std::size_t ngroups = (digits.size() + digitsPerWord - 1) / digitsPerWord;
   const std::size_t odd = digits.size() - digitsPerWord * (ngroups - 1);
-  std::uint8_t seen = 0;
   std::uint64_t top = 0;
   if (odd == digitsPerWord) {
-    top = readTenDigits(digits.substr(0, digitsPerWord),
-                        [&seen](char c) { return digitValue(c, seen); });
+    top = readTenDigits(digits.substr(0, digitsPerWord));
   } else {
-    for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitValue(digits[i], seen);
+    for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitOf(digits[i]);
   }
-  return groupReaders[ngroups - 1](top, seen, digits.data() + odd, words);
+  return groupReaders[ngroups - 1](top, digits.data() + odd, words);
 }
 
 // A block of a long text (at most smallDigits digits, all of the
@@ -333,7 +308,7 @@ std::size_t readBlock(std::string_view digits, Limb* words) {
   for (std::size_t pos = 0; pos < digits.size(); pos += count, count = digitsPerWord) {
     std::uint64_t carry = 0;
     if (count == digitsPerWord) {
-      carry = readTenDigits({digits.data() + pos, digitsPerWord}, digitOf);
+      carry = readTenDigits({digits.data() + pos, digitsPerWord});
     } else {
       for (std::size_t i = 0; i < count; ++i) {
         carry = carry * 58 + digitOf(digits[pos + i]);
@@ -885,9 +860,11 @@ void encodeLong(std::uint64_t* words, std::size_t nwords, std::size_t bytes, std
   });
 }
 
-// Range tests rather than the table, and no early exit: the compiler
-// takes many bytes a step, so a whole address text costs a few
-// instructions.
+// Whether every byte of `text` is of the alphabet, checked before any
+// digit is read. Range tests rather than the table, and no early exit:
+// the compiler takes many bytes a step, so a whole address text costs a
+// few instructions, and a CashAddr text fails the legacy try at once
+// instead of after all its digits are read.
 constexpr bool allDigits(std::string_view text) noexcept {
   bool foreign = false;
   for (const char ch : text) {
@@ -911,19 +888,16 @@ static_assert([] {
 
 Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text) {
   if (text.empty()) return Fail(ErrorCode::EmptyBase58Input);
-  // Not Base58 is told at the first foreign byte, as in DecodeBase58Into.
   if (!allDigits(text)) return Fail(ErrorCode::InvalidBase58Character);
   // Each leading "1" (digit 0) stands for one leading zero byte; the number
   // itself starts at the first other digit.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   const std::string_view number = text.substr(zeros);
   if (number.size() <= smallDigits) {
-    // Read on the stack, with the check of the bytes, before `out` grows.
     std::array<Limb, smallGroups> words;
-    const DigitsRead read = readDigits(number, words.data());
-    if (!read.Valid) return Fail(ErrorCode::InvalidBase58Character);
+    const std::size_t nwords = readDigits(number, words.data());
     out.resize(out.size() + zeros, 0);
-    appendWords(out, std::span(words).first(read.Words));
+    appendWords(out, std::span(words).first(nwords));
     return {};
   }
   out.resize(out.size() + zeros, 0);
@@ -933,17 +907,13 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
 
 std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
                                             std::string_view text) noexcept {
-  // A text that is not Base58 usually shows it within its first bytes (the
-  // colon after a CashAddr prefix): the scan stops there, where reading
-  // the digits would go on to the end before telling.
   if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   std::array<Limb, smallGroups> words;
-  const DigitsRead read = readDigits(text.substr(zeros), words.data());
-  if (!read.Valid) return std::nullopt;
+  const std::size_t nwords = readDigits(text.substr(zeros), words.data());
   std::fill_n(out.begin(), zeros, 0);
-  return zeros + writeWords(out.data() + zeros, std::span(words).first(read.Words));
+  return zeros + writeWords(out.data() + zeros, std::span(words).first(nwords));
 }
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {

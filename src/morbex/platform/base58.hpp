@@ -26,7 +26,8 @@ static_assert(Base58Alphabet.size() == 58);
 /// appends to `out` its shortest big-endian bytes preceded by one zero byte
 /// per leading "1". Fails with "empty base58 input" for the empty text and
 /// with "invalid base58 character" for any byte outside the alphabet (white
-/// space and bytes of 128 or more included); `out` is then unchanged.
+/// space and bytes of 128 or more included), before any arithmetic; `out` is
+/// then unchanged.
 [[nodiscard]] Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view text);
 
 /// The longest text that DecodeBase58Into reads: every address text.

@@ -69,11 +69,11 @@ Result<void> formTo(std::string& out, Source& source) {
       return {};
     }
     const std::size_t at = out.size();
-    const auto other = address::internal::legacyVersion(source.Network, source.Type,
-                                                        otherLegacy(TextForm) == Form::Copay);
     if (source.ChecksumVersion == *version) {
       legacy::internal::encodeTo(out, *version, source.Payload, source.Checksum);
-    } else if (other && *other != *version && source.TextVersion != *other) {
+    } else if (const auto other = address::internal::legacyVersion(
+                   source.Network, source.Type, otherLegacy(TextForm) == Form::Copay);
+               other && *other != *version && source.TextVersion != *other) {
       // The other form is still to be written and needs a hash of its own:
       // the two are hashed side by side.
       const auto sums = legacy::internal::checksums({*version, *other}, source.Payload);
