@@ -28,7 +28,8 @@
 // keeps its best. Goals, on the medians: getAllFormatsMany at least 20
 // times as fast as libauth, getAllFormats at least 10 times, and the
 // package's batch at most 4 times the C batch's cost (WebAssembly has no
-// SHA extensions). Exits 1 when a goal fails.
+// SHA extensions). Exits 1 when a goal fails, 2 when the run cannot be
+// made (a library that disagrees, a missing program).
 import {
   binToHex,
   decodeBase58Address,
@@ -96,6 +97,10 @@ function hashText(hex) {
   return digits === '' ? '0x00' : `0x${digits}`;
 }
 
+function cashAddress(prefix, typeBits, payload) {
+  return encodeCashAddressNonStandard({ prefix, typeBits, payload }).address;
+}
+
 function libauthFormats(text) {
   let network;
   let type;
@@ -117,13 +122,8 @@ function libauthFormats(text) {
   }
   const [legacyByte, copayByte] = legacyBytes[type][network];
   return {
-    ecashaddr: encodeCashAddressNonStandard({ prefix: ecashPrefix[network], typeBits: type, payload })
-      .address,
-    bitcoincashaddr: encodeCashAddressNonStandard({
-      prefix: bitcoinCashPrefix[network],
-      typeBits: type,
-      payload,
-    }).address,
+    ecashaddr: cashAddress(ecashPrefix[network], type, payload),
+    bitcoincashaddr: cashAddress(bitcoinCashPrefix[network], type, payload),
     legacy: encodeBase58Address(libauthNames.get(legacyByte), payload),
     copay: encodeBase58Address(libauthNames.get(copayByte), payload),
     hash: hashText(binToHex(payload)),
@@ -272,11 +272,17 @@ function main(argv) {
     if (goal) {
       const ok = goal.at === 'least' ? ratio >= goal.limit : ratio <= goal.limit;
       failed ||= !ok;
-      line += `  (goal ${goal.at === 'least' ? '>=' : '<='} ${goal.limit}x) ${ok ? 'ok' : 'FAILED'}`;
+      const sign = goal.at === 'least' ? '>=' : '<=';
+      line += `  (goal ${sign} ${goal.limit}x) ${ok ? 'ok' : 'FAILED'}`;
     }
     console.log(line);
   }
   return failed ? 1 : 0;
 }
 
-process.exitCode = main(process.argv.slice(2));
+try {
+  process.exitCode = main(process.argv.slice(2));
+} catch (error) {
+  process.stderr.write(`bench.js: ${error.message}\n`);
+  process.exitCode = 2;
+}

@@ -88,6 +88,10 @@ function element(name, attributes = {}, ...children) {
   return node;
 }
 
+// The letters and digits each alphabet leaves out, the usual mistakes.
+const base32Gaps = '1, b, i or o';
+const base58Gaps = '0, O, I or l';
+
 // A character as the library names it in a detail: the character itself in
 // quotes, or its code point ("U+200B") where it cannot be seen.
 function characterName(detail) {
@@ -101,9 +105,9 @@ function detailWords(reason, detail) {
     case ErrorCode.INVALID_ADDRESS_NETWORK:
       return `did you mean ${detail}?`;
     case ErrorCode.INVALID_BASE32:
-      return `${characterName(detail)} is not used in CashAddr, which never has 1, b, i or o`;
+      return `${characterName(detail)} is not used in CashAddr, which has no ${base32Gaps}`;
     case ErrorCode.INVALID_BASE58_CHARACTER:
-      return `${characterName(detail)} is not used in legacy addresses, which never have 0, O, I or l`;
+      return `${characterName(detail)} is not used in legacy addresses: they have no ${base58Gaps}`;
     case ErrorCode.MIXED_CASE:
       return `${characterName(detail)} is not in the case of the other letters`;
     case ErrorCode.UNKNOWN_ADDRESS_TYPE:
@@ -117,7 +121,7 @@ function detailWords(reason, detail) {
     case ErrorCode.MISSING_PREFIX:
       return `this one needs the prefix “${detail}:” in front`;
     case ErrorCode.OTHER_CHAIN_BECH32:
-      return `“${detail}” is another chain’s prefix: no Bitcoin Cash or eCash wallet can pay to it`;
+      return `“${detail}” is another chain’s prefix, not Bitcoin Cash’s or eCash’s`;
     default:
       return detail;
   }
@@ -225,15 +229,16 @@ function describeWords(description) {
 function showValid(text, description, report) {
   const [name, how] = describeWords(description);
   const token = tokenTypes.has(description.type);
+  const network = networkNames.get(description.network);
   const facts = element(
     'ul',
     { class: 'facts' },
     element('li', {}, how),
-    element('li', {}, networkNames.get(description.network)),
+    element('li', {}, network),
     element('li', {}, typeNames.get(description.type)),
     element('li', {}, `${description.payload.length}-byte hash`),
   );
-  status.textContent = `Valid ${token ? 'token-aware ' : ''}${name} on the ${networkNames.get(description.network)}.`;
+  status.textContent = `Valid ${token ? 'token-aware ' : ''}${name} on the ${network}.`;
   status.dataset.verdict = 'valid';
   result.className = 'valid';
   if (token) {
@@ -247,7 +252,7 @@ function showValid(text, description, report) {
       element(
         'p',
         { class: 'note' },
-        'The same hash without the token signal: a wallet that pays to these may send no tokens.',
+        'The same hash without the token signal: wallets send no tokens to these.',
       ),
       formList(converted(text, plainForms)),
     );
@@ -281,7 +286,8 @@ function showDiagnosis(text, diagnosis) {
     reason === ErrorCode.CHECKSUM_FAILED && positions.length === 0 ? swappedPrefix(text) : null;
   if (swapped) ranges.push([0, text.indexOf(':')]);
 
-  status.textContent = `Not a valid address: ${morbex.errorText(reason)}${words ? `: ${words}` : ''}.`;
+  const because = words ? `${morbex.errorText(reason)}: ${words}` : morbex.errorText(reason);
+  status.textContent = `Not a valid address: ${because}.`;
   status.dataset.verdict = 'invalid';
   result.className = 'invalid';
   const children = [];
@@ -301,14 +307,16 @@ function showDiagnosis(text, diagnosis) {
   if (swapped) {
     advice =
       `Its checksum belongs to the prefix “${swapped}”, not to the one it has: ` +
-      'the prefix was most likely changed by hand. Ask for the address again, in the form your wallet takes.';
+      'the prefix was most likely changed by hand. ' +
+      'Ask for the address again, in the form your wallet takes.';
   } else if (positions.length > 0) {
     const places = positions.map((p) => place(text, p));
     const which =
       places.length === 1 ? `character ${places[0]}` : `characters ${places.join(' and ')}`;
     advice = `Compare ${which}, marked above, with the address you were given.`;
   } else {
-    advice = 'No single character can be pointed out: check the whole address, or ask for it again.';
+    advice =
+      'No single character can be pointed out: check the whole address, or ask for it again.';
   }
   children.push(element('p', { class: 'advice' }, advice));
   result.replaceChildren(...children);

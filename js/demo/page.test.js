@@ -118,7 +118,7 @@ test('the page loads the module and waits for an address', async () => {
   assert.match(await page.locator('#version').textContent(), /^morbex \d+\.\d+\.\d+/);
 });
 
-test('a valid address: the form and network, the five forms and the token-aware forms', async () => {
+test('a valid address: its form and network, its five forms, its token-aware forms', async () => {
   await type('ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2');
   assert.equal(
     await page.locator('#status').textContent(),
@@ -192,7 +192,7 @@ const failures = [
     original: '1BpEi6DfDAUFd7GtittLSdBeYJvcoaVggu',
     looks: 'This looks like a legacy (Base58Check) address.',
     reason: 'invalid base58 character',
-    detail: ': “0” is not used in legacy addresses, which never have 0, O, I or l',
+    detail: ': “0” is not used in legacy addresses: they have no 0, O, I or l',
     marks: [[31, '0']],
     advice: 'Compare character 32, marked above, with the address you were given.',
   },
@@ -204,8 +204,9 @@ const failures = [
     reason: 'checksum verification failed',
     marks: [[0, 'ecash']],
     advice:
-      'Its checksum belongs to the prefix “bitcoincash”, not to the one it has: the prefix was' +
-      ' most likely changed by hand. Ask for the address again, in the form your wallet takes.',
+      'Its checksum belongs to the prefix “bitcoincash”, not to the one it has: ' +
+      'the prefix was most likely changed by hand. ' +
+      'Ask for the address again, in the form your wallet takes.',
   },
   {
     name: 'a misspelt prefix',
