@@ -35,7 +35,7 @@ Result<Description> fromLegacy(legacy::Address record) {
 // it alone tells the case of the whole text.
 Result<Description> fromCashAddr(std::string_view text, cashaddress::Address record) {
   const auto* known = internal::findCashPrefix(record.Prefix);
-  if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  if (known == nullptr) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 
   // With a colon in the text the codec took the prefix before the first

@@ -180,16 +180,29 @@ void clearText(char* out, std::size_t size) noexcept {
   if (out != nullptr && size > 0) out[0] = '\0';
 }
 
-// Runs `body` and turns whatever it throws into an error code. The
-// library throws only std::bad_alloc (and std::length_error for sizes no
-// memory holds), so every exception means a resource ran out.
-template <typename Body>
-int guarded(const Body& body) noexcept {
+// Runs `body` and turns whatever it throws into `onThrow()`. The library
+// throws only std::bad_alloc (and std::length_error for sizes no memory
+// holds), so every exception means a resource ran out. Built without
+// exceptions (WebAssembly), a failed allocation ends the program instead
+// (a trap there, which the JavaScript layer reports as out of memory), and
+// `body` is simply called.
+template <typename Body, typename OnThrow>
+auto guardedOr(const Body& body, const OnThrow& onThrow) noexcept {
+#if defined(__cpp_exceptions)
   try {
     return body();
   } catch (...) {
-    return failed(ErrorCode::OutOfMemory);
+    return onThrow();
   }
+#else
+  static_cast<void>(onThrow);
+  return body();
+#endif
+}
+
+template <typename Body>
+int guarded(const Body& body) noexcept {
+  return guardedOr(body, [] { return failed(ErrorCode::OutOfMemory); });
 }
 
 // A C++ text result into a C buffer.
@@ -227,7 +240,7 @@ int currencyCode(std::optional<address::Currency> currency) noexcept {
 
 // The C number of a network that a description holds: one of the three.
 int networkCode(std::string_view network) noexcept {
-  const auto* const at = std::ranges::find(networks, network);
+  const auto at = std::ranges::find(networks, network);
   return at == networks.end() ? MORBEX_NETWORK_MAIN : int(at - networks.begin());
 }
 
@@ -464,11 +477,7 @@ int morbex_is_valid(const char* text, std::size_t length) {
   if (!readText(text, length, input)) return 0;
   // IsValid allocates nothing, so it throws nothing; the handler only
   // keeps the promise that no exception leaves the library.
-  try {
-    return address::IsValid(input) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  return guardedOr([&] { return address::IsValid(input) ? 1 : 0; }, [] { return 0; });
 }
 
 int morbex_convert(const char* text, std::size_t length, int form, char* out,
