@@ -1,7 +1,5 @@
 /* The C interface, compiled as C: every function on known answers, its
  * errors, short buffers, NULL arguments, and calls from several threads. */
-/* NULL goes where the header forbids it, to see the library's checks. */
-#define MORBEX_NO_ARG_NONNULL
 #include <morbex/morbex.h>
 #include <pthread.h>
 #include <stdint.h>

@@ -3,10 +3,14 @@
 // whole message for morbex_last_error_message. Nothing thrown inside (only
 // std::bad_alloc can be) crosses into C.
 
-// The functions check their pointers themselves: the header's nonnull
-// attributes would let the compiler drop those checks.
-#define MORBEX_NO_ARG_NONNULL
+// The functions check their pointers themselves; the header's nonnull
+// attributes, which would let the compiler drop those checks, are off
+// unless a caller asks for them.
 #include "morbex/morbex.h"
+
+#if defined(MORBEX_ENABLE_ARG_NONNULL)
+#error "the library checks its pointers for NULL: build it without MORBEX_ENABLE_ARG_NONNULL"
+#endif
 
 #include <algorithm>
 #include <array>

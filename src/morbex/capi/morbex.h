@@ -44,8 +44,12 @@
  *   failure (morbex_last_error_message): all may be called from any number
  *   of threads at once. No C++ exception leaves the library; running out of
  *   memory inside a call gives MORBEX_ERROR_OUT_OF_MEMORY.
- * - Arguments marked MORBEX_ARG_NONNULL must not be NULL. The library
- *   still checks them and returns MORBEX_ERROR_INVALID_ARGUMENT.
+ * - A NULL pointer where a function needs one is no undefined behaviour:
+ *   every function checks its pointers and returns
+ *   MORBEX_ERROR_INVALID_ARGUMENT, and this is part of the interface.
+ *   MORBEX_ARG_NONNULL marks those arguments for a caller who asks for
+ *   the compiler's warnings (see below); by default it is empty, so that
+ *   a caller's own tests of such a pointer after a call are kept.
  */
 #ifndef MORBEX_MORBEX_H
 #define MORBEX_MORBEX_H
@@ -62,17 +66,20 @@ extern "C" {
  * NOLINTBEGIN(cppcoreguidelines-macro-usage, modernize-use-using) */
 
 /* MORBEX_C_API marks the exported functions. MORBEX_WARN_UNUSED_RESULT
- * asks the compiler to warn when a returned code is ignored, and
- * MORBEX_ARG_NONNULL(n) when NULL is passed as argument n. Define
- * MORBEX_NO_ARG_NONNULL before the include to drop the latter (the
- * library's own build does, so that its checks of NULL stay). */
+ * asks the compiler to warn when a returned code is ignored.
+ * MORBEX_ARG_NONNULL(n) marks argument n as one that must not be NULL;
+ * it is empty unless the caller defines MORBEX_ENABLE_ARG_NONNULL before
+ * the include. Defined, it makes the compiler warn where NULL is passed,
+ * but it also lets the compiler assume that such an argument is never
+ * NULL, and so drop the caller's own tests of it, which the library's
+ * checks (MORBEX_ERROR_INVALID_ARGUMENT) make worth keeping. */
 #if defined(__GNUC__) || defined(__clang__)
 #define MORBEX_C_API __attribute__((visibility("default")))
 #define MORBEX_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
-#if defined(MORBEX_NO_ARG_NONNULL)
-#define MORBEX_ARG_NONNULL(n)
-#else
+#if defined(MORBEX_ENABLE_ARG_NONNULL)
 #define MORBEX_ARG_NONNULL(n) __attribute__((nonnull(n)))
+#else
+#define MORBEX_ARG_NONNULL(n)
 #endif
 #else
 #define MORBEX_C_API
