@@ -106,35 +106,6 @@ export class MorbexError extends Error {
 
 // --- The module ------------------------------------------------------------
 
-// The WASI functions the module imports (wasi-libc's start-up and its
-// stdio, reached only by an abort message), each as little as the module
-// needs: nothing is read, and what goes to standard error goes to the
-// console.
-const wasiErrnoBadf = 8;
-function wasiImports(memory) {
-  return {
-    fd_write(fd, iovs, iovsLength, written) {
-      const view = new DataView(memory().buffer);
-      let total = 0;
-      let text = '';
-      for (let i = 0; i < iovsLength; i++) {
-        const base = view.getUint32(iovs + 8 * i, true);
-        const length = view.getUint32(iovs + 8 * i + 4, true);
-        text += utf8.decode(new Uint8Array(memory().buffer, base, length));
-        total += length;
-      }
-      if (fd === 1 || fd === 2) console.error(text);
-      view.setUint32(written, total, true);
-      return 0;
-    },
-    fd_close: () => wasiErrnoBadf,
-    fd_seek: () => wasiErrnoBadf,
-    proc_exit(status) {
-      throw new WebAssembly.RuntimeError(`morbex.wasm exited with status ${status}`);
-    },
-  };
-}
-
 const utf8 = new TextDecoder('utf-8');
 const encoder = new TextEncoder();
 
@@ -168,8 +139,12 @@ function start(instance) {
   if (scratch === 0) throw new Error('morbex: no memory for the module');
 }
 
+// The module is a WASI reactor that calls none of WASI's functions: the
+// C library's start-up needs none, and the C++ runtime's failure paths trap
+// instead of printing (src/morbex/capi/wasm_runtime.cpp). So no WASI
+// implementation is needed, in Node or in a browser.
 function imports() {
-  return { wasi_snapshot_preview1: wasiImports(() => c.memory) };
+  return {};
 }
 
 // After a trap the instance's memory may be half-written: a fresh one

@@ -19,7 +19,7 @@ if(NOT "morbex_version" IN_LIST MORBEX_WASM_EXPORTS)
   message(FATAL_ERROR "no MORBEX_C_API declarations found in morbex.h")
 endif()
 
-add_executable(morbex-wasm morbex/capi/capi.cpp)
+add_executable(morbex-wasm morbex/capi/capi.cpp morbex/capi/wasm_runtime.cpp)
 target_link_libraries(morbex-wasm PRIVATE morbex morbex_deps)
 set_target_properties(morbex-wasm PROPERTIES OUTPUT_NAME morbex SUFFIX .wasm
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}

@@ -266,3 +266,13 @@ test('a trap inside the module is a MorbexError, and the next call has a fresh m
   assert.equal(faulty.convert(text, Form.ECASH), 'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se');
   assert.equal(faulty.getAllFormatsMany([text])[0].legacy, text);
 });
+
+test('the module imports nothing and exports the C functions, malloc and free alone', () => {
+  const module = new WebAssembly.Module(readFileSync(new URL('../morbex.wasm', import.meta.url)));
+  assert.deepEqual(WebAssembly.Module.imports(module), []);
+  const header = readFileSync(`${source}/src/morbex/capi/morbex.h`, 'utf8');
+  const functions = [...header.matchAll(/MORBEX_C_API[^;(]*[ *](morbex_[a-z0-9_]+)\(/g)].map((m) => m[1]);
+  assert.ok(functions.includes('morbex_diagnose'));
+  const exported = WebAssembly.Module.exports(module).map((e) => e.name).sort();
+  assert.deepEqual(exported, [...functions, '_initialize', 'free', 'malloc', 'memory'].sort());
+});
