@@ -22,7 +22,7 @@
 // Both libraries' forms are checked against the package's on every text
 // before the clock starts, so that all do the same work.
 //
-// The rounds (default 15) take turns, C first, the order of the rest
+// The rounds (default 11) take turns, C first, the order of the rest
 // turning from round to round, so that a busy machine slows all alike; in
 // a round each way is timed REPEAT times and its best kept, as the C side
 // keeps its best. Goals, on the medians: getAllFormatsMany at least 20
@@ -46,7 +46,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import * as morbex from '../index.js';
 
-const REPEAT = 5;
+const REPEAT = 3;
 const goals = {
   'libauth / getAllFormatsMany': { at: 'least', limit: 20 },
   'libauth / getAllFormats': { at: 'least', limit: 10 },
@@ -201,7 +201,7 @@ function main(argv) {
   }
   const build = path.resolve(argv[0]);
   const count = Number(argv[1] ?? 20000);
-  const rounds = Number(argv[2] ?? 15);
+  const rounds = Number(argv[2] ?? 11);
   const lines = execFileSync(path.join(build, 'bench/morbex-genaddrs'), [String(count)], {
     maxBuffer: 1 << 30,
   });
