@@ -88,14 +88,22 @@ function element(name, attributes = {}, ...children) {
   return node;
 }
 
-// The letters and digits each alphabet leaves out, the usual mistakes.
-const base32Gaps = '1, b, i or o';
-const base58Gaps = '0, O, I or l';
+// The letters and digits each alphabet leaves out: the usual mistakes.
+const base32Gaps = ['1', 'b', 'i', 'o'];
+const base58Gaps = ['0', 'O', 'I', 'l'];
 
 // A character as the library names it in a detail: the character itself in
 // quotes, or its code point ("U+200B") where it cannot be seen.
 function characterName(detail) {
+  if (detail === ' ') return 'a space';
   return /^U\+[0-9A-F]{4,}$/.test(detail) ? detail : `“${detail}”`;
+}
+
+// Why a character is out of an alphabet, with the note on the characters
+// it leaves out when it is one of them.
+function foreign(detail, alphabet, gaps) {
+  const note = gaps.includes(detail) ? ` (it leaves out ${gaps.join(', ')})` : '';
+  return `${characterName(detail)} is not a ${alphabet} character${note}`;
 }
 
 // The detail of a reason in words, or null where the reason has none.
@@ -105,9 +113,9 @@ function detailWords(reason, detail) {
     case ErrorCode.INVALID_ADDRESS_NETWORK:
       return `did you mean ${detail}?`;
     case ErrorCode.INVALID_BASE32:
-      return `${characterName(detail)} is not used in CashAddr, which has no ${base32Gaps}`;
+      return foreign(detail, 'CashAddr', base32Gaps);
     case ErrorCode.INVALID_BASE58_CHARACTER:
-      return `${characterName(detail)} is not used in legacy addresses: they have no ${base58Gaps}`;
+      return foreign(detail, 'Base58', base58Gaps);
     case ErrorCode.MIXED_CASE:
       return `${characterName(detail)} is not in the case of the other letters`;
     case ErrorCode.UNKNOWN_ADDRESS_TYPE:

@@ -192,7 +192,7 @@ const failures = [
     original: '1BpEi6DfDAUFd7GtittLSdBeYJvcoaVggu',
     looks: 'This looks like a legacy (Base58Check) address.',
     reason: 'invalid base58 character',
-    detail: ': “0” is not used in legacy addresses: they have no 0, O, I or l',
+    detail: ': “0” is not a Base58 character (it leaves out 0, O, I, l)',
     marks: [[31, '0']],
     advice: 'Compare character 32, marked above, with the address you were given.',
   },
