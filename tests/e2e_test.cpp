@@ -673,6 +673,61 @@ TEST(Morbex, AddressSpaceFollowsResidentMemory) {
   }
 }
 
+// A limit of data (RLIMIT_DATA) counts every thread's stack and the
+// memory of its malloc heap, which a limit of address space reserves but
+// the resident set does not show. Under each of a series of data limits,
+// from below the least under which the serial run (on one CPU) succeeds,
+// the run on all CPUs gives what the serial run gives under the same
+// limit: the whole result wherever the serial run gives it, else the
+// out-of-memory end.
+TEST(Morbex, DataLimitAsSerial) {
+  if (!memoryIsMeasurable()) GTEST_SKIP() << "data limits need a plain build";
+  using morbex::test::Limited;
+  Args repeated = distinctAddresses(10000);
+  for (std::size_t i = 0; i < 20000; ++i) repeated.push_back(repeated[i * 7 % 10000]);
+  struct DataCase {
+    std::string Name;
+    Args Argv;
+  };
+  const std::vector<DataCase> cases = {
+      {"30000 distinct addresses", concat({{"./morbex"}, distinctAddresses(30000)})},
+      {"addresses, repeats and error lines",
+       concat({{"./morbex"}, undecodableArguments(4000), repeated})},
+  };
+  for (const DataCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome whole = RunPiped(c.Argv);
+    ASSERT_EQ(whole.Status, 0);
+    // The least limit, to 256 KiB, under which the serial run succeeds.
+    rlim_t fails = 0;
+    rlim_t works = rlim_t{1} << 30;
+    ASSERT_EQ(RunLaunched(c.Argv, works, Limited::DataOnOneCpu), whole);
+    while (works - fails > (256 << 10)) {
+      const rlim_t mid = fails + (works - fails) / 2;
+      (RunLaunched(c.Argv, mid, Limited::DataOnOneCpu) == whole ? works : fails) = mid;
+    }
+    // Close around the least limit, then in larger steps up to where the
+    // threads of the earlier command ran out.
+    std::vector<rlim_t> limits;
+    for (int k = -2; k < 6; ++k) limits.push_back(works + k * (rlim_t{256} << 10));
+    for (rlim_t mib = 4; mib <= 96; mib += 4) limits.push_back(works + (mib << 20));
+    for (const rlim_t limit : limits) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", serial from " + std::to_string(works));
+      const Outcome serial = RunLaunched(c.Argv, limit, Limited::DataOnOneCpu);
+      const Outcome got = RunLaunched(c.Argv, limit, Limited::Data);
+      if (serial == whole) {
+        EXPECT_TRUE(got == whole) << "status " << got.Status << ", "
+                                  << got.Err.substr(got.Err.size() -
+                                                    std::min<std::size_t>(200, got.Err.size()));
+      } else {
+        EXPECT_EQ(got.Status, 1);
+        EXPECT_EQ(got.Out, "");
+        EXPECT_TRUE(got.Err.ends_with(outOfMemory)) << got.Err.substr(0, 200);
+      }
+    }
+  }
+}
+
 // An empty file, or a shared library that defines none of the symbols
 // needed, found first on the library path under the name of a library the
 // command uses. Linked statically, the command does not load it and runs

@@ -59,16 +59,31 @@ constexpr std::string_view UsualProgram = "./morbex";
 // the cases with another name are left out there.
 inline bool UnderValgrind() { return std::getenv("MORBEX_E2E_VALGRIND") != nullptr; }
 
-// A run through the launcher (tests/support/launch.c): under an
-// address-space limit (0 for none), with the way it ended and its peak
-// memory written to `ReportFd`.
+// The limits the launcher sets: of address space (RLIMIT_AS), of data
+// (RLIMIT_DATA), or of data on one CPU, where the run is serial.
+enum class Limited { AddressSpace, Data, DataOnOneCpu };
+
+// A run through the launcher (tests/support/launch.c): under a limit of
+// `Limit` bytes (0 for none), with the way it ended and its peak memory
+// written to `ReportFd`.
 struct Launch {
   int ReportFd = -1;
   rlim_t Limit = 0;
+  Limited Kind = Limited::AddressSpace;
 };
 
 // The descriptor the launcher writes its report to.
 constexpr int LaunchReportFd = 3;
+
+// The launcher's name of a kind of limit.
+inline std::string launchKind(Limited kind) {
+  switch (kind) {
+    case Limited::AddressSpace: return "as";
+    case Limited::Data: return "data";
+    case Limited::DataOnOneCpu: return "data1";
+  }
+  return "";
+}
 
 // Starts the binary with `args` as its whole argument vector (the program
 // name first), standard input on /dev/null and standard output and error on
@@ -83,9 +98,10 @@ inline pid_t Start(const Args& args, int outFd, int errFd, const Launch* launch 
                      binary.substr(directory.size()) == UsualProgram.substr(2);
   const char* path = usual ? UsualProgram.data() : MORBEX_BINARY;
 
-  const Args launcher = launch == nullptr ? Args{}
-                                          : Args{MORBEX_LAUNCH, std::to_string(LaunchReportFd),
-                                                 std::to_string(launch->Limit), path};
+  const Args launcher = launch == nullptr
+                            ? Args{}
+                            : Args{MORBEX_LAUNCH, std::to_string(LaunchReportFd),
+                                   launchKind(launch->Kind), std::to_string(launch->Limit), path};
   std::vector<char*> argv;
   for (const Args* part : {&launcher, &args}) {
     for (const std::string& arg : *part) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -222,12 +238,14 @@ inline Outcome RunShared(const Args& args) {
 }
 
 // Runs the binary through the launcher, both streams on pipes of their
-// own, under an address-space limit of `limit` bytes (0 for none).
-inline Outcome RunLaunched(const Args& args, rlim_t limit = 0) {
+// own, under a limit of `limit` bytes (0 for none), of address space
+// unless `kind` says otherwise.
+inline Outcome RunLaunched(const Args& args, rlim_t limit = 0,
+                           Limited kind = Limited::AddressSpace) {
   const Pipe out = MakePipe();
   const Pipe err = MakePipe();
   const Pipe report = MakePipe();
-  const Launch launch{report.Write, limit};
+  const Launch launch{report.Write, limit, kind};
   const pid_t pid = Start(args, out.Write, err.Write, &launch);
   for (const int fd : {out.Write, err.Write, report.Write}) ::close(fd);
   const auto texts = Drain({out.Read, err.Read, report.Read});
