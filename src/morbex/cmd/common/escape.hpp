@@ -5,13 +5,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace morbex::common::internal {
 
 /// Which texts an escape serves: JSON strings, or the quoted arguments of
 /// the command's error lines.
-enum class Escapes : std::size_t { Json, Quoted };
+enum class Escapes : std::uint8_t { Json, Quoted };
 
 /// A character written as a backslash and `Letter`. JSON lacks C's \a and
 /// \v; its strings give those characters the \u form.

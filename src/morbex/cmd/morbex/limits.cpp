@@ -47,7 +47,7 @@ constexpr std::uint64_t unlimited = std::uint64_t{1} << 62;
 // cannot be read. Allocates nothing.
 template <std::size_t N>
 std::optional<std::string_view> readFile(const char* path, std::array<char, N>& buffer) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);  // NOLINT(*-pro-type-vararg): no mode
   if (fd < 0) return std::nullopt;
   std::size_t size = 0;
   while (size < buffer.size()) {

@@ -28,9 +28,10 @@ constexpr std::size_t argumentsPerThread = 256;
 constexpr std::size_t fewestCpus = 2;
 
 // A thread's stack. Its work is shallow: the sort, the merge and the
-// conversion of one address at a time, whose deepest calls (a Base58 text
-// at the longest bound) take well under 64 KiB. The sanitizers' frames
-// are several times larger. Below it, a page that no access may reach.
+// conversion of one address at a time, which all run on stacks of 32 KiB
+// (measured with Base58 texts at the longest bound), so this leaves eight
+// times that. The sanitizers' frames are several times larger. Below it,
+// a page that no access may reach.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t stackSize = std::size_t{4} << 20;
 #else
