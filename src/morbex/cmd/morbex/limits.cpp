@@ -40,7 +40,8 @@ constexpr std::size_t perThread = std::size_t{1} << 20;
 // of its regions to huge pages and the huge page faulted in ahead.
 constexpr std::size_t spare = std::size_t{8} << 20;
 
-// Numbers of up to this many digits; a larger one stands for no limit.
+// A limit this large stands for none: version 1 of the memory controller
+// writes "no limit" as the largest multiple of the page size.
 constexpr std::uint64_t unlimited = std::uint64_t{1} << 62;
 
 // The first `buffer.size()` bytes of the file at `path`, or nothing when it
@@ -68,61 +69,56 @@ std::optional<std::uint64_t> numberIn(std::optional<std::string_view> text) {
   return value;
 }
 
-// The room left under the memory limit of the cgroup `path` of the
-// hierarchy mounted at `root` and of each cgroup above it: the least of
-// their limits less their use.
-std::uint64_t cgroupRoom(std::string_view root, std::string_view path, const char* limitFile,
-                         const char* usageFile) {
+// A cgroup's hierarchy: where under the mount point it lies, and the
+// files of its memory limit and use.
+struct Hierarchy {
+  std::string_view Under;
+  std::string_view LimitFile;
+  std::string_view UsageFile;
+};
+constexpr Hierarchy version2{"", "memory.max", "memory.current"};
+constexpr Hierarchy version1{"/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"};
+
+// The room left under the memory limit of the cgroup `path` of
+// `hierarchy`, mounted under `mounts`, and of each cgroup above it: the
+// least of their limits less their use. A cgroup without the files (the
+// root, or one outside the process's view) has no limit of its own.
+std::uint64_t roomIn(std::string_view mounts, const Hierarchy& hierarchy, std::string_view path) {
   std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
   std::array<char, 4096> name{};
   std::array<char, 32> text{};
+  const auto read = [&](std::string_view file) {
+    const std::array<std::string_view, 5> parts = {mounts, hierarchy.Under, path, "/", file};
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    if (size >= name.size()) return std::optional<std::uint64_t>();
+    char* end = name.data();
+    for (const std::string_view part : parts) end = std::ranges::copy(part, end).out;
+    *end = '\0';
+    return numberIn(readFile(name.data(), text));
+  };
   while (true) {
-    const auto at = [&](const char* file) {
-      const std::size_t size = root.size() + path.size() + 1 + std::string_view(file).size();
-      if (size >= name.size()) return std::optional<std::uint64_t>();
-      auto* end = std::ranges::copy(root, name.begin()).out;
-      end = std::ranges::copy(path, end).out;
-      *end++ = '/';
-      end = std::ranges::copy(std::string_view(file), end).out;
-      *end = '\0';
-      return numberIn(readFile(name.data(), text));
-    };
-    const auto limit = at(limitFile);
+    const auto limit = read(hierarchy.LimitFile);
     if (limit && *limit < unlimited) {
-      room = std::min(room, *limit - std::min(*limit, at(usageFile).value_or(*limit)));
+      room = std::min(room, *limit - std::min(*limit, read(hierarchy.UsageFile).value_or(*limit)));
     }
     if (path.empty() || path == "/") return room;
     path = path.substr(0, path.rfind('/'));
   }
 }
 
-// The room the memory controllers of the process's cgroups leave, version
-// 2 and version 1; no limit where /proc or /sys cannot be read.
-std::uint64_t cgroupsRoom() {
-  std::array<char, 8192> text{};
-  const auto lines = readFile("/proc/self/cgroup", text);
-  std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
-  if (!lines) return room;
-  for (std::string_view rest = *lines; !rest.empty();) {
-    const std::string_view line = rest.substr(0, rest.find('\n'));
-    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-    // "hierarchy:controllers:path"
-    const std::size_t first = line.find(':');
-    const std::size_t second = line.find(':', first + 1);
-    if (first == std::string_view::npos || second == std::string_view::npos) continue;
-    const std::string_view controllers = line.substr(first + 1, second - first - 1);
-    const std::string_view path = line.substr(second + 1);
-    if (controllers.empty()) {
-      room = std::min(room, cgroupRoom("/sys/fs/cgroup", path, "memory.max", "memory.current"));
-    } else if (controllers == "memory" || controllers.starts_with("memory,") ||
-               controllers.ends_with(",memory") ||
-               controllers.find(",memory,") != std::string_view::npos) {
-      room = std::min(room, cgroupRoom("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes",
-                                       "memory.usage_in_bytes"));
-    }
+// Whether the comma-separated list `controllers` holds `name`.
+bool holds(std::string_view controllers, std::string_view name) {
+  while (!controllers.empty()) {
+    const std::string_view item = controllers.substr(0, controllers.find(','));
+    if (item == name) return true;
+    controllers.remove_prefix(std::min(controllers.size(), item.size() + 1));
   }
-  return room;
+  return false;
 }
+
+// The text of a small file: /proc/self/cgroup.
+using CgroupLines = std::array<char, 8192>;
 
 // The room left under RLIMIT_DATA: its limit less the data and stack the
 // process maps now (/proc/self/statm); none when that cannot be read.
@@ -147,6 +143,26 @@ std::uint64_t dataRoom() {
 
 }  // namespace
 
+std::uint64_t cgroupRoom(std::string_view cgroups, std::string_view mounts) {
+  std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
+  while (!cgroups.empty()) {
+    const std::string_view line = cgroups.substr(0, cgroups.find('\n'));
+    cgroups.remove_prefix(std::min(cgroups.size(), line.size() + 1));
+    // "hierarchy:controllers:path"; no controllers in version 2
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const std::string_view path = line.substr(second + 1);
+    if (controllers.empty()) {
+      room = std::min(room, roomIn(mounts, version2, path));
+    } else if (holds(controllers, "memory")) {
+      room = std::min(room, roomIn(mounts, version1, path));
+    }
+  }
+  return room;
+}
+
 std::size_t memoryEstimate(std::span<const std::string_view> args, std::size_t threads) {
   using common::internal::maxFormsSize;
   using common::internal::memberBound;
@@ -163,7 +179,11 @@ bool threadsHaveRoom(std::span<const std::string_view> args, std::size_t threads
                      std::size_t stackSize) {
   const std::uint64_t need =
       std::uint64_t{2} * memoryEstimate(args, threads) + threads * (stackSize + perThread) + spare;
-  return need <= dataRoom() && need <= cgroupsRoom();
+  if (need > dataRoom()) return false;
+  // Without /proc, no cgroup can be seen: as without one.
+  CgroupLines text{};
+  const auto cgroups = readFile("/proc/self/cgroup", text);
+  return !cgroups || need <= cgroupRoom(*cgroups, "/sys/fs/cgroup");
 }
 
 }  // namespace morbex::cmd::internal

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -26,5 +27,13 @@ namespace morbex::cmd::internal {
 /// that runs out ends the process, so threads run only far from a limit.
 [[nodiscard]] bool threadsHaveRoom(std::span<const std::string_view> args, std::size_t threads,
                                    std::size_t stackSize);
+
+/// The room the memory limits of the cgroups that `cgroups` names (the
+/// text of /proc/self/cgroup) leave, with the hierarchies mounted under
+/// `mounts` (/sys/fs/cgroup): version 2 there, the memory controller of
+/// version 1 in its folder `memory`. For each cgroup and each above it up
+/// to the root, its limit less its use; the least of them, or UINT64_MAX
+/// when none has a limit or the files cannot be read.
+[[nodiscard]] std::uint64_t cgroupRoom(std::string_view cgroups, std::string_view mounts);
 
 }  // namespace morbex::cmd::internal
