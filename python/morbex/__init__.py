@@ -63,6 +63,7 @@ __all__ = [
     "get_all_formats",
     "get_all_formats_many",
     "is_valid",
+    "json_lines",
     "locking_bytecode",
     "payload_hex",
     "version",
@@ -576,3 +577,6 @@ def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
         count = min(_SLICE, len(texts) - first)
         _read(batch.convert(first, count), batch.codes, count, results.extend)
     return results
+
+
+from ._jsonlines import json_lines  # noqa: E402 (it is built on the above)
