@@ -8,8 +8,8 @@ converted by the morbex library through its C interface.
 A text is a str or a bytes-like object (bytes, bytearray, or a memoryview
 of bytes); bytes are read as they are, as the morbex command reads its
 arguments, and a str is read as its UTF-8 bytes, with the surrogate escapes
-of sys.argv ("\udc80" to "\udcff") turned back into the bytes they stand
-for. Any other lone surrogate ("\ud800") goes as the three bytes that
+of sys.argv ("\\udc80" to "\\udcff") turned back into the bytes they stand
+for. Any other lone surrogate ("\\ud800") goes as the three bytes that
 "surrogatepass" gives it: no UTF-8 text holds them, so the library reads
 them as invalid bytes and refuses the text as it refuses any other that is
 not UTF-8. Payloads and bytecode are bytes-like objects only, and numbers

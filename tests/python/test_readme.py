@@ -1,6 +1,8 @@
 """The Python examples of README.md (its pycon blocks) print what they
-show, run as doctests against the package and library under test."""
+show, run as doctests against the package and library under test; the
+package's own documentation can be printed."""
 import doctest
+import pydoc
 import re
 from pathlib import Path
 
@@ -26,3 +28,10 @@ def test_readme_example(line, block):
     output = []
     runner.run(test, out=output.append)
     assert runner.summarize(verbose=False).failed == 0, "".join(output)
+
+
+# help(morbex) writes every docstring: a lone surrogate in one (an escape
+# written unescaped) could not be written to a UTF-8 terminal.
+@pytest.mark.parametrize("module", ["morbex", "morbex._jsonlines", "morbex.__main__"])
+def test_the_package_documentation_is_utf8(module):
+    pydoc.render_doc(pydoc.locate(module), renderer=pydoc.plaintext).encode("utf-8")
