@@ -8,8 +8,8 @@ from) into a temporary folder, so that the build writes nothing into the
 tree; makes a venv that sees Debian's setuptools and wheel
 (--system-site-packages); runs `pip install --no-build-isolation` on the
 copy; then, without PYTHONPATH, imports morbex from the venv with the
-library LIBRARY found through MORBEX_LIBRARY and by its soname. Exits 0
-when all of that holds.
+library LIBRARY found through MORBEX_LIBRARY and by its soname, and runs
+python -m morbex there. Exits 0 when all of that holds.
 """
 import os
 import shutil
@@ -62,6 +62,13 @@ def main(source: Path, library: Path) -> int:
                 print(f"venv_install: with {way}: printed {got.stdout!r}, not {WANT!r}", file=sys.stderr)
                 return 1
             print(f"imported from the venv, the library through {way}")
+        # The JSON Lines of python -m morbex, from the venv's package.
+        got = run([venv / "bin/python", "-m", "morbex", "hello"], env=ways["MORBEX_LIBRARY"], cwd=scratch,
+                  stdout=subprocess.PIPE, text=True)
+        want = '{"text":"hello","error":"unable to decode address","code":1}\n'
+        if got.stdout != want:
+            print(f"venv_install: python -m morbex printed {got.stdout!r}, not {want!r}", file=sys.stderr)
+            return 1
     return 0
 
 
