@@ -41,6 +41,7 @@ using morbex::test::Args;
 using morbex::test::Drain;
 using morbex::test::Launch;
 using morbex::test::MakePipe;
+using morbex::test::NameIsPath;
 using morbex::test::Outcome;
 using morbex::test::Pipe;
 using morbex::test::RunLaunched;
@@ -305,7 +306,7 @@ std::vector<Case> cases() {
 TEST(Morbex, Runs) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.Name);
-    if (UnderValgrind() && c.Argv[0] != UsualProgram) continue;
+    if (NameIsPath() && c.Argv[0] != UsualProgram) continue;
     if (c.OneFile) {
       const Outcome got = RunShared(c.Argv);
       EXPECT_EQ(got.Out, c.Err + c.Out);
@@ -453,7 +454,7 @@ TEST(Morbex, RunInProcessMatchesBinary) {
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(args.size() > 1 ? args[1] : "(no arguments)");
-    if (UnderValgrind() && args[0] != UsualProgram) continue;
+    if (NameIsPath() && args[0] != UsualProgram) continue;
     const Outcome binary = RunPiped(args);
     const morbex::test::MemoryFile out("morbex-out");
     const morbex::test::MemoryFile err("morbex-err");
@@ -527,12 +528,13 @@ TEST(Morbex, NonBlockingPipeReadSlowly) {
 }
 
 // The address-space limit and the peak resident set mean nothing under
-// AddressSanitizer (terabytes of shadow memory reserved) or valgrind.
+// AddressSanitizer (terabytes of shadow memory reserved), valgrind or an
+// emulator (whose own memory they would be).
 bool memoryIsMeasurable() {
 #if defined(__SANITIZE_ADDRESS__)
   return false;
 #else
-  return !UnderValgrind();
+  return !UnderValgrind() && morbex::test::Emulator().empty();
 #endif
 }
 
