@@ -150,6 +150,7 @@ function imports() {
 // After a trap the instance's memory may be half-written: a fresh one
 // replaces it (synchronously: the module is compiled already).
 function restart() {
+  allocations.length = 0; // the old instance's, gone with it
   start(new WebAssembly.Instance(compiled, imports()));
 }
 
@@ -187,7 +188,6 @@ function guarded(body) {
     return body();
   } catch (e) {
     if (!(e instanceof WebAssembly.RuntimeError)) throw e;
-    allocations.length = marks;
     restart();
     throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY), { cause: e });
   } finally {
@@ -196,7 +196,7 @@ function guarded(body) {
 }
 
 // Room in the module's memory beyond the scratch area, freed when the call
-// in guarded() ends.
+// in guarded() ends (or, with release(), before).
 const allocations = [];
 function allocate(size) {
   const pointer = c.malloc(Math.max(size, 1));
@@ -205,6 +205,10 @@ function allocate(size) {
   }
   allocations.push(pointer);
   return pointer;
+}
+function release(pointer) {
+  allocations.splice(allocations.lastIndexOf(pointer), 1);
+  c.free(pointer);
 }
 
 // --- Arguments -------------------------------------------------------------
@@ -215,9 +219,10 @@ function typeName(value) {
   return typeof value;
 }
 
+// A Uint8Array of this realm or another (a frame's), a Buffer included.
 function isBytes(value) {
   return value instanceof Uint8Array ||
-    Object.prototype.toString.call(value) === '[object Uint8Array]';
+    (ArrayBuffer.isView(value) && Object.prototype.toString.call(value) === '[object Uint8Array]');
 }
 
 function checkText(value, name) {
@@ -376,8 +381,10 @@ function allFormats(texts, results) {
       if (code !== 0) throw fail(code); // only for arguments these are not
       const after = view();
       const fields = utf8.decode(bytes().subarray(out, out + after.getUint32(used, true))).split('\0');
+      const codeOf = Int32Array.from({ length: count }, (_, i) => after.getInt32(codes + 4 * i, true));
+      release(arrays);
       for (let i = 0; i < count; i++) {
-        const status = after.getInt32(codes + 4 * i, true);
+        const status = codeOf[i];
         const f = 6 * i;
         if (status === 0) {
           results.push({ [reportKeys[0]]: fields[f], [reportKeys[1]]: fields[f + 1],
