@@ -144,7 +144,32 @@ test('a valid address: its form and network, its five forms, its token-aware for
   ]);
 });
 
+test('a token-aware address: its token-aware forms first, then the plain ones', async () => {
+  // The report refuses the token-aware types, as the command does.
+  await type('ecash:zpm2qsznhks23z7629mms6s4cwef74vcwv6ddac6re');
+  assert.equal(
+    await page.locator('#status').textContent(),
+    'Valid token-aware eCash address on the main network.',
+  );
+  assert.equal(
+    await page.locator('.facts li').nth(2).textContent(),
+    'token-aware, pays to a public-key hash',
+  );
+  assert.deepEqual(await rows(0), [
+    ['eCash, token-aware', 'ecash:zpm2qsznhks23z7629mms6s4cwef74vcwv6ddac6re'],
+    ['Bitcoin Cash, token-aware', 'bitcoincash:zpm2qsznhks23z7629mms6s4cwef74vcwvrqekrq9w'],
+  ]);
+  assert.deepEqual(await rows(1), [
+    ['eCash', 'ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2'],
+    ['Bitcoin Cash', 'bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a'],
+    ['Legacy', '1BpEi6DfDAUFd7GtittLSdBeYJvcoaVggu'],
+    ['Copay', 'CTH8H8Zj6DSnXFBKQeDG28ogAS92iS16Bp'],
+    ['Hash', '0x76A04053BDA0A88BDA5177B86A15C3B29F559873'],
+  ]);
+});
+
 test('each form is copied from the keyboard', async () => {
+  await type('ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2');
   // From the field, Tab reaches the first Copy button.
   await page.getByLabel('Address', { exact: true }).focus();
   await page.keyboard.press('Tab');
