@@ -47,6 +47,77 @@ static void test_error_text(void) {
   }
 }
 
+/* The library's tables against the header's lists. */
+static void test_tables(void) {
+#define KEY(key, Name) #key,
+  static const char* const keys[] = {MORBEX_REPORT_MEMBERS(KEY)};
+#undef KEY
+#define NAME(NAME, Name) #NAME,
+  static const char* const currencies[] = {MORBEX_CURRENCIES(NAME)};
+#undef NAME
+#define NAME(NAME) #NAME,
+  static const char* const errors[] = {MORBEX_ERRORS(NAME)};
+#undef NAME
+  static const int forms[] = {MORBEX_FORM_ECASH, MORBEX_FORM_BITCOINCASH, MORBEX_FORM_LEGACY,
+                              MORBEX_FORM_COPAY, MORBEX_FORM_HASH};
+  static const struct {
+    int currency;
+    int network;
+    const char* prefix;
+  } prefixes[] = {
+      {MORBEX_CURRENCY_BITCOINCASH, MORBEX_NETWORK_MAIN, "bitcoincash"},
+      {MORBEX_CURRENCY_BITCOINCASH, MORBEX_NETWORK_TEST, "bchtest"},
+      {MORBEX_CURRENCY_BITCOINCASH, MORBEX_NETWORK_REGTEST, "bchreg"},
+      {MORBEX_CURRENCY_ECASH, MORBEX_NETWORK_MAIN, "ecash"},
+      {MORBEX_CURRENCY_ECASH, MORBEX_NETWORK_TEST, "ectest"},
+      {MORBEX_CURRENCY_ECASH, MORBEX_NETWORK_REGTEST, "ecregtest"},
+  };
+  const size_t memberCount = sizeof keys / sizeof keys[0];
+  size_t i;
+  int code;
+  CHECK(morbex_abi_version() == MORBEX_ABI_VERSION, "abi version");
+  CHECK(morbex_report_member_count() == memberCount, "member count");
+  for (i = 0; i < memberCount; ++i) {
+    CHECK(morbex_report_member_key(i) != NULL && equal(morbex_report_member_key(i), keys[i]),
+          keys[i]);
+  }
+  /* The report's forms, the first five forms in their order. */
+  for (i = 0; i < sizeof forms / sizeof forms[0] && i < memberCount; ++i) {
+    CHECK(morbex_report_member_form(i) == forms[i], keys[i]);
+  }
+  CHECK(morbex_report_member_key(memberCount) == NULL, "no key past the last");
+  CHECK(morbex_report_member_key((size_t)-1) == NULL, "no key at SIZE_MAX");
+  CHECK(morbex_report_member_form(memberCount) == -1, "no form past the last");
+
+  CHECK(morbex_currency_count() == (int)(sizeof currencies / sizeof currencies[0]),
+        "currency count");
+  for (code = 1; code <= morbex_currency_count(); ++code) {
+    CHECK(morbex_currency_name(code) != NULL &&
+              equal(morbex_currency_name(code), currencies[code - 1]),
+          currencies[code - 1]);
+  }
+  CHECK(morbex_currency_name(MORBEX_CURRENCY_NONE) == NULL, "NONE has no name");
+  CHECK(morbex_currency_name(morbex_currency_count() + 1) == NULL, "no currency past the last");
+  for (i = 0; i < sizeof prefixes / sizeof prefixes[0]; ++i) {
+    const char* prefix = morbex_currency_prefix(prefixes[i].currency, prefixes[i].network);
+    CHECK(prefix != NULL && equal(prefix, prefixes[i].prefix), prefixes[i].prefix);
+  }
+  CHECK(morbex_currency_prefix(MORBEX_CURRENCY_ECASH, 3) == NULL, "unknown network");
+  CHECK(morbex_currency_prefix(MORBEX_CURRENCY_NONE, MORBEX_NETWORK_MAIN) == NULL, "NONE");
+
+  CHECK(morbex_error_count() == (int)(sizeof errors / sizeof errors[0]), "error count");
+  CHECK(equal(morbex_error_name(MORBEX_OK), "OK"), "OK");
+  for (code = 1; code <= morbex_error_count(); ++code) {
+    CHECK(morbex_error_name(code) != NULL && equal(morbex_error_name(code), errors[code - 1]),
+          errors[code - 1]);
+    CHECK(!equal(morbex_error_text(code), "unknown error"), errors[code - 1]);
+  }
+  CHECK(equal(morbex_error_name(MORBEX_ERROR_INVALID_BASE58_CHARACTER), "INVALID_BASE58_CHARACTER"),
+        "a name by its macro");
+  CHECK(morbex_error_name(-1) == NULL && morbex_error_name(morbex_error_count() + 1) == NULL,
+        "no name outside the codes");
+}
+
 static void test_get_all_formats(void) {
   static const struct {
     const char* text;
@@ -793,6 +864,7 @@ static void test_threads(void) {
 
 int main(void) {
   test_error_text();
+  test_tables();
   test_get_all_formats();
   test_convert();
   test_describe();

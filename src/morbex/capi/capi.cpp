@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,6 +29,7 @@
 #include "morbex/address/internal.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
 #include "morbex/cmd/common/internal.hpp"
@@ -114,13 +116,85 @@ static_assert(MORBEX_TEXT_SIZE >
               (MORBEX_PREFIX_SIZE - 1) + 1 + cashaddress::internal::maxDataGroups);
 static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
 
-// The C report's fields, in the order of ReportMembers.
+// The C report's fields, in the order of ReportMembers: the header's list.
 using CText = char[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays)
-constexpr auto cReportFields = std::to_array<CText morbex_formats::*>(
-    {&morbex_formats::ecashaddr, &morbex_formats::bitcoincashaddr, &morbex_formats::legacy,
-     &morbex_formats::copay, &morbex_formats::hash});
+#define MORBEX_FIELD(key, Name) &morbex_formats::key,
+constexpr auto cReportFields =
+    std::to_array<CText morbex_formats::*>({MORBEX_REPORT_MEMBERS(MORBEX_FIELD)});
+#undef MORBEX_FIELD
+#define MORBEX_KEY(key, Name) std::string_view(#key),
+constexpr auto cReportKeys = std::to_array<std::string_view>({MORBEX_REPORT_MEMBERS(MORBEX_KEY)});
+#undef MORBEX_KEY
 static_assert(cReportFields.size() == common::ReportMembers.size(),
-              "every report member needs its field in morbex_formats");
+              "every report member needs its field in morbex_formats and its row in "
+              "MORBEX_REPORT_MEMBERS");
+static_assert(std::ranges::equal(cReportKeys, common::ReportMembers, {}, {},
+                                 &common::ReportMember::Key),
+              "MORBEX_REPORT_MEMBERS names the members of ReportMembers, in its order");
+// The fields lie one after the other, in the report's order, so that a
+// record's size says which members it holds.
+#define MORBEX_OFFSET(key, Name) offsetof(morbex_formats, key),
+constexpr auto cReportOffsets = std::to_array<std::size_t>({MORBEX_REPORT_MEMBERS(MORBEX_OFFSET)});
+#undef MORBEX_OFFSET
+static_assert([] {
+  for (std::size_t i = 0; i < cReportOffsets.size(); ++i) {
+    if (cReportOffsets[i] != cReportOffsets[0] + i * MORBEX_TEXT_SIZE) return false;
+  }
+  return true;
+}());
+
+// The C names of the currencies, in the order of their codes: the
+// header's list, which is the order of cashaddress::Currencies (code 1 is
+// row 0). Each is its main-network prefix in upper case.
+#define MORBEX_NAME(NAME, Name) std::string_view(#NAME),
+constexpr auto cCurrencyNames = std::to_array<std::string_view>({MORBEX_CURRENCIES(MORBEX_NAME)});
+#undef MORBEX_NAME
+#define MORBEX_CODE(NAME, Name) MORBEX_CURRENCY_##NAME,
+constexpr auto cCurrencyCodes = std::to_array<int>({MORBEX_CURRENCIES(MORBEX_CODE)});
+#undef MORBEX_CODE
+static_assert(cCurrencyNames.size() == cashaddress::Currencies.size(),
+              "every currency needs its MORBEX_CURRENCY_ code and its row in MORBEX_CURRENCIES");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < cCurrencyNames.size(); ++i) {
+        const std::string_view main = cashaddress::Currencies[i].Prefix.MainNet;
+        if (cCurrencyCodes[i] != int(i) + 1 || cCurrencyNames[i].size() != main.size())
+          return false;
+        for (std::size_t j = 0; j < main.size(); ++j) {
+          if (cCurrencyNames[i][j] != main[j] - 'a' + 'A' && cCurrencyNames[i][j] != main[j]) {
+            return false;
+          }
+        }
+      }
+      return true;
+    }(),
+    "MORBEX_CURRENCIES names the currencies by their main-network prefixes, in table order");
+
+// The C names of the error codes, code 1 first: the header's list.
+#define MORBEX_NAME(NAME) #NAME,
+constexpr auto cErrorNames = std::to_array<const char*>({MORBEX_ERRORS(MORBEX_NAME)});
+#undef MORBEX_NAME
+#define MORBEX_CODE(NAME) MORBEX_ERROR_##NAME,
+constexpr auto cErrorCodes = std::to_array<int>({MORBEX_ERRORS(MORBEX_CODE)});
+#undef MORBEX_CODE
+static_assert(cErrorNames.size() == std::size_t(LastErrorCode),
+              "every error code needs its row in MORBEX_ERRORS");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < cErrorCodes.size(); ++i) {
+        if (cErrorCodes[i] != int(i) + 1) return false;
+      }
+      return true;
+    }(),
+    "MORBEX_ERRORS lists the codes in the order of their numbers");
+
+// The C network numbers in the order of the CashAddr networks.
+static_assert(cashaddress::internal::networks[MORBEX_NETWORK_MAIN] ==
+              cashaddress::internal::Network::MainNet);
+static_assert(cashaddress::internal::networks[MORBEX_NETWORK_TEST] ==
+              cashaddress::internal::Network::TestNet);
+static_assert(cashaddress::internal::networks[MORBEX_NETWORK_REGTEST] ==
+              cashaddress::internal::Network::RegTest);
 // A known prefix as written, "bİtcoİncash" the longest.
 static_assert(MORBEX_NAME_SIZE > address::internal::maxWrittenPrefixSize);
 static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
@@ -212,28 +286,16 @@ int writeResult(const Result<std::string>& result, char* out, std::size_t size) 
   return writeText(*result, out, size);
 }
 
-// The C code of each currency; none is MORBEX_CURRENCY_NONE, and no two
-// share one (checked over the table below).
-constexpr int currencyCode(address::Currency currency) noexcept {
-  switch (currency) {
-    case address::Currency::BitcoinCash: return MORBEX_CURRENCY_BITCOINCASH;
-    case address::Currency::ECash: return MORBEX_CURRENCY_ECASH;
-  }
-  return MORBEX_CURRENCY_NONE;  // not reached: every currency is named above
-}
-static_assert([] {
-  const auto& all = cashaddress::Currencies;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (currencyCode(all[i].Currency) == MORBEX_CURRENCY_NONE) return false;
-    for (std::size_t j = 0; j < i; ++j) {
-      if (currencyCode(all[i].Currency) == currencyCode(all[j].Currency)) return false;
-    }
-  }
-  return true;
-}());
-
+// The C code of a currency: its row of cashaddress::Currencies, from 1 (0
+// is MORBEX_CURRENCY_NONE).
 int currencyCode(std::optional<address::Currency> currency) noexcept {
-  return currency ? currencyCode(*currency) : MORBEX_CURRENCY_NONE;
+  return currency ? int(*currency) + 1 : MORBEX_CURRENCY_NONE;
+}
+
+// The currency row of a C code, or none.
+const cashaddress::KnownCurrency* currencyOf(int code) noexcept {
+  if (code < 1 || code > int(cashaddress::Currencies.size())) return nullptr;
+  return &cashaddress::Currencies.at(std::size_t(code) - 1);
 }
 
 // The C number of a network that a description holds: one of the three.
@@ -396,6 +458,45 @@ using namespace morbex;
 extern "C" {
 
 const char* morbex_version(void) { return MORBEX_VERSION_TEXT; }
+
+int morbex_abi_version(void) { return MORBEX_ABI_VERSION; }
+
+// The keys and prefixes are string literals of the C++ tables, so their
+// bytes end with a NUL.
+std::size_t morbex_report_member_count(void) { return common::ReportMembers.size(); }
+
+const char* morbex_report_member_key(std::size_t member) {
+  return member < common::ReportMembers.size() ? common::ReportMembers.at(member).Key.data()
+                                               : nullptr;
+}
+
+int morbex_report_member_form(std::size_t member) {
+  return member < common::ReportMembers.size() ? int(common::ReportMembers.at(member).TextForm)
+                                               : -1;
+}
+
+int morbex_currency_count(void) { return int(cashaddress::Currencies.size()); }
+
+const char* morbex_currency_name(int currency) {
+  return currencyOf(currency) == nullptr ? nullptr
+                                         : cCurrencyNames.at(std::size_t(currency) - 1).data();
+}
+
+const char* morbex_currency_prefix(int currency, int network) {
+  const cashaddress::KnownCurrency* const row = currencyOf(currency);
+  if (row == nullptr || !knownNetwork(network)) return nullptr;
+  return cashaddress::internal::prefixOn(row->Prefix,
+                                         cashaddress::internal::networks.at(std::size_t(network)))
+      .data();
+}
+
+int morbex_error_count(void) { return code(LastErrorCode); }
+
+const char* morbex_error_name(int c) {
+  if (c == ok) return "OK";
+  if (c < 1 || c > code(LastErrorCode)) return nullptr;
+  return cErrorNames.at(std::size_t(c) - 1);
+}
 
 const char* morbex_error_text(int c) {
   if (c == ok) return "success";

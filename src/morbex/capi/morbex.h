@@ -198,6 +198,39 @@ extern "C" {
 /* "empty address": the empty text. */
 #define MORBEX_ERROR_EMPTY_ADDRESS 29
 
+/* Every error code, X(NAME) for MORBEX_ERROR_##NAME, in the order of its
+ * number from 1 on; morbex_error_name gives the same names at run time. */
+#define MORBEX_ERRORS(X)          \
+  X(UNABLE_TO_DECODE_ADDRESS)     \
+  X(UNKNOWN_ADDRESS_TYPE)         \
+  X(INVALID_ADDRESS_NETWORK)      \
+  X(INVALID_ADDRESS_TYPE)         \
+  X(INVALID_ADDRESS_SIZE)         \
+  X(NO_VIABLE_PREFIX)             \
+  X(MIXED_CASE)                   \
+  X(INVALID_BASE32)               \
+  X(INVALID_BYTE)                 \
+  X(CHECKSUM_FAILED)              \
+  X(INSUFFICIENT_PACKED_DATA)     \
+  X(NON_ZERO_PADDING)             \
+  X(INVALID_SIZE_INFORMATION)     \
+  X(INSUFFICIENT_DECODED_DATA)    \
+  X(EMPTY_BASE58_INPUT)           \
+  X(INVALID_BASE58_CHARACTER)     \
+  X(NO_LOCKING_BYTECODE)          \
+  X(UNSUPPORTED_LOCKING_BYTECODE) \
+  X(BUFFER_TOO_SMALL)             \
+  X(OUT_OF_MEMORY)                \
+  X(INVALID_ARGUMENT)             \
+  X(TEXT_TOO_LONG)                \
+  X(INVALID_PREFIX)               \
+  X(MISSING_CHARACTER)            \
+  X(EXTRA_CHARACTER)              \
+  X(INVALID_LENGTH)               \
+  X(OTHER_CHAIN_BECH32)           \
+  X(MISSING_PREFIX)               \
+  X(EMPTY_ADDRESS)
+
 /* Target forms of morbex_convert, morbex_encode and
  * morbex_from_locking_bytecode. */
 #define MORBEX_FORM_ECASH 0              /* CashAddr, eCash prefix */
@@ -220,10 +253,17 @@ extern "C" {
 #define MORBEX_TEXT_LEGACY 1
 #define MORBEX_TEXT_COPAY 2
 
-/* Currencies in morbex_description.currency. */
+/* Currencies in morbex_description.currency: 1 to morbex_currency_count(),
+ * in the library's order, each named by its main-network prefix in upper
+ * case; morbex_currency_prefix gives its prefix on each network. */
 #define MORBEX_CURRENCY_NONE 0 /* a legacy text: both currencies share it */
 #define MORBEX_CURRENCY_BITCOINCASH 1
 #define MORBEX_CURRENCY_ECASH 2
+/* The same list, X(NAME, Name) for each currency in the order of its code:
+ * MORBEX_CURRENCY_##NAME, and the name that bindings give it. */
+#define MORBEX_CURRENCIES(X)  \
+  X(BITCOINCASH, BitcoinCash) \
+  X(ECASH, ECash)
 
 /* CashAddr type numbers. */
 #define MORBEX_TYPE_P2KH 0       /* public-key hash */
@@ -243,6 +283,18 @@ extern "C" {
  * the size of its detail, final NUL byte included. */
 #define MORBEX_MAX_POSITIONS 2
 #define MORBEX_DETAIL_SIZE 84
+
+/* The members of the command's report, in its order: X(key, Name) for each,
+ * with its JSON key (also its field of morbex_formats) and the name that
+ * bindings give it. The library's table (morbex_report_member_key) holds
+ * the same keys, which its build checks; a program that runs with a newer
+ * library reads that table for the members added since. */
+#define MORBEX_REPORT_MEMBERS(X)      \
+  X(ecashaddr, ECashAddr)             \
+  X(bitcoincashaddr, BitcoinCashAddr) \
+  X(legacy, Legacy)                   \
+  X(copay, Copay)                     \
+  X(hash, Hash)
 
 /* The five forms of the command's report for one address, under the names
  * of its JSON members, and the whole error message on failure. */
@@ -295,6 +347,49 @@ typedef struct morbex_diagnosis {
  * MORBEX_VERSION_TEXT of the headers a program was built with.
  * Returns: a static text, valid for as long as the library is loaded. */
 MORBEX_C_API const char* morbex_version(void);
+
+/* The ABI version of the loaded library (see Versioning above); a program
+ * or binding compares it with the MORBEX_ABI_VERSION it was built for. */
+MORBEX_C_API int morbex_abi_version(void);
+
+/* ----------------------------------------------------------------------
+ * The library's tables, for bindings that build their names at run time.
+ * Every text they give is static: valid and unchanged for as long as the
+ * library is loaded. */
+
+/* The number of members of the command's report; a library of the same
+ * ABI version may have more than the MORBEX_REPORT_MEMBERS of a header. */
+MORBEX_C_API size_t morbex_report_member_count(void);
+
+/* The JSON key of report member `member` (from 0, in the report's order,
+ * also the name of its field of morbex_formats), or NULL for `member` at
+ * or beyond morbex_report_member_count(). */
+MORBEX_C_API const char* morbex_report_member_key(size_t member);
+
+/* The form (MORBEX_FORM_...) of report member `member`, or -1 beyond the
+ * last. */
+MORBEX_C_API int morbex_report_member_form(size_t member);
+
+/* The number of currencies: their codes run from 1 to it. */
+MORBEX_C_API int morbex_currency_count(void);
+
+/* The name of currency `currency` as its MORBEX_CURRENCY_ macro has it
+ * ("BITCOINCASH", "ECASH": its main-network prefix in upper case), or
+ * NULL for a number that is no currency's. */
+MORBEX_C_API const char* morbex_currency_name(int currency);
+
+/* The prefix of currency `currency` on network `network`
+ * (MORBEX_NETWORK_...): "ecash", "ectest", ...; NULL when either is
+ * unknown. */
+MORBEX_C_API const char* morbex_currency_prefix(int currency, int network);
+
+/* The highest error code: the codes run from 1 to it without gaps. */
+MORBEX_C_API int morbex_error_count(void);
+
+/* The name of an error code as its MORBEX_ERROR_ macro has it
+ * ("UNABLE_TO_DECODE_ADDRESS"), "OK" for MORBEX_OK, or NULL for any other
+ * number. morbex_error_text gives its message. */
+MORBEX_C_API const char* morbex_error_name(int code);
 
 /* The message of an error code.
  * Returns: "success" for MORBEX_OK; the fixed lower-case text of an error
