@@ -327,9 +327,12 @@ constexpr std::array<std::string_view, 6> makeKnownPrefixes() {
 }
 constexpr auto knownPrefixes = makeKnownPrefixes();
 
-// The prefixes a text without one is read with.
+// The prefixes a text without one is read with: each currency's
+// main-network prefix.
 bool isDefaultPrefix(std::string_view prefix) {
-  return prefix == cashaddress::BitcoinCash.MainNet || prefix == cashaddress::ECash.MainNet;
+  return std::ranges::any_of(cashaddress::Currencies, [&](const cashaddress::KnownCurrency& c) {
+    return c.Prefix.MainNet == prefix;
+  });
 }
 
 // The reason a checksum that verifies over `prefix` still gives no address

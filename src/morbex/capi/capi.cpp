@@ -143,6 +143,20 @@ static_assert([] {
   return true;
 }());
 
+// The first layout of each record, which every caller's size must hold:
+// its members in the first release of this ABI version. Members added
+// later lie beyond, and a record holds those its size reaches.
+constexpr std::size_t formatsHead = offsetof(morbex_formats, message) + MORBEX_TEXT_SIZE;
+constexpr std::size_t descriptionHead =
+    offsetof(morbex_description, payload) + sizeof(morbex_description::payload);
+constexpr std::size_t cashaddrHead =
+    offsetof(morbex_cashaddr, payload) + sizeof(morbex_cashaddr::payload);
+constexpr std::size_t diagnosisHead =
+    offsetof(morbex_diagnosis, detail) + sizeof(morbex_diagnosis::detail);
+// The report's members follow the head of morbex_formats.
+static_assert(cReportOffsets[0] == formatsHead);
+static_assert(sizeof(morbex_formats) == formatsHead + cReportFields.size() * MORBEX_TEXT_SIZE);
+
 // The C names of the currencies, in the order of their codes: the
 // header's list, which is the order of cashaddress::Currencies (code 1 is
 // row 0). Each is its main-network prefix in upper case.
@@ -265,6 +279,23 @@ void clearText(char* out, std::size_t size) noexcept {
   if (out != nullptr && size > 0) out[0] = '\0';
 }
 
+// Whether the caller's record `out` can be filled: not NULL, and its size
+// holds the record's first layout.
+template <typename Record>
+bool fillable(const Record* out, std::size_t head) noexcept {
+  return out != nullptr && out->size >= head;
+}
+
+// Copies the library's whole `record` into the caller's, as much of it as
+// `size` (the caller's) holds and never more: a caller of an older layout
+// gets the members it knows, one of a newer layout keeps those this
+// library does not know as it left them.
+template <typename Record>
+void deliver(Record& record, void* out, std::size_t size) noexcept {
+  record.size = size;
+  std::memcpy(out, &record, std::min(size, sizeof record));
+}
+
 // Runs `body` and turns whatever it throws into an error code. The
 // library throws only std::bad_alloc (and std::length_error for sizes no
 // memory holds), so every exception means a resource ran out.
@@ -337,9 +368,8 @@ int addressText(const char* text, std::size_t length, char* out, std::size_t out
   return guarded([&] { return writeResult(Then(addressOf(input), call), out, out_size); });
 }
 
-// morbex_get_all_formats once the arguments are known to be usable.
+// The library's whole record of morbex_get_all_formats for `input`.
 int allFormats(std::string_view input, morbex_formats& out) noexcept {
-  std::memset(&out, 0, sizeof out);
   const int status = guarded([&] {
     auto report = Then(address::NewFromString(input), common::GetAllFormats);
     if (!report) {
@@ -353,20 +383,26 @@ int allFormats(std::string_view input, morbex_formats& out) noexcept {
     return ok;
   });
   if (status == code(ErrorCode::OutOfMemory)) {
-    std::memset(&out, 0, sizeof out);
+    out = morbex_formats{};
     writeText(ErrorText(ErrorCode::OutOfMemory), out.message);
   }
   return status;
 }
 
-int allFormats(const char* text, std::size_t length, morbex_formats& out) noexcept {
+// morbex_get_all_formats into the caller's record at `out` of `size`
+// bytes, which hold at least the head.
+int allFormats(const char* text, std::size_t length, void* out, std::size_t size) noexcept {
+  morbex_formats f{};
   std::string_view input;
+  int status = 0;
   if (!readText(text, length, input)) {
-    std::memset(&out, 0, sizeof out);
-    writeText(ErrorText(ErrorCode::InvalidArgument), out.message);
-    return failed(ErrorCode::InvalidArgument);
+    writeText(ErrorText(ErrorCode::InvalidArgument), f.message);
+    status = failed(ErrorCode::InvalidArgument);
+  } else {
+    status = allFormats(input, f);
   }
-  return allFormats(input, out);
+  deliver(f, out, size);
+  return status;
 }
 
 // The diagnosis of `input` into `out`, every member written.
@@ -381,12 +417,24 @@ int diagnosis(std::string_view input, morbex_diagnosis& out) {
   return ok;
 }
 
-// morbex_get_all_formats_joined: the six fields of one text's record, each
-// with its NUL byte, into `out` from `used` on. A text whose fields do not
-// all fit writes nothing and gives no code.
+// The bytes that always hold one text's fields in
+// morbex_get_all_formats_joined: each of `members` texts and the message
+// at most MORBEX_TEXT_SIZE - 1 bytes, and a NUL byte after each field.
+constexpr std::size_t joinedSize(std::size_t members) noexcept {
+  const std::size_t fields = members + 1;
+  return std::max(members * (MORBEX_TEXT_SIZE - 1), std::size_t{MORBEX_TEXT_SIZE - 1}) + fields;
+}
+static_assert(joinedSize(5) == 5 * MORBEX_TEXT_SIZE + 1);
+static_assert(joinedSize(0) == MORBEX_TEXT_SIZE);
+
+// morbex_get_all_formats_joined: the message and the first `members`
+// members of one text's record, each with its NUL byte, into `out` from
+// `used` on. A text whose fields do not all fit writes nothing and gives
+// no code.
 class JoinedWriter {
  public:
-  JoinedWriter(char* out, std::size_t size) noexcept : out_(out), size_(size) {}
+  JoinedWriter(char* out, std::size_t size, std::size_t members) noexcept
+      : out_(out), size_(size), members_(members) {}
 
   std::size_t used() const noexcept { return used_; }
 
@@ -403,11 +451,12 @@ class JoinedWriter {
         }
         return ok;
       }
+      const auto members = std::span(common::ReportMembers).first(members_);
       std::size_t size = 0;
-      for (const auto& member : common::ReportMembers) size += (*report.*member.Field).size();
+      for (const auto& member : members) size += (*report.*member.Field).size();
       if (fits(size)) {
-        for (const auto& member : common::ReportMembers) append(*report.*member.Field);
         append({});
+        for (const auto& member : members) append(*report.*member.Field);
         status = ok;
       }
       return ok;
@@ -419,9 +468,9 @@ class JoinedWriter {
   }
 
  private:
-  // Room for texts of `size` bytes in all and the six NUL bytes.
+  // Room for texts of `size` bytes in all and a NUL byte after each field.
   bool fits(std::size_t size) const noexcept {
-    return size <= size_ - used_ && cReportFields.size() + 1 <= size_ - used_ - size;
+    return size <= size_ - used_ && members_ + 1 <= size_ - used_ - size;
   }
   void append(std::string_view text) noexcept {
     // The empty view's data() is NULL, which memcpy must not get.
@@ -429,10 +478,10 @@ class JoinedWriter {
     used_ += text.size();
     out_[used_++] = '\0';
   }
-  // A failure's fields: five empty texts and the message.
+  // A failure's fields: the message and empty texts.
   void put(std::string_view message) noexcept {
-    for (std::size_t i = 0; i < cReportFields.size(); ++i) append({});
     append(message);
+    for (std::size_t i = 0; i < members_; ++i) append({});
   }
   std::optional<int> fail(ErrorCode c) noexcept {
     if (!fits(ErrorText(c).size())) return std::nullopt;
@@ -442,12 +491,9 @@ class JoinedWriter {
 
   char* out_;
   std::size_t size_;
+  std::size_t members_;
   std::size_t used_ = 0;
 };
-
-// Every text's fields fit MORBEX_JOINED_SIZE: five forms of at most
-// MORBEX_TEXT_SIZE - 1 bytes, or a message of as many, and six NUL bytes.
-static_assert(MORBEX_JOINED_SIZE == cReportFields.size() * MORBEX_TEXT_SIZE + 1);
 
 }  // namespace
 
@@ -508,30 +554,41 @@ const char* morbex_error_text(int c) {
 const char* morbex_last_error_message(void) { return lastMessage().data(); }
 
 int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  return allFormats(text, length, *out);
+  if (!fillable(out, formatsHead)) return failed(ErrorCode::InvalidArgument);
+  return allFormats(text, length, out, out->size);
 }
 
 int morbex_get_all_formats_many(const char* const* texts, const std::size_t* lengths,
-                                std::size_t count, morbex_formats* out, int* codes) {
+                                std::size_t count, void* out, std::size_t record_size, int* codes) {
   if (count == 0) return ok;
-  if (texts == nullptr || lengths == nullptr || out == nullptr || codes == nullptr) {
+  // `count` records of `record_size` bytes, which must fit in memory.
+  if (texts == nullptr || lengths == nullptr || out == nullptr || codes == nullptr ||
+      record_size < formatsHead || count > SIZE_MAX / record_size) {
     return failed(ErrorCode::InvalidArgument);
   }
-  for (std::size_t i = 0; i < count; ++i) codes[i] = allFormats(texts[i], lengths[i], out[i]);
+  auto* const records = static_cast<unsigned char*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    codes[i] = allFormats(texts[i], lengths[i], records + i * record_size, record_size);
+  }
   return ok;
 }
 
+std::size_t morbex_joined_size(std::size_t count, std::size_t members) {
+  if (members > common::ReportMembers.size()) return 0;
+  const std::size_t each = joinedSize(members);
+  return count > SIZE_MAX / each ? 0 : count * each;
+}
+
 int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* lengths,
-                                  std::size_t count, char* out, std::size_t out_size,
-                                  std::size_t* out_used, int* codes) {
+                                  std::size_t count, std::size_t members, char* out,
+                                  std::size_t out_size, std::size_t* out_used, int* codes) {
   if (out_used != nullptr) *out_used = 0;
   if (count == 0) return ok;
   if (texts == nullptr || lengths == nullptr || out == nullptr || out_used == nullptr ||
-      codes == nullptr) {
+      codes == nullptr || members > common::ReportMembers.size()) {
     return failed(ErrorCode::InvalidArgument);
   }
-  JoinedWriter writer(out, out_size);
+  JoinedWriter writer(out, out_size, members);
   std::size_t i = 0;
   for (; i < count; ++i) {
     const auto status = writer.write(texts[i], lengths[i]);
@@ -545,29 +602,29 @@ int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* l
 }
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  if (!fillable(out, descriptionHead)) return failed(ErrorCode::InvalidArgument);
+  // Every member is written, the unused bytes of the buffers as zeros.
+  morbex_description record{};
   std::string_view input;
   const int status =
       !readText(text, length, input) ? failed(ErrorCode::InvalidArgument) : guarded([&] {
         const auto d = address::Describe(input);
         if (!d) return failed(d.error());
-        if (d->Payload.size() > sizeof out->payload) return failed(ErrorCode::BufferTooSmall);
-        // Every member is written, the unused bytes of the buffers as zeros.
-        out->form = static_cast<int>(d->Form);
-        out->currency = currencyCode(d->Currency);
-        out->has_prefix = d->Prefix ? 1 : 0;
-        std::memset(&out->prefix[0], 0, sizeof out->prefix);
+        if (d->Payload.size() > sizeof record.payload) return failed(ErrorCode::BufferTooSmall);
+        record.form = static_cast<int>(d->Form);
+        record.currency = currencyCode(d->Currency);
+        record.has_prefix = d->Prefix ? 1 : 0;
         // Only the six known prefixes get this far.
-        if (d->Prefix) writeText(*d->Prefix, out->prefix);
-        out->upper_case = d->UpperCase ? 1 : 0;
-        out->network = networkCode(d->Network);
-        out->type = d->Type;
-        out->payload_size = d->Payload.size();
-        const auto end = std::ranges::copy(d->Payload, std::begin(out->payload)).out;
-        std::fill(end, std::end(out->payload), 0);
+        if (d->Prefix) writeText(*d->Prefix, record.prefix);
+        record.upper_case = d->UpperCase ? 1 : 0;
+        record.network = networkCode(d->Network);
+        record.type = d->Type;
+        record.payload_size = d->Payload.size();
+        std::ranges::copy(d->Payload, std::begin(record.payload));
         return ok;
       });
-  if (status != ok) std::memset(out, 0, sizeof *out);
+  if (status != ok) record = morbex_description{};
+  deliver(record, out, out->size);
   return status;
 }
 
@@ -694,41 +751,43 @@ int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int
 }
 
 int morbex_decode_any_prefix(const char* text, std::size_t length, morbex_cashaddr* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  std::memset(out, 0, sizeof *out);
+  if (!fillable(out, cashaddrHead)) return failed(ErrorCode::InvalidArgument);
+  morbex_cashaddr record{};
   std::string_view input;
-  if (!readText(text, length, input)) return failed(ErrorCode::InvalidArgument);
-  const int status = guarded([&] {
-    // No default prefix: a text without one fails with "no viable prefix".
-    const auto decoded = cashaddress::Decode(input, {});
-    if (!decoded) return failed(decoded.error());
-    if (!validPrefix(decoded->Prefix)) {
-      return failed(ErrorCode::InvalidPrefix);
-    }
-    // Every CashAddr payload fits: at most 64 bytes.
-    if (decoded->Payload.size() > sizeof out->payload) return failed(ErrorCode::BufferTooSmall);
-    writeText(decoded->Prefix, out->prefix);
-    out->type = decoded->Version;
-    out->payload_size = decoded->Payload.size();
-    std::ranges::copy(decoded->Payload, std::begin(out->payload));
-    return ok;
-  });
-  if (status != ok) std::memset(out, 0, sizeof *out);
+  const int status =
+      !readText(text, length, input) ? failed(ErrorCode::InvalidArgument) : guarded([&] {
+        // No default prefix: a text without one fails with "no viable prefix".
+        const auto decoded = cashaddress::Decode(input, {});
+        if (!decoded) return failed(decoded.error());
+        if (!validPrefix(decoded->Prefix)) return failed(ErrorCode::InvalidPrefix);
+        // Every CashAddr payload fits: at most 64 bytes.
+        if (decoded->Payload.size() > sizeof record.payload) {
+          return failed(ErrorCode::BufferTooSmall);
+        }
+        writeText(decoded->Prefix, record.prefix);
+        record.type = decoded->Version;
+        record.payload_size = decoded->Payload.size();
+        std::ranges::copy(decoded->Payload, std::begin(record.payload));
+        return ok;
+      });
+  if (status != ok) record = morbex_cashaddr{};
+  deliver(record, out, out->size);
   return status;
 }
 
 int morbex_diagnose(const char* text, std::size_t length, morbex_diagnosis* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  std::memset(out, 0, sizeof *out);
+  if (!fillable(out, diagnosisHead)) return failed(ErrorCode::InvalidArgument);
+  morbex_diagnosis record{};
   std::string_view input;
   const int status = !readText(text, length, input)
                          ? failed(ErrorCode::InvalidArgument)
-                         : guarded([&] { return diagnosis(input, *out); });
+                         : guarded([&] { return diagnosis(input, record); });
   if (status != ok) {
     // A reason that is never MORBEX_OK, for a caller that reads no more.
-    std::memset(out, 0, sizeof *out);
-    out->reason = status;
+    record = morbex_diagnosis{};
+    record.reason = status;
   }
+  deliver(record, out, out->size);
   return status;
 }
 
