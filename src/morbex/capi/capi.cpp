@@ -296,6 +296,27 @@ void deliver(Record& record, void* out, std::size_t size) noexcept {
   std::memcpy(out, &record, std::min(size, sizeof record));
 }
 
+// A call that describes a text in a record of the caller: `fill` writes
+// the library's whole record for the text and gives the code; on a
+// failure the record holds zeros but for what `onFailure` sets. The
+// caller's record gets what its size holds.
+template <typename Record, typename Fill, typename OnFailure>
+int recordCall(const char* text, std::size_t length, Record* out, std::size_t head,
+               const Fill& fill, const OnFailure& onFailure) noexcept {
+  if (!fillable(out, head)) return failed(ErrorCode::InvalidArgument);
+  Record record{};
+  std::string_view input;
+  const int status = !readText(text, length, input) ? failed(ErrorCode::InvalidArgument)
+                                                    : guarded([&] { return fill(input, record); });
+  if (status != ok) {
+    record = Record{};
+    onFailure(status, record);
+  }
+  deliver(record, out, out->size);
+  return status;
+}
+constexpr auto zeros = [](int /*status*/, auto& /*record*/) noexcept {};
+
 // Runs `body` and turns whatever it throws into an error code. The
 // library throws only std::bad_alloc (and std::length_error for sizes no
 // memory holds), so every exception means a resource ran out.
@@ -345,6 +366,32 @@ bool validPrefix(std::string_view prefix) noexcept {
   return !prefix.empty() && prefix.size() < MORBEX_PREFIX_SIZE &&
          std::ranges::all_of(
              prefix, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// The arguments of the calls that write an address of some bytes (a
+// locking bytecode, a hash) on a network in a form: `out` cleared, the
+// bytes read as readBytes reads them, the network and the form known.
+// Gives MORBEX_OK or INVALID_ARGUMENT.
+int addressArguments(const unsigned char* bytes, std::size_t size, std::size_t most, int network,
+                     int form, char* out, std::size_t out_size, std::span<const std::uint8_t>& view,
+                     bool& tooLong) noexcept {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  if (!readBytes(bytes, size, most, view, tooLong) || !knownNetwork(network) || !knownForm(form)) {
+    return failed(ErrorCode::InvalidArgument);
+  }
+  return ok;
+}
+
+// The address that `make` gives, written in `form` into `out`.
+template <typename Make>
+int writeAddress(const Make& make, int form, char* out, std::size_t out_size) noexcept {
+  return guarded([&] {
+    const auto text = Then(make(), [&](const address::Address& a) {
+      return common::ConvertAddress(a, static_cast<common::Form>(form));
+    });
+    return writeResult(text, out, out_size);
+  });
 }
 
 // The address behind a text for the script functions: its description
@@ -602,30 +649,24 @@ int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* l
 }
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {
-  if (!fillable(out, descriptionHead)) return failed(ErrorCode::InvalidArgument);
-  // Every member is written, the unused bytes of the buffers as zeros.
-  morbex_description record{};
-  std::string_view input;
-  const int status =
-      !readText(text, length, input) ? failed(ErrorCode::InvalidArgument) : guarded([&] {
-        const auto d = address::Describe(input);
-        if (!d) return failed(d.error());
-        if (d->Payload.size() > sizeof record.payload) return failed(ErrorCode::BufferTooSmall);
-        record.form = static_cast<int>(d->Form);
-        record.currency = currencyCode(d->Currency);
-        record.has_prefix = d->Prefix ? 1 : 0;
-        // Only the six known prefixes get this far.
-        if (d->Prefix) writeText(*d->Prefix, record.prefix);
-        record.upper_case = d->UpperCase ? 1 : 0;
-        record.network = networkCode(d->Network);
-        record.type = d->Type;
-        record.payload_size = d->Payload.size();
-        std::ranges::copy(d->Payload, std::begin(record.payload));
-        return ok;
-      });
-  if (status != ok) record = morbex_description{};
-  deliver(record, out, out->size);
-  return status;
+  const auto fill = [](std::string_view input, morbex_description& record) {
+    const auto d = address::Describe(input);
+    if (!d) return failed(d.error());
+    if (d->Payload.size() > sizeof record.payload) return failed(ErrorCode::BufferTooSmall);
+    // Every member is written, the unused bytes of the buffers as zeros.
+    record.form = static_cast<int>(d->Form);
+    record.currency = currencyCode(d->Currency);
+    record.has_prefix = d->Prefix ? 1 : 0;
+    // Only the six known prefixes get this far.
+    if (d->Prefix) writeText(*d->Prefix, record.prefix);
+    record.upper_case = d->UpperCase ? 1 : 0;
+    record.network = networkCode(d->Network);
+    record.type = d->Type;
+    record.payload_size = d->Payload.size();
+    std::ranges::copy(d->Payload, std::begin(record.payload));
+    return ok;
+  };
+  return recordCall(text, length, out, descriptionHead, fill, zeros);
 }
 
 int morbex_is_valid(const char* text, std::size_t length) {
@@ -678,23 +719,15 @@ int morbex_locking_bytecode(const char* text, std::size_t length, unsigned char*
 
 int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t length, int network,
                                  int form, char* out, std::size_t out_size) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  clearText(out, out_size);
   std::span<const std::uint8_t> bytes;
   bool tooLong = false;
-  if (!readBytes(bytecode, length, MORBEX_BYTECODE_SIZE, bytes, tooLong) ||
-      !knownNetwork(network) || !knownForm(form)) {
-    return failed(ErrorCode::InvalidArgument);
-  }
+  const int status = addressArguments(bytecode, length, MORBEX_BYTECODE_SIZE, network, form, out,
+                                      out_size, bytes, tooLong);
+  if (status != ok) return status;
   // No standard bytecode is longer.
   if (tooLong) return failed(ErrorCode::UnsupportedLockingBytecode);
-  return guarded([&] {
-    const auto text = Then(address::FromLockingBytecode(bytes, networks.at(network)),
-                           [&](const address::Address& a) {
-                             return common::ConvertAddress(a, static_cast<common::Form>(form));
-                           });
-    return writeResult(text, out, out_size);
-  });
+  return writeAddress([&] { return address::FromLockingBytecode(bytes, networks.at(network)); },
+                      form, out, out_size);
 }
 
 int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
@@ -704,26 +737,24 @@ int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
 
 int morbex_encode(int type, const unsigned char* payload, std::size_t payload_size, int network,
                   int form, char* out, std::size_t out_size) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  clearText(out, out_size);
   std::span<const std::uint8_t> bytes;
   bool tooLong = false;
-  if (!readBytes(payload, payload_size, MORBEX_PAYLOAD_SIZE, bytes, tooLong) ||
-      !knownNetwork(network) || !knownForm(form)) {
-    return failed(ErrorCode::InvalidArgument);
-  }
+  const int status = addressArguments(payload, payload_size, MORBEX_PAYLOAD_SIZE, network, form,
+                                      out, out_size, bytes, tooLong);
+  if (status != ok) return status;
   // The target form decides token awareness, as in morbex_convert.
   if (type != MORBEX_TYPE_P2KH && type != MORBEX_TYPE_P2SH) {
     return failed(ErrorCode::InvalidAddressType);
   }
   // No form holds a longer payload: every address has a CashAddr form.
   if (tooLong) return failed(ErrorCode::InvalidAddressSize);
-  return guarded([&] {
-    const address::Address a{std::string(networks.at(network)),
-                             static_cast<address::AddressType>(type),
-                             {bytes.begin(), bytes.end()}};
-    return writeResult(common::ConvertAddress(a, static_cast<common::Form>(form)), out, out_size);
-  });
+  return writeAddress(
+      [&] {
+        return Result<address::Address>(std::in_place, std::string(networks.at(network)),
+                                        static_cast<address::AddressType>(type),
+                                        std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      },
+      form, out, out_size);
 }
 
 int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int type,
@@ -751,44 +782,27 @@ int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int
 }
 
 int morbex_decode_any_prefix(const char* text, std::size_t length, morbex_cashaddr* out) {
-  if (!fillable(out, cashaddrHead)) return failed(ErrorCode::InvalidArgument);
-  morbex_cashaddr record{};
-  std::string_view input;
-  const int status =
-      !readText(text, length, input) ? failed(ErrorCode::InvalidArgument) : guarded([&] {
-        // No default prefix: a text without one fails with "no viable prefix".
-        const auto decoded = cashaddress::Decode(input, {});
-        if (!decoded) return failed(decoded.error());
-        if (!validPrefix(decoded->Prefix)) return failed(ErrorCode::InvalidPrefix);
-        // Every CashAddr payload fits: at most 64 bytes.
-        if (decoded->Payload.size() > sizeof record.payload) {
-          return failed(ErrorCode::BufferTooSmall);
-        }
-        writeText(decoded->Prefix, record.prefix);
-        record.type = decoded->Version;
-        record.payload_size = decoded->Payload.size();
-        std::ranges::copy(decoded->Payload, std::begin(record.payload));
-        return ok;
-      });
-  if (status != ok) record = morbex_cashaddr{};
-  deliver(record, out, out->size);
-  return status;
+  const auto fill = [](std::string_view input, morbex_cashaddr& record) {
+    // No default prefix: a text without one fails with "no viable prefix".
+    const auto decoded = cashaddress::Decode(input, {});
+    if (!decoded) return failed(decoded.error());
+    if (!validPrefix(decoded->Prefix)) return failed(ErrorCode::InvalidPrefix);
+    // Every CashAddr payload fits: at most 64 bytes.
+    if (decoded->Payload.size() > sizeof record.payload) return failed(ErrorCode::BufferTooSmall);
+    writeText(decoded->Prefix, record.prefix);
+    record.type = decoded->Version;
+    record.payload_size = decoded->Payload.size();
+    std::ranges::copy(decoded->Payload, std::begin(record.payload));
+    return ok;
+  };
+  return recordCall(text, length, out, cashaddrHead, fill, zeros);
 }
 
 int morbex_diagnose(const char* text, std::size_t length, morbex_diagnosis* out) {
-  if (!fillable(out, diagnosisHead)) return failed(ErrorCode::InvalidArgument);
-  morbex_diagnosis record{};
-  std::string_view input;
-  const int status = !readText(text, length, input)
-                         ? failed(ErrorCode::InvalidArgument)
-                         : guarded([&] { return diagnosis(input, record); });
-  if (status != ok) {
-    // A reason that is never MORBEX_OK, for a caller that reads no more.
-    record = morbex_diagnosis{};
-    record.reason = status;
-  }
-  deliver(record, out, out->size);
-  return status;
+  // A reason that is never MORBEX_OK on a failure, for a caller that reads
+  // no more.
+  return recordCall(text, length, out, diagnosisHead, diagnosis,
+                    [](int status, morbex_diagnosis& record) { record.reason = status; });
 }
 
 }  // extern "C"
