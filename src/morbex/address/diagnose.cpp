@@ -320,8 +320,9 @@ bool isDataLength(std::size_t groups) {
   return std::ranges::find(dataLengths, groups) != dataLengths.end();
 }
 
-constexpr std::array<std::string_view, 6> makeKnownPrefixes() {
-  std::array<std::string_view, 6> prefixes{};
+// Every known prefix, one per row of the address model's prefix table.
+constexpr std::array<std::string_view, internal::cashPrefixes.size()> makeKnownPrefixes() {
+  std::array<std::string_view, internal::cashPrefixes.size()> prefixes{};
   std::ranges::transform(internal::cashPrefixes, prefixes.begin(), &internal::CashPrefix::Prefix);
   return prefixes;
 }
