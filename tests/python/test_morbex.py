@@ -386,9 +386,8 @@ def test_prefixes_are_the_librarys():
     for currency in morbex.Currency:
         for network in morbex.Network:
             prefix = c.morbex_currency_prefix(int(currency), int(network)).decode()
-            text = morbex.encode(morbex.AddressType.P2KH, bytes(20), network, morbex.Form[currency.name])
-            assert text.startswith(prefix + ":")
-            assert morbex.describe(text).currency == currency and morbex.describe(text).network == network
+            d = morbex.describe(morbex.encode_with_prefix(prefix, morbex.AddressType.P2KH, bytes(20)))
+            assert (d.prefix, d.currency, d.network) == (prefix, currency, network)
 
 
 @pytest.mark.skipif("MORBEX_SONAME" not in os.environ, reason="the build gives MORBEX_SONAME")

@@ -74,12 +74,13 @@ TEST(Stable, NamesAreTheLibrarysTables) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
     EXPECT_EQ(Prefix(currency, Network::Main), lower);
+    // A text with each of its prefixes is of that currency and network.
     for (const Network network : {Network::Main, Network::Test, Network::Regtest}) {
       const auto d =
-          Describe(Encode(P2KH, std::vector<unsigned char>(20), network,
-                          currency == Currency::ECash ? Form::ECash : Form::BitcoinCash));
+          Describe(Encode(Prefix(currency, network), P2KH, std::vector<unsigned char>(20)));
       EXPECT_EQ(d.Prefix, Prefix(currency, network));
       EXPECT_EQ(d.Currency, currency);
+      EXPECT_EQ(d.Network, network);
     }
   }
   EXPECT_EQ(ErrorName(MORBEX_ERROR_CHECKSUM_FAILED), "CHECKSUM_FAILED");
