@@ -17,6 +17,7 @@
 // second the form, network and type; the rest is the text, also read as
 // locking bytecode, as a payload and as a prefix.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +68,22 @@ class Exact {
 
 int codeOf(const morbex::Error& e) { return static_cast<int>(e.Code); }
 
+// The fields of morbex_formats in the order of the report's members.
+using CText = char[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays)
+#define MORBEX_FUZZ_FIELD(key, Name) &morbex_formats::key,
+constexpr auto cFields =
+    std::to_array<CText morbex_formats::*>({MORBEX_REPORT_MEMBERS(MORBEX_FUZZ_FIELD)});
+#undef MORBEX_FUZZ_FIELD
+
+// Whether the C record holds the report's texts.
+bool sameReport(const common::Output& report, const morbex_formats& f) {
+  if (cFields.size() != common::ReportMembers.size()) return false;
+  for (std::size_t i = 0; i < cFields.size(); ++i) {
+    if (report.*common::ReportMembers.at(i).Field != &(f.*cFields.at(i))[0]) return false;
+  }
+  return true;
+}
+
 // The C result of a text call, `code` and the buffer `out` of `size`
 // bytes, against the C++ result `want`.
 void checkTextCall(std::string_view name, int code, const char* out, std::size_t size,
@@ -114,10 +131,7 @@ void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t ch
     const Exact<morbex_formats> f(Exact<morbex_formats>::record);
     const int code = morbex_get_all_formats(text.data(), text.size(), f.get());
     if (report) {
-      Check(code == MORBEX_OK && report->ECashAddr == f.get()->ecashaddr &&
-                report->BitcoinCashAddr == f.get()->bitcoincashaddr &&
-                report->Legacy == f.get()->legacy && report->Copay == f.get()->copay &&
-                report->Hash == f.get()->hash && f.get()->message[0] == '\0',
+      Check(code == MORBEX_OK && sameReport(*report, *f.get()) && f.get()->message[0] == '\0',
             "morbex_get_all_formats gives the report", context);
     } else {
       Check(code == codeOf(report.error()) && report.error().Message == f.get()->message,

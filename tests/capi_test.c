@@ -456,15 +456,11 @@ static void test_get_all_formats_many(void) {
  * the first `members` members, each with its NUL byte. Gives the bytes
  * written. */
 static size_t joined_fields(const morbex_formats* f, size_t members, char* out) {
-  const char* fields[6];
+#define FIELD(key, Name) f->key,
+  const char* const fields[] = {f->message, MORBEX_REPORT_MEMBERS(FIELD)};
+#undef FIELD
   size_t used = 0, i;
-  fields[0] = f->message;
-  fields[1] = f->ecashaddr;
-  fields[2] = f->bitcoincashaddr;
-  fields[3] = f->legacy;
-  fields[4] = f->copay;
-  fields[5] = f->hash;
-  for (i = 0; i <= members; ++i) {
+  for (i = 0; i <= members && i < sizeof fields / sizeof fields[0]; ++i) {
     const size_t size = strlen(fields[i]) + 1;
     memcpy(out + used, fields[i], size);
     used += size;

@@ -132,18 +132,14 @@ static void callDescribe(const Input* in, int form, Outcome* out) {
 
 static void callGetAllFormats(const Input* in, int form, Outcome* out) {
   morbex_formats f = {.size = sizeof(morbex_formats)};
-  const char* members[6];
+#define FIELD(key, Name) f.key,
+  const char* members[] = {f.message, MORBEX_REPORT_MEMBERS(FIELD)};
+#undef FIELD
   size_t i;
   (void)form;
   out->code = morbex_get_all_formats(in->text, in->length, &f);
-  members[0] = f.ecashaddr;
-  members[1] = f.bitcoincashaddr;
-  members[2] = f.legacy;
-  members[3] = f.copay;
-  members[4] = f.hash;
-  members[5] = f.message;
   out->size = 0;
-  for (i = 0; i < 6; ++i) {
+  for (i = 0; i < sizeof members / sizeof members[0]; ++i) {
     memcpy(out->bytes + out->size, members[i], strlen(members[i]) + 1);
     out->size += strlen(members[i]) + 1;
   }
