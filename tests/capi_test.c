@@ -472,11 +472,15 @@ static size_t joined_fields(const morbex_formats* f, size_t members, char* out) 
  * for every count of members a caller may read, and what a short buffer
  * holds. */
 static void test_get_all_formats_joined(void) {
+#define ONE(key, Name) +1
+  enum { header_members = 0 MORBEX_REPORT_MEMBERS(ONE) };
+#undef ONE
+  static const char message[] = "unable to decode address";
   const char* texts[] = {ecash, "hello", NULL, "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", token};
   const size_t members = morbex_report_member_count();
   size_t lengths[5];
-  char out[4000];
-  char want[4000];
+  char out[5 * (header_members * MORBEX_TEXT_SIZE + 1)];
+  char want[sizeof out];
   size_t ends[6] = {0}; /* ends[i]: the bytes of the first i texts' fields */
   int codes[5], want_codes[5];
   size_t i, m, used = 1;
@@ -499,10 +503,10 @@ static void test_get_all_formats_joined(void) {
     CHECK(memcmp(codes, want_codes, sizeof codes) == 0, "the codes of one call each");
   }
   /* All members from here on. */
-  CHECK(out[0] == '\0' && equal(out + 1, ecash) &&
-            ends[2] - ends[1] == sizeof "unable to decode address\0\0\0\0\0" &&
-            memcmp(out + ends[1], "unable to decode address\0\0\0\0\0", ends[2] - ends[1]) == 0,
-        "an empty message and a report, then the message and five empty texts");
+  CHECK(out[0] == '\0' && equal(out + 1, ecash), "an empty message and a report");
+  CHECK(ends[2] - ends[1] == sizeof message + members && equal(out + ends[1], message),
+        "then the message and as many empty texts as there are members");
+  for (i = 0; i < members; ++i) CHECK(out[ends[1] + sizeof message + i] == '\0', "empty texts");
 
   {
     /* Short buffers: whole texts only, those not written marked. */
