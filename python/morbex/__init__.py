@@ -470,10 +470,32 @@ class _Batch:
         return str(memoryview(self.out)[: self.used.value], "ascii").split("\0")
 
 
+def _rows_reader(keys: Tuple[str, ...]):
+    """A function that makes the report dicts of a slice's fields (each
+    text's message, then its members): a dict display over the keys of the
+    library loaded, compiled once at import, as collections.namedtuple
+    compiles its class. It builds each dict at half the cost of
+    dict(zip(keys, row)), which the batch call's goal needs. The keys go in
+    as string literals (repr), the values as names of its own."""
+    names = ", ".join(f"v{i}" for i in range(len(keys)))
+    display = ", ".join(f"{key!r}: v{i}" for i, key in enumerate(keys))
+    source = (
+        "def rows(fields):\n"
+        "    it = iter(fields)\n"
+        f"    return [{{{display}}} for _, {names} in zip(*[it] * {len(keys) + 1})]\n"
+    )
+    scope: dict = {}
+    exec(source, scope)  # noqa: S102 - built from the table's keys alone, as above
+    return scope["rows"]
+
+
+_rows = _rows_reader(_REPORT_KEYS)
+
+
 def _read(fields: List[str], codes: array.array, count: int, extend) -> None:
     """The fields of a slice as dicts, or Errors."""
     step = 1 + len(_REPORT_KEYS)
-    results = [dict(zip(_REPORT_KEYS, fields[i + 1 : i + step])) for i in range(0, count * step, step)]
+    results = _rows(fields)
     codes = codes[:count]
     if codes.count(0) != count:
         for i, code in enumerate(codes):
