@@ -116,6 +116,8 @@ static_assert(MORBEX_TEXT_SIZE >
               (MORBEX_PREFIX_SIZE - 1) + 1 + cashaddress::internal::maxDataGroups);
 static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
 
+// The header's lists are X-macros, expanded here into constexpr arrays.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
 // The C report's fields, in the order of ReportMembers: the header's list.
 using CText = char[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays)
 #define MORBEX_FIELD(key, Name) &morbex_formats::key,
@@ -201,6 +203,7 @@ static_assert(
       return true;
     }(),
     "MORBEX_ERRORS lists the codes in the order of their numbers");
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 // The C network numbers in the order of the CashAddr networks.
 static_assert(cashaddress::internal::networks[MORBEX_NETWORK_MAIN] ==
