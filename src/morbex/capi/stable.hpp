@@ -258,23 +258,29 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
     lengths.push_back(text.size());
   }
   // The packed call: for each text its message and the members these
-  // headers know, each with its NUL byte, back to back.
+  // headers know, each with its NUL byte, back to back. A library of this
+  // ABI version built before a member was added has fewer: those it lacks
+  // stay empty.
   detail::checkAbi();
-  std::vector<char> joined(morbex_joined_size(texts.size(), detail::reportMembers));
+  const std::size_t members = std::min(detail::reportMembers, morbex_report_member_count());
+  std::vector<char> joined(morbex_joined_size(texts.size(), members));
   std::vector<int> codes(texts.size());
   std::size_t used = 0;
   detail::check(morbex_get_all_formats_joined(pointers.data(), lengths.data(), texts.size(),
-                                              detail::reportMembers, joined.data(), joined.size(),
-                                              &used, codes.data()));
+                                              members, joined.data(), joined.size(), &used,
+                                              codes.data()));
   std::vector<FormatsResult> out(texts.size());
   const char* field = joined.data();
-  const auto next = [&field] {
+  std::size_t read = 0;  // the fields of this text read
+  const auto next = [&field, &read, members] {
+    if (read++ > members) return std::string();
     std::string text(field);
     field += text.size() + 1;
     return text;
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     out[i].Code = codes[i];
+    read = 0;
     out[i].Message = next();
 #define MORBEX_STABLE_NEXT(key, Name) out[i].Forms.Name = next();
     MORBEX_REPORT_MEMBERS(MORBEX_STABLE_NEXT)
