@@ -149,6 +149,22 @@ void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t ch
                 std::memcmp(&many.get()[i], f.get(), sizeof(morbex_formats)) == 0,
             "morbex_get_all_formats_many gives morbex_get_all_formats", context);
     }
+    // A record of another size, in a block of exactly that size: from the
+    // head (size and message) to more than this header's record, as
+    // programs built with other headers hold them. The bytes it holds are
+    // those of this header's record, and none is written past it.
+    constexpr std::size_t head = offsetof(morbex_formats, ecashaddr);
+    const std::size_t size = head + (choice * 37U) % (sizeof(morbex_formats) + 64 - head + 1);
+    const Exact<unsigned char> other(size);
+    std::memcpy(other.get(), &size, sizeof size);
+    Check(morbex_get_all_formats(text.data(), text.size(),
+                                 reinterpret_cast<morbex_formats*>(other.get())) == code,
+          "a record of another size gets the same code", context);
+    const std::size_t common = std::min(size, sizeof(morbex_formats)) - sizeof(std::size_t);
+    Check(std::memcmp(other.get() + sizeof(std::size_t),
+                      reinterpret_cast<const unsigned char*>(f.get()) + sizeof(std::size_t),
+                      common) == 0,
+          "a record of another size holds what this header's does, as far as it reaches", context);
   }
 
   // morbex_describe and morbex_is_valid.
