@@ -146,7 +146,7 @@ struct Formats {
 #undef MORBEX_STABLE_FIELD
 };
 
-/// One text's report from GetAllFormatsMany: Code 0 and the five forms, or
+/// One text's report from GetAllFormatsMany: Code 0 and the forms, or
 /// the error code and its message.
 struct FormatsResult {
   int Code = MORBEX_OK;
@@ -238,7 +238,7 @@ inline std::string Convert(std::string_view text, Form form) {
   });
 }
 
-/// The command's report for `text`: its five forms.
+/// The command's report for `text`: its forms, one per member.
 inline Formats GetAllFormats(std::string_view text) {
   auto f = detail::record<morbex_formats>();
   const int code = morbex_get_all_formats(text.data(), text.size(), &f);
