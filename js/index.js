@@ -12,46 +12,16 @@ const wasmUrl = new URL('./morbex.wasm', import.meta.url);
 
 // --- Constants of the C interface ------------------------------------------
 
+// The ABI version of the C interface that this layer is written for: the
+// layouts of the records below. The module must have the same.
+const ABI_VERSION = 2;
+
 // The sizes and numbers below are the macros of morbex.h, which a C program
-// reads at compile time; the module cannot give them.
+// reads at compile time; the module cannot give them. The error codes, the
+// currencies and the report's members come from the module's tables.
 const TEXT_SIZE = 136; // MORBEX_TEXT_SIZE
 const BYTECODE_SIZE = 35; // MORBEX_BYTECODE_SIZE
-const JOINED_SIZE = 681; // MORBEX_JOINED_SIZE
 const MAX_POSITIONS = 2; // MORBEX_MAX_POSITIONS
-
-/** The error codes (MORBEX_ERROR_...). */
-export const ErrorCode = Object.freeze({
-  UNABLE_TO_DECODE_ADDRESS: 1,
-  UNKNOWN_ADDRESS_TYPE: 2,
-  INVALID_ADDRESS_NETWORK: 3,
-  INVALID_ADDRESS_TYPE: 4,
-  INVALID_ADDRESS_SIZE: 5,
-  NO_VIABLE_PREFIX: 6,
-  MIXED_CASE: 7,
-  INVALID_BASE32: 8,
-  INVALID_BYTE: 9,
-  CHECKSUM_FAILED: 10,
-  INSUFFICIENT_PACKED_DATA: 11,
-  NON_ZERO_PADDING: 12,
-  INVALID_SIZE_INFORMATION: 13,
-  INSUFFICIENT_DECODED_DATA: 14,
-  EMPTY_BASE58_INPUT: 15,
-  INVALID_BASE58_CHARACTER: 16,
-  NO_LOCKING_BYTECODE: 17,
-  UNSUPPORTED_LOCKING_BYTECODE: 18,
-  BUFFER_TOO_SMALL: 19,
-  OUT_OF_MEMORY: 20,
-  INVALID_ARGUMENT: 21,
-  TEXT_TOO_LONG: 22,
-  INVALID_PREFIX: 23,
-  // The reasons of diagnose that no other call gives.
-  MISSING_CHARACTER: 24,
-  EXTRA_CHARACTER: 25,
-  INVALID_LENGTH: 26,
-  OTHER_CHAIN_BECH32: 27,
-  MISSING_PREFIX: 28,
-  EMPTY_ADDRESS: 29,
-});
 
 /** The forms that convert, encode and fromLockingBytecode write (MORBEX_FORM_...). */
 export const Form = Object.freeze({
@@ -70,8 +40,6 @@ export const Network = Object.freeze({ MAIN: 0, TEST: 1, REGTEST: 2 });
 /** How a text is written, in describe's record (MORBEX_TEXT_...). */
 export const TextForm = Object.freeze({ CASHADDR: 0, LEGACY: 1, COPAY: 2 });
 
-/** The currency a CashAddr prefix names (MORBEX_CURRENCY_...). */
-export const Currency = Object.freeze({ BITCOINCASH: 1, ECASH: 2 });
 
 /** CashAddr type numbers (MORBEX_TYPE_...). */
 export const AddressType = Object.freeze({ P2KH: 0, P2SH: 1, TOKEN_P2KH: 2, TOKEN_P2SH: 3 });
@@ -85,15 +53,13 @@ export const DiagnosedForm = Object.freeze({
   BECH32: 4,
 });
 
-// The report's members, in its order: the fields of morbex_formats.
-const reportKeys = Object.freeze(['ecashaddr', 'bitcoincashaddr', 'legacy', 'copay', 'hash']);
-
-// Byte offsets of the C records' fields on wasm32 (int and size_t of 4
-// bytes), as the compiler lays out the structs of morbex.h.
-const description = { size: 108, form: 0, currency: 4, hasPrefix: 8, prefix: 12, upperCase: 28,
-  network: 32, type: 36, payloadSize: 40, payload: 44 };
-const cashaddr = { size: 96, prefix: 0, type: 24, payloadSize: 28, payload: 32 };
-const diagnosis = { size: 104, form: 0, reason: 4, positionCount: 8, positions: 12, detail: 20 };
+// The C records of that ABI version on wasm32 (int and size_t of 4 bytes),
+// as the compiler lays out the structs of morbex.h: their sizes, which the
+// caller sets in their first member, and the offsets of their members.
+const description = { size: 112, form: 4, currency: 8, hasPrefix: 12, prefix: 16, upperCase: 32,
+  network: 36, type: 40, payloadSize: 44, payload: 48 };
+const cashaddr = { size: 100, prefix: 4, type: 28, payloadSize: 32, payload: 36 };
+const diagnosis = { size: 108, form: 4, reason: 8, positionCount: 12, positions: 16, detail: 24 };
 
 /** A failure of the library: .code is an ErrorCode, the message the library's own. */
 export class MorbexError extends Error {
@@ -158,6 +124,11 @@ function restart() {
 export const ready = (async () => {
   compiled = await compile();
   start(await WebAssembly.instantiate(compiled, imports()));
+  const abi = c.morbex_abi_version();
+  if (abi !== ABI_VERSION) {
+    throw new Error(`morbex: ${wasmUrl} has the C interface of ABI version ${abi}, ` +
+      `but this index.js is written for ABI version ${ABI_VERSION}; install them together`);
+  }
 })();
 await ready;
 
@@ -178,6 +149,23 @@ function cText(pointer, size) {
   if (end < 0 || end > pointer + size) end = pointer + size;
   return utf8.decode(memory.subarray(pointer, end));
 }
+
+// The library's tables: a static text for each number, NULL past the last.
+function tableTexts(count, text) {
+  return Array.from({ length: count }, (_, i) => cText(text(i), TEXT_SIZE));
+}
+
+/** The error codes (MORBEX_ERROR_...), by the names of the library's table. */
+export const ErrorCode = Object.freeze(Object.fromEntries(
+  tableTexts(c.morbex_error_count(), (i) => c.morbex_error_name(i + 1)).map((name, i) => [name, i + 1])));
+
+/** The currency a CashAddr prefix names (MORBEX_CURRENCY_...), by the library's table. */
+export const Currency = Object.freeze(Object.fromEntries(
+  tableTexts(c.morbex_currency_count(), (i) => c.morbex_currency_name(i + 1)).map((name, i) => [name, i + 1])));
+
+// The report's members, in its order: their JSON keys, from the library's
+// table (also the fields of morbex_formats).
+const reportKeys = Object.freeze(tableTexts(c.morbex_report_member_count(), (i) => c.morbex_report_member_key(i)));
 
 // Runs one use of the module. A trap inside it (memory exhausted, which
 // the C++ code meets with abort, or a fault) leaves the instance unusable:
@@ -272,6 +260,12 @@ const resultRoom = 1024;
 const textAt = () => scratch + resultRoom;
 const textRoom = scratchSize - resultRoom;
 
+// The scratch area as a record of `layout`, its size set as the caller's.
+function record(layout) {
+  view().setUint32(scratch, layout.size, true);
+  return scratch;
+}
+
 function fail(code) {
   return new MorbexError(code, cText(c.morbex_last_error_message(), TEXT_SIZE));
 }
@@ -315,7 +309,7 @@ export function isValid(text) {
 /** What `text` is: any text the command reads, and token-aware CashAddr texts. */
 export function describe(text) {
   return onText(text, 'text', (pointer, length) => {
-    const out = scratch;
+    const out = record(description);
     const code = c.morbex_describe(pointer, length, out);
     if (code !== 0) throw fail(code);
     const v = view();
@@ -354,13 +348,14 @@ function allFormats(texts, results) {
       }
       // Pointers, lengths and codes, 4 bytes each a text; out_used; the
       // fields; the texts.
-      const arrays = allocate(12 * count + 4 + JOINED_SIZE * count + room);
+      const outSize = c.morbex_joined_size(count, reportKeys.length);
+      const arrays = allocate(12 * count + 4 + outSize + room);
       const pointers = arrays;
       const lengths = pointers + 4 * count;
       const codes = lengths + 4 * count;
       const used = codes + 4 * count;
       const out = used + 4;
-      let at = out + JOINED_SIZE * count;
+      let at = out + outSize;
       const v = view();
       const memory = bytes();
       for (let i = 0; i < count; i++) {
@@ -376,22 +371,25 @@ function allFormats(texts, results) {
         v.setUint32(lengths + 4 * i, length, true);
         at += length;
       }
-      const code = c.morbex_get_all_formats_joined(pointers, lengths, count, out,
-        JOINED_SIZE * count, used, codes);
+      const code = c.morbex_get_all_formats_joined(pointers, lengths, count, reportKeys.length,
+        out, outSize, used, codes);
       if (code !== 0) throw fail(code); // only for arguments these are not
       const after = view();
       const fields = utf8.decode(bytes().subarray(out, out + after.getUint32(used, true))).split('\0');
       const codeOf = Int32Array.from({ length: count }, (_, i) => after.getInt32(codes + 4 * i, true));
       release(arrays);
+      // Each text's message and then its members, each ending with a NUL
+      // byte.
+      const members = reportKeys.length;
       for (let i = 0; i < count; i++) {
         const status = codeOf[i];
-        const f = 6 * i;
+        const f = (members + 1) * i;
         if (status === 0) {
-          results.push({ [reportKeys[0]]: fields[f], [reportKeys[1]]: fields[f + 1],
-            [reportKeys[2]]: fields[f + 2], [reportKeys[3]]: fields[f + 3],
-            [reportKeys[4]]: fields[f + 4] });
+          const record = {};
+          for (let m = 0; m < members; m++) record[reportKeys[m]] = fields[f + 1 + m];
+          results.push(record);
         } else {
-          results.push(new MorbexError(status, fields[f + 5]));
+          results.push(new MorbexError(status, fields[f]));
         }
       }
     }
@@ -490,7 +488,7 @@ export function encodeWithPrefix(prefix, type, payload) {
 /** A CashAddr text with any prefix, which it must carry, taken apart: the reverse of encodeWithPrefix. */
 export function decodeAnyPrefix(text) {
   return onText(text, 'text', (pointer, length) => {
-    const out = scratch;
+    const out = record(cashaddr);
     const code = c.morbex_decode_any_prefix(pointer, length, out);
     if (code !== 0) throw fail(code);
     const v = view();
@@ -529,7 +527,7 @@ function codeUnitIndex(text, offset) {
  */
 export function diagnose(text) {
   return onText(text, 'text', (pointer, length) => {
-    const out = scratch;
+    const out = record(diagnosis);
     const code = c.morbex_diagnose(pointer, length, out);
     if (code !== 0) throw fail(code);
     const v = view();

@@ -276,3 +276,31 @@ test('the module imports nothing and exports the C functions, malloc and free al
   const exported = WebAssembly.Module.exports(module).map((e) => e.name).sort();
   assert.deepEqual(exported, [...functions, '_initialize', 'free', 'malloc', 'memory'].sort());
 });
+
+test('the names of the types are those of the library tables', () => {
+  const types = readFileSync(new URL('../index.d.ts', import.meta.url), 'utf8');
+  const block = (name) => {
+    const body = types.match(new RegExp(`(?:const ${name}: Readonly<\\{|interface ${name} \\{)([^}]*)\\}`))[1];
+    return Object.fromEntries([...body.matchAll(/(\w+): (\w+)/g)].map((m) => [m[1], m[2]]));
+  };
+  const numbers = (table) => Object.fromEntries(Object.entries(table).map(([k, v]) => [k, String(v)]));
+  assert.deepEqual(block('ErrorCode'), numbers(ErrorCode));
+  assert.deepEqual(block('Currency'), numbers(morbex.Currency));
+  assert.deepEqual(Object.keys(block('Formats')), Object.keys(morbex.getAllFormats(accepted[0])));
+});
+
+test('a module of another ABI version is refused at load, naming both', async () => {
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async (...args) => {
+    const instance = await instantiate(...args);
+    return { exports: { ...instance.exports, morbex_abi_version: () => 99 } };
+  };
+  try {
+    // While the major version is 0 the ABI version is the minor one.
+    const minor = readFileSync(`${source}/CMakeLists.txt`, 'utf8').match(/project\(morbex VERSION 0\.(\d+)/)[1];
+    await assert.rejects(import('../index.js?abi'), (e) =>
+      e.message.includes('ABI version 99') && e.message.includes(`ABI version ${minor};`));
+  } finally {
+    WebAssembly.instantiate = instantiate;
+  }
+});
