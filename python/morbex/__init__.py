@@ -97,6 +97,10 @@ class ErrorCode(enum.IntEnum):
     OTHER_CHAIN_BECH32 = 27
     MISSING_PREFIX = 28
     EMPTY_ADDRESS = 29
+    VALID_UNDER_OTHER_PREFIX = 30
+    PREFIX_OF_NO_NETWORK = 31
+    WHITE_SPACE = 32
+    INVISIBLE_CHARACTER = 33
 
 
 class Form(enum.IntEnum):

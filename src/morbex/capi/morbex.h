@@ -182,6 +182,21 @@ extern "C" {
 #define MORBEX_ERROR_MISSING_PREFIX 28
 /* "empty address": the empty text. */
 #define MORBEX_ERROR_EMPTY_ADDRESS 29
+/* "address is valid under another prefix": CashAddr data whose checksum
+ * fails under the prefix written before it and verifies under another
+ * known one, which the detail names. */
+#define MORBEX_ERROR_VALID_UNDER_OTHER_PREFIX 30
+/* "prefix names no network": a prefix that is none of the six ("etoken",
+ * "simpleledger") before data whose checksum verifies under it; the
+ * prefix, in lower case, as detail. */
+#define MORBEX_ERROR_PREFIX_OF_NO_NETWORK 31
+/* "address contains white space": a space, tab, line break or other
+ * Unicode white space anywhere in the text; the first one's position. */
+#define MORBEX_ERROR_WHITE_SPACE 32
+/* "address contains an invisible character": a format or control
+ * character (a byte-order mark, a zero-width space or joiner, NUL)
+ * anywhere in the text; the first one's position. */
+#define MORBEX_ERROR_INVISIBLE_CHARACTER 33
 
 /* Target forms of morbex_convert, morbex_encode and
  * morbex_from_locking_bytecode. */
