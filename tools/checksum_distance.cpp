@@ -2,6 +2,9 @@
 // checked against the table that Diagnose relies on
 // (address/distance.hpp).
 //
+// 0. The generator: the product of two irreducible quartics over GF(32),
+//    whose eight roots in GF(2^20) have orders dividing 1025, three of
+//    them consecutive powers of one element of order 1025.
 // 1. Within one prefix: no nonzero error pattern of weight 5 or less in the
 //    longest data part (112 symbols) leaves the checksum unchanged; the
 //    shortest span that holds one of weight 6 is printed with it.
@@ -226,6 +229,97 @@ std::optional<Pattern> shortestWeightSix(std::size_t most) {
   return std::nullopt;
 }
 
+// 0. The generator's roots. g(x), read from the generator's first entry
+// (the coefficients of x^7 down to 1 in its eight symbols, x^8 implied),
+// is the product of two irreducible quartics over GF(32), so its roots lie
+// in GF(32^4) = GF(2^20), taken here as GF(32)[y] / f(y) with f the first
+// quartic. The roots are found by trying every element; each is a power
+// of an element of order 1025, and the longest run of consecutive powers
+// of one element of order 1025 among them gives the BCH bound.
+using Gf20 = std::array<std::uint8_t, 4>;
+
+std::array<std::uint8_t, 9> generatorPolynomial() {
+  std::array<std::uint8_t, 9> g{};
+  for (std::size_t i = 0; i < 8; ++i) g[i] = (cash::generator[0] >> (5 * i)) & 31;
+  g[8] = 1;
+  return g;
+}
+
+// f(y) = y^4 + 12y^3 + 11y^2 + 12y + 1 and the other quartic factor,
+// y^4 + 31y^3 + y^2 + 31y + 1, lowest coefficient first.
+constexpr std::array<std::uint8_t, 5> quartic = {1, 12, 11, 12, 1};
+constexpr std::array<std::uint8_t, 5> otherQuartic = {1, 31, 1, 31, 1};
+
+Gf20 mul20(const Gf20& a, const Gf20& b) {
+  std::array<std::uint8_t, 7> r{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) r[i + j] ^= gfMul(a[i], b[j]);
+  }
+  for (std::size_t d = 6; d >= 4; --d) {
+    const std::uint8_t c = r[d];
+    r[d] = 0;
+    for (std::size_t i = 0; i < 4; ++i) r[d - 4 + i] ^= gfMul(c, quartic[i]);
+  }
+  return {r[0], r[1], r[2], r[3]};
+}
+
+Gf20 pow20(Gf20 a, std::uint64_t e) {
+  Gf20 r = {1, 0, 0, 0};
+  for (; e != 0; e >>= 1) {
+    if ((e & 1) != 0) r = mul20(r, a);
+    a = mul20(a, a);
+  }
+  return r;
+}
+
+constexpr Gf20 one20 = {1, 0, 0, 0};
+
+bool rootsAsClaimed() {
+  const auto g = generatorPolynomial();
+  // g is the product of the two quartics.
+  std::array<std::uint8_t, 9> product{};
+  for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t j = 0; j < 5; ++j) product[i + j] ^= gfMul(quartic[i], otherQuartic[j]);
+  }
+  if (product != g) return false;
+  std::vector<Gf20> roots;
+  for (std::uint32_t bits = 1; bits < (1U << 20); ++bits) {
+    const Gf20 x = {static_cast<std::uint8_t>(bits & 31), static_cast<std::uint8_t>(bits >> 5 & 31),
+                    static_cast<std::uint8_t>(bits >> 10 & 31),
+                    static_cast<std::uint8_t>(bits >> 15 & 31)};
+    // Every nonzero element is a unit (x^(2^20 - 1) = 1, no zero
+    // divisors): f is irreducible and the ring is the field.
+    if (pow20(x, (1U << 20) - 1) != one20) return false;
+    Gf20 value{};
+    for (std::size_t i = g.size(); i-- > 0;) {
+      value = mul20(value, x);
+      value[0] ^= g[i];
+    }
+    if (value == Gf20{}) roots.push_back(x);
+  }
+  if (roots.size() != 8) return false;
+  std::size_t longest = 0;
+  for (const Gf20& r : roots) {
+    if (pow20(r, 1025) != one20) return false;
+    for (const Gf20& s : roots) {
+      if (s == r) continue;
+      // zeta = s / r, of order exactly 1025 = 5^2 * 41.
+      const Gf20 zeta = mul20(s, pow20(r, (std::uint64_t{1} << 20) - 2));
+      if (pow20(zeta, 205) == one20 || pow20(zeta, 25) == one20) continue;
+      std::size_t run = 1;
+      for (Gf20 next = s; std::ranges::find(roots, next) != roots.end(); next = mul20(next, zeta)) {
+        ++run;
+      }
+      longest = std::max(longest, run);
+    }
+  }
+  std::printf(
+      "generator: 8 roots in GF(2^20), each of order dividing 1025; at most %zu of them are "
+      "consecutive powers of one element of order 1025\n",
+      longest);
+  return longest == 3;
+}
+
 // 2. Across prefixes. Valid data of n symbols under P and under Q differ by
 // a pattern whose syndrome is the difference of the two prefixes' parts of
 // the checksum after n symbols; its least weight is the distance.
@@ -282,6 +376,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (!rootsAsClaimed()) {
+    std::printf("the generator's roots are not as its header describes them\n");
+    ok = false;
+  }
   if (noPatternUpToFive()) {
     std::printf("within %zu symbols: no nonzero pattern of weight 5 or less has syndrome 0\n",
                 maxGroups);

@@ -10,9 +10,14 @@
 // a text of zeros fail. The generator, read from its first entry below
 // (the coefficients of x^7 down to 1 in its eight symbols), is
 //   g(x) = x^8 + 19x^7 + 3x^6 + 25x^5 + 11x^4 + 25x^3 + 3x^2 + 19x + 1,
-// a palindrome, so its roots come in inverse pairs; the code is linear
-// over GF(32), symbol by symbol (tools/checksum_distance checks that for
-// every symbol, value and scale before relying on it).
+// the product of two irreducible quartics over GF(32), y^4 + 12y^3 + 11y^2
+// + 12y + 1 and y^4 + 31y^3 + y^2 + 31y + 1. Its eight roots therefore lie
+// in GF(32^4) = GF(2^20); each has an order dividing 1025, so g(x) divides
+// x^1025 - 1 and the code is a cyclic code of length 1025 (shortened to an
+// address's length), a BCH code whose roots include three consecutive
+// powers of one element of order 1025: by the BCH bound its distance is at
+// least 4 within 1025 symbols. The code is linear over GF(32) symbol by
+// symbol. tools/checksum_distance checks each of these facts.
 //
 // What it guarantees here, proven by exhaustive search over every error
 // pattern (tools/checksum_distance): within the longest data, 112 symbols,
