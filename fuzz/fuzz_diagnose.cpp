@@ -87,13 +87,26 @@ bool someRepairIsValid(std::string text, std::span<const std::size_t> positions)
   return false;
 }
 
+// Whether `text` holds no character that can be seen: empty, or only
+// white space and invisible characters.
+bool allHidden(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
+    if (!cp.Valid || !(platform::IsWhiteSpace(cp.Value) || platform::IsInvisible(cp.Value))) {
+      return false;
+    }
+    pos += cp.Size;
+  }
+  return true;
+}
+
 void checkDiagnosis(std::string_view text) {
   const auto context = [&] { return Quoted(text); };
   const address::Diagnosis d = address::Diagnose(text);
   Check(d.Reason.has_value() != address::IsValid(text), "Diagnose says valid exactly when IsValid",
         context);
-  Check((d.Form == address::DiagnosedForm::Unknown) == text.empty(), "only \"\" has no form",
-        context);
+  Check((d.Form == address::DiagnosedForm::Unknown) == allHidden(text),
+        "only a text of nothing but white space and invisible characters has no form", context);
   Check(d.Positions.size() <= address::MaxPositions && d.Detail.size() <= 83,
         "at most two positions and 83 bytes of detail", context);
   Check(std::ranges::is_sorted(d.Positions) &&
