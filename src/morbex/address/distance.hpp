@@ -64,4 +64,12 @@ constexpr std::size_t nearestOtherPrefix(std::size_t q, std::uint8_t sizeCode) {
   return least;
 }
 
+// What the documentation of Diagnose says of it: under the main-network
+// prefixes, 20- and 24-byte hashes lie 5 from every other prefix's data
+// (so one substitution without a prefix is located), and every pair comes
+// within 4 at some length.
+static_assert(nearestOtherPrefix(0, 0) == 5 && nearestOtherPrefix(0, 1) == 5 &&
+              nearestOtherPrefix(1, 0) == 5 && nearestOtherPrefix(1, 1) == 5);
+static_assert(nearestOtherPrefix(0, 2) == 4 && nearestOtherPrefix(1, 2) == 4);
+
 }  // namespace morbex::address::internal
