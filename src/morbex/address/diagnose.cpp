@@ -476,7 +476,7 @@ Diagnosis locateInsertion(DiagnosedForm form, const Data& data,
       }
       // An insertion next to an equal symbol gives the text of the one
       // before it: counted once, at the first gap.
-      if (symbol && !(gap > 0 && values[gap - 1] == *symbol)) {
+      if (symbol && (gap == 0 || values[gap - 1] != *symbol)) {
         std::ranges::copy(values.first(gap), candidate.begin());
         candidate[gap] = *symbol;
         std::ranges::copy(values.subspan(gap), candidate.begin() + gap + 1);
@@ -507,7 +507,7 @@ Diagnosis locateDeletion(DiagnosedForm form, const Data& data,
       poly.Update(values.subspan(pos + 1));
       // Deleting one of a run of equal symbols gives one text: counted
       // once, at the first of the run.
-      if (poly.Final() == 0 && !(pos > 0 && values[pos - 1] == values[pos])) {
+      if (poly.Final() == 0 && (pos == 0 || values[pos - 1] != values[pos])) {
         std::ranges::copy(values.first(pos), candidate.begin());
         std::ranges::copy(values.subspan(pos + 1), candidate.begin() + pos);
         if (isAddressData(std::span(candidate).first(values.size() - 1), prefix)) {

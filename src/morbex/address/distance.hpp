@@ -42,9 +42,10 @@ inline constexpr std::array<std::array<std::uint8_t, 8>, prefixPairs> prefixDist
 
 /// The index of the pair of rows `p` and `q` (p != q) in prefixDistances.
 constexpr std::size_t pairIndex(std::size_t p, std::size_t q) {
-  if (p > q) return pairIndex(q, p);
-  // The pairs before row p's, then q's place among p's.
-  return p * (2 * cashPrefixes.size() - p - 1) / 2 + (q - p - 1);
+  const std::size_t low = std::min(p, q);
+  const std::size_t high = std::max(p, q);
+  // The pairs before row low's, then high's place among low's.
+  return low * (2 * cashPrefixes.size() - low - 1) / 2 + (high - low - 1);
 }
 static_assert(pairIndex(0, 1) == 0 && pairIndex(1, 0) == 0 && pairIndex(4, 5) == prefixPairs - 1);
 
