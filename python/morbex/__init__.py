@@ -5,11 +5,19 @@ converted by the morbex library through its C interface.
     >>> morbex.convert("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", morbex.Form.ECASH)
     'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se'
 
-A text is a str or bytes; bytes are read as they are, as the morbex command
-reads its arguments, and a str is read as its UTF-8 bytes (with the
-surrogate escapes of sys.argv turned back into the bytes they stand for).
-Every failure raises morbex.Error, whose .code is a morbex.ErrorCode and
-whose message is the library's.
+A text is a str or a bytes-like object (bytes, bytearray, or a memoryview
+of bytes); bytes are read as they are, as the morbex command reads its
+arguments, and a str is read as its UTF-8 bytes, with the surrogate escapes
+of sys.argv ("\\udc80" to "\\udcff") turned back into the bytes they stand
+for. Any other lone surrogate ("\\ud800") goes as the three bytes that
+"surrogatepass" gives it: no UTF-8 text holds them, so the library reads
+them as invalid bytes and refuses the text as it refuses any other that is
+not UTF-8. Payloads and bytecode are bytes-like objects only, and numbers
+(types, networks, forms) ints or IntEnums: anything else raises TypeError,
+so that an int or a list is never taken for the bytes of a hash. Every
+failure of the library raises morbex.Error, whose .code is a
+morbex.ErrorCode and whose message is the library's; it pickles, so it
+crosses into and out of worker processes.
 
 The library is the file named by the environment variable MORBEX_LIBRARY,
 else libmorbex by its soname through the system loader.
@@ -17,11 +25,14 @@ else libmorbex by its soname through the system loader.
 from __future__ import annotations
 
 import array
+import bisect
+import codecs
 import ctypes
 import enum
 import itertools
+import operator
 from dataclasses import dataclass
-from typing import Dict, Iterable, List, Optional, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
 
 from . import _library
 from ._library import TEXT_SIZE
@@ -52,6 +63,7 @@ __all__ = [
     "get_all_formats",
     "get_all_formats_many",
     "is_valid",
+    "json_lines",
     "locking_bytecode",
     "payload_hex",
     "version",
@@ -59,7 +71,8 @@ __all__ = [
 
 _c = _library.load()
 
-Text = Union[str, bytes]
+Text = Union[str, bytes, bytearray, memoryview]
+BytesLike = Union[bytes, bytearray, memoryview]
 # The command's report for one address: its five members in its order.
 Formats = Dict[str, str]
 
@@ -158,6 +171,12 @@ class Error(Exception):
     def __repr__(self) -> str:
         return f"morbex.Error(ErrorCode.{self.code.name}, {self.message!r})"
 
+    def __reduce__(self) -> Tuple[Any, ...]:
+        # Exception pickles its args, which hold the message alone: an
+        # Error from a worker process would not unpickle. The state keeps
+        # what was added since (notes, attributes).
+        return (type(self), (self.code, self.message), self.__dict__)
+
 
 @dataclass(frozen=True)
 class Description:
@@ -176,16 +195,69 @@ class Description:
     payload: bytes
 
 
+def _surrogates(error: UnicodeError) -> Tuple[bytes, int]:
+    """The encoding error handler of texts: an escape of sys.argv is its
+    byte, any other lone surrogate its three "surrogatepass" bytes."""
+    if not isinstance(error, UnicodeEncodeError):
+        raise error
+    out = bytearray()
+    for char in error.object[error.start : error.end]:
+        point = ord(char)
+        if 0xDC80 <= point <= 0xDCFF:
+            out.append(point - 0xDC00)
+        else:
+            out += char.encode("utf-8", "surrogatepass")
+    return bytes(out), error.end
+
+
+_SURROGATES = "morbex.surrogates"
+codecs.register_error(_SURROGATES, _surrogates)
+
+
+def _bytes_like(value: Any, what: str) -> bytes:
+    """value if it is bytes, a copy of a bytearray or of a memoryview of
+    single bytes; TypeError for anything else, which bytes() would turn
+    into bytes too (an int into that many zeros, a list of ints)."""
+    if type(value) is bytes:
+        return value
+    if isinstance(value, (bytes, bytearray)):
+        return bytes(value)
+    if isinstance(value, memoryview):
+        if value.itemsize != 1:
+            raise TypeError(f"morbex: {what} is a memoryview of bytes, not of {value.format!r} items")
+        return value.tobytes()
+    raise TypeError(f"morbex: {what} is bytes, bytearray or memoryview, not {type(value).__name__}")
+
+
 def _bytes(text: Text) -> bytes:
     if type(text) is bytes:
         return text
     if isinstance(text, str):
-        return text.encode("utf-8", "surrogateescape")
-    raise TypeError(f"morbex: a text is str or bytes, not {type(text).__name__}")
+        return text.encode("utf-8", _SURROGATES)
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        return _bytes_like(text, "a text")
+    raise TypeError(f"morbex: a text is str or bytes-like, not {type(text).__name__}")
 
 
 def _decode(data: bytes) -> str:
     return data.decode("utf-8", "surrogateescape")
+
+
+# The range of a C int, the type of every number the C functions take.
+_INT_MIN = -(2 ** (8 * ctypes.sizeof(ctypes.c_int) - 1))
+_INT_MAX = -_INT_MIN - 1
+
+
+def _number(value: Any) -> int:
+    """An int argument of a C function. A str or a float raises TypeError
+    (operator.index); an int outside a C int, which ctypes would cut to
+    its low bits (2**32 into 0, a valid type), is refused here with the
+    library's INVALID_ARGUMENT."""
+    number = operator.index(value)
+    if not _INT_MIN <= number <= _INT_MAX:
+        code = ErrorCode.INVALID_ARGUMENT
+        raise Error(code, _c.morbex_error_text(code).decode())
+    return number
 
 
 @dataclass(frozen=True)
@@ -242,7 +314,7 @@ def is_valid(text: Text) -> bool:
 def convert(text: Text, form: Form) -> str:
     """text, in any form the command reads, written in form. The form
     decides token awareness."""
-    return _text_call(_c.morbex_convert, _bytes(text), int(form))
+    return _text_call(_c.morbex_convert, _bytes(text), _number(form))
 
 
 def get_all_formats(text: Text) -> Formats:
@@ -292,38 +364,40 @@ def electrum_script_hash(text: Text) -> str:
 
 
 def from_locking_bytecode(
-    data: bytes, network: Network = Network.MAIN, form: Form = Form.ECASH
+    data: BytesLike, network: Network = Network.MAIN, form: Form = Form.ECASH
 ) -> str:
     """The address that the locking bytecode data pays to (P2KH, or P2SH
     with a 20-byte or a 32-byte hash), on network, written in form."""
-    data = bytes(data)
-    return _text_call(_c.morbex_from_locking_bytecode, data, int(network), int(form))
+    data = _bytes_like(data, "the bytecode")
+    return _text_call(_c.morbex_from_locking_bytecode, data, _number(network), _number(form))
 
 
 def encode(
     type: AddressType,
-    payload: bytes,
+    payload: BytesLike,
     network: Network = Network.MAIN,
     form: Form = Form.ECASH,
 ) -> str:
     """The address of type P2KH or P2SH with the hash payload on network,
     written in form: the text that convert writes for it."""
-    payload = bytes(payload)
+    type, network, form = _number(type), _number(network), _number(form)
+    payload = _bytes_like(payload, "a payload")
     out = ctypes.create_string_buffer(TEXT_SIZE)
-    code = _c.morbex_encode(int(type), payload, len(payload), int(network), int(form), out, TEXT_SIZE)
+    code = _c.morbex_encode(type, payload, len(payload), network, form, out, TEXT_SIZE)
     if code:
         raise _error(code)
     return out.value.decode()
 
 
-def encode_with_prefix(prefix: Text, type: int, payload: bytes) -> str:
+def encode_with_prefix(prefix: Text, type: int, payload: BytesLike) -> str:
     """A CashAddr text with any prefix ("etoken", "simpleledger", ...; a-z
     and 0-9, at most 20 characters), the type number (0 to 31) and the
     payload."""
     data = _bytes(prefix)
-    payload = bytes(payload)
+    type = _number(type)
+    payload = _bytes_like(payload, "a payload")
     out = ctypes.create_string_buffer(TEXT_SIZE)
-    code = _c.morbex_encode_with_prefix(data, len(data), int(type), payload, len(payload), out, TEXT_SIZE)
+    code = _c.morbex_encode_with_prefix(data, len(data), type, payload, len(payload), out, TEXT_SIZE)
     if code:
         raise _error(code)
     return out.value.decode()
@@ -383,7 +457,7 @@ class Diagnosis:
 def error_text(code: int) -> str:
     """The fixed message of an error code, as morbex_error_text gives it
     ("checksum verification failed"; "unknown error" for no code)."""
-    return _c.morbex_error_text(int(code)).decode()
+    return _c.morbex_error_text(_number(code)).decode()
 
 
 def diagnose(text: Text) -> Diagnosis:
@@ -406,15 +480,22 @@ def diagnose(text: Text) -> Diagnosis:
     if code:
         raise _error(code)
     offsets = tuple(out.positions[: out.position_count])
-    if isinstance(text, str):
-        # Each offset begins a character: the characters before it count.
-        offsets = tuple(len(_decode(data[:offset])) for offset in offsets)
+    if isinstance(text, str) and offsets and len(data) != len(text):
+        offsets = _char_indexes(text, offsets)
     return Diagnosis(
         form=DiagnosedForm(out.form),
         reason=ErrorCode(out.reason) if out.reason else None,
         positions=offsets,
         detail=_decode(out.detail),
     )
+
+
+def _char_indexes(text: str, offsets: Tuple[int, ...]) -> Tuple[int, ...]:
+    """The index in text of the character whose bytes hold each offset
+    (a lone surrogate is three bytes, each of which the library may
+    name)."""
+    ends = list(itertools.accumulate(len(_bytes(char)) for char in text))
+    return tuple(bisect.bisect_right(ends, offset) for offset in offsets)
 
 
 # The batch call goes in slices of this many texts: one crossing of the
@@ -434,7 +515,7 @@ class _Batch:
     def __init__(self, texts: List[Text]) -> None:
         try:
             joined_text = "".join(texts)
-            self.joined = joined_text.encode("utf-8", "surrogateescape")
+            self.joined = joined_text.encode("utf-8", _SURROGATES)
             self.lengths = array.array(_SIZE_T, map(len, texts))
             if len(self.joined) != len(joined_text):  # not ASCII: lengths in bytes
                 raise TypeError
@@ -486,7 +567,14 @@ def _read(fields: List[str], codes: array.array, count: int, extend) -> None:
 def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
     """The command's report for each of texts, through the library's batch
     call: for each text, in order, what get_all_formats returns, or the
-    Error it would raise."""
+    Error it would raise. texts is an iterable of texts: a str or a
+    bytes-like object itself raises TypeError (it is one text, whose
+    characters or bytes would each be taken for one)."""
+    if isinstance(texts, (str, bytes, bytearray, memoryview)):
+        raise TypeError(
+            f"morbex: get_all_formats_many takes an iterable of texts, not one {type(texts).__name__}; "
+            "for one text: get_all_formats"
+        )
     texts = list(texts)
     if not texts:
         return []
@@ -496,3 +584,6 @@ def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
         count = min(_SLICE, len(texts) - first)
         _read(batch.convert(first, count), batch.codes, count, results.extend)
     return results
+
+
+from ._jsonlines import json_lines  # noqa: E402 (it is built on the above)

@@ -19,7 +19,9 @@ namespace morbex::cmd {
 /// `argv` (only read, during the call) and the two descriptors, so runs on
 /// other threads with other descriptors do not meet. A large batch is
 /// converted on threads of its own, one per CPU the process may run on at
-/// most, which all end before it returns; the output is the same. The program `morbex`
+/// most, where the memory limits (RLIMIT_AS, RLIMIT_DATA, the cgroups'
+/// memory limits) leave room for them; they all end before it returns, and
+/// the output is the same, memory limits or not. The program `morbex`
 /// also makes GMP's own allocation failure end this way; a program that
 /// calls Run leaves GMP's memory functions to its own choice.
 [[nodiscard]] int Run(std::span<const std::string_view> argv, int outFd, int errFd);
