@@ -40,6 +40,12 @@ inline constexpr std::array<std::array<std::uint8_t, 8>, prefixPairs> prefixDist
 }};
 // clang-format on
 
+// Every row is filled: a new prefix needs its rows, which
+// tools/checksum_distance --table prints.
+static_assert(std::ranges::all_of(prefixDistances, [](const auto& row) {
+  return std::ranges::all_of(row, [](std::uint8_t d) { return d >= 1 && d <= 6; });
+}));
+
 /// The index of the pair of rows `p` and `q` (p != q) in prefixDistances.
 constexpr std::size_t pairIndex(std::size_t p, std::size_t q) {
   const std::size_t low = std::min(p, q);
