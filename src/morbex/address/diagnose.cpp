@@ -328,7 +328,7 @@ static_assert(dataLengths[0] == 42 && dataLengths[4] == 74 && dataLengths[7] == 
 
 // The size code whose data has `groups` symbols, if any.
 std::optional<std::uint8_t> sizeCodeOf(std::size_t groups) {
-  const auto* found = std::ranges::find(dataLengths, groups);
+  const auto found = std::ranges::find(dataLengths, groups);
   if (found == dataLengths.end()) return std::nullopt;
   return static_cast<std::uint8_t>(found - dataLengths.begin());
 }
@@ -343,8 +343,7 @@ constexpr auto knownPrefixes = makeKnownPrefixes();
 
 // The row of a known prefix (lower case) in internal::cashPrefixes.
 std::size_t rowOf(std::string_view prefix) {
-  return static_cast<std::size_t>(internal::findCashPrefix(prefix) -
-                                  internal::cashPrefixes.begin());
+  return static_cast<std::size_t>(internal::findCashPrefix(prefix) - internal::cashPrefixes.data());
 }
 
 // The prefixes a text without one is read with: each currency's
@@ -620,7 +619,7 @@ Diagnosis withPrefix(std::string_view text, std::size_t colon, const Scan& found
   const std::string_view prefix = text.substr(0, colon);
   if (prefix.empty()) return make(form, ErrorCode::NoViablePrefix);
   std::string lower = lowerCase(prefix);
-  if (internal::findCashPrefix(lower) == internal::cashPrefixes.end()) {
+  if (internal::findCashPrefix(lower) == nullptr) {
     return unknownPrefix(text, prefix, std::move(lower), found, colon + 1);
   }
   Data data;
