@@ -343,7 +343,8 @@ constexpr auto knownPrefixes = makeKnownPrefixes();
 
 // The row of a known prefix (lower case) in internal::cashPrefixes.
 std::size_t rowOf(std::string_view prefix) {
-  return static_cast<std::size_t>(internal::findCashPrefix(prefix) - internal::cashPrefixes.data());
+  return static_cast<std::size_t>(internal::findCashPrefix(prefix) -
+                                  internal::cashPrefixes.begin());
 }
 
 // The prefixes a text without one is read with: each currency's
@@ -619,7 +620,7 @@ Diagnosis withPrefix(std::string_view text, std::size_t colon, const Scan& found
   const std::string_view prefix = text.substr(0, colon);
   if (prefix.empty()) return make(form, ErrorCode::NoViablePrefix);
   std::string lower = lowerCase(prefix);
-  if (internal::findCashPrefix(lower) == nullptr) {
+  if (internal::findCashPrefix(lower) == internal::cashPrefixes.end()) {
     return unknownPrefix(text, prefix, std::move(lower), found, colon + 1);
   }
   Data data;
