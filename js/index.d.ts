@@ -35,6 +35,10 @@ export declare const ErrorCode: Readonly<{
   OTHER_CHAIN_BECH32: 27;
   MISSING_PREFIX: 28;
   EMPTY_ADDRESS: 29;
+  VALID_UNDER_OTHER_PREFIX: 30;
+  PREFIX_OF_NO_NETWORK: 31;
+  WHITE_SPACE: 32;
+  INVISIBLE_CHARACTER: 33;
 }>;
 export type ErrorCode = (typeof ErrorCode)[keyof typeof ErrorCode];
 

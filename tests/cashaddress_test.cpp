@@ -418,8 +418,8 @@ TEST(CashAddressChecksum, KnownPrefixStatesAgreeWithTheExpansion) {
         ++prefixes;
         std::string other = prefix;
         other[0] = static_cast<char>(other[0] ^ 0x20);
-        ASSERT_NE(internal::findKnownPrefix(prefix), nullptr);
-        ASSERT_EQ(internal::findKnownPrefix(other), nullptr);
+        ASSERT_NE(internal::findKnownPrefix(prefix), internal::knownPrefixes.end());
+        ASSERT_EQ(internal::findKnownPrefix(other), internal::knownPrefixes.end());
         EXPECT_EQ(calculateChecksum(prefix, groups), calculateChecksum(other, groups));
         for (std::uint8_t code = 0; code < 8; ++code) {
           EXPECT_EQ(internal::prefixAfterData(prefix, code), internal::prefixAfterData(other, code))

@@ -95,11 +95,11 @@ inline constexpr std::size_t maxWrittenPrefixSize = [] {
 }();
 static_assert(maxWrittenPrefixSize == 13);
 
-/// The row of the CashAddr prefix `prefix`, compared byte for byte, or
-/// nullptr. (An array's iterator need not be a pointer: libc++ wraps it.)
-[[nodiscard]] constexpr const CashPrefix* findCashPrefix(std::string_view prefix) {
-  const auto at = std::ranges::find(cashPrefixes, prefix, &CashPrefix::Prefix);
-  return at == cashPrefixes.end() ? nullptr : &*at;
+/// The row of the CashAddr prefix `prefix`, compared byte for byte, or the
+/// table's end: an iterator of the table, which need not be a pointer
+/// (libc++'s is a class).
+[[nodiscard]] constexpr auto findCashPrefix(std::string_view prefix) {
+  return std::ranges::find(cashPrefixes, prefix, &CashPrefix::Prefix);
 }
 
 /// An address whose network is one of the three constants and whose payload
