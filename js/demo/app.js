@@ -67,16 +67,6 @@ const diagnosedNames = new Map([
   [DiagnosedForm.BECH32, 'a Bech32 address'],
 ]);
 
-// The two prefixes of each network, eCash's and Bitcoin Cash's, as the
-// library writes them: a text whose checksum fails under one may verify
-// under the other, when a prefix was swapped by hand.
-const prefixPairs = [...networkNames.keys()].map((network) =>
-  [Form.ECASH, Form.BITCOINCASH].map((form) => {
-    const text = morbex.encode(AddressType.P2KH, new Uint8Array(20), network, form);
-    return text.slice(0, text.indexOf(':'));
-  }),
-);
-
 function element(name, attributes = {}, ...children) {
   const node = document.createElement(name);
   for (const [key, value] of Object.entries(attributes)) {
@@ -128,6 +118,14 @@ function detailWords(reason, detail) {
       return `type ${detail}`;
     case ErrorCode.MISSING_PREFIX:
       return `this one needs the prefix “${detail}:” in front`;
+    case ErrorCode.VALID_UNDER_OTHER_PREFIX:
+      return `“${detail}”`;
+    case ErrorCode.PREFIX_OF_NO_NETWORK:
+      return `“${detail}” names no Bitcoin Cash or eCash network`;
+    case ErrorCode.WHITE_SPACE:
+      return characterName(detail);
+    case ErrorCode.INVISIBLE_CHARACTER:
+      return `${detail}, which cannot be seen`;
     case ErrorCode.OTHER_CHAIN_BECH32:
       return `“${detail}” is another chain’s prefix, not Bitcoin Cash’s or eCash’s`;
     default:
@@ -156,22 +154,6 @@ function marked(text, ranges) {
   }
   code.append(text.slice(at));
   return code;
-}
-
-// The other currency's prefix of the same network, when `text` (in its
-// case) verifies under it and not under its own.
-function swappedPrefix(text) {
-  const colon = text.indexOf(':');
-  if (colon < 0) return null;
-  const written = text.slice(0, colon);
-  const upper = written === written.toUpperCase();
-  for (const pair of prefixPairs) {
-    const index = pair.indexOf(written.toLowerCase());
-    if (index < 0) continue;
-    const other = upper ? pair[1 - index].toUpperCase() : pair[1 - index];
-    return morbex.isValid(other + text.slice(colon)) ? pair[1 - index] : null;
-  }
-  return null;
 }
 
 async function copyText(text, label, button) {
@@ -286,16 +268,60 @@ function showValid(text, description, report) {
   }
 }
 
+// What the user can do about a text that fails: which characters to
+// compare with the address they were given, never what to write instead.
+function advice(text, reason, positions, detail) {
+  const places = positions.map((p) => place(text, p));
+  const which =
+    places.length === 1 ? `character ${places[0]}` : `characters ${places.join(' and ')}`;
+  if (reason === ErrorCode.VALID_UNDER_OTHER_PREFIX) {
+    return (
+      `Its checksum belongs to the prefix “${detail}”, not to the one it has: ` +
+      'the prefix was most likely changed by hand. ' +
+      'Ask for the address again, in the form your wallet takes.'
+    );
+  }
+  if (places.length === 0) {
+    return 'No single character can be pointed out: check the whole address, or ask for it again.';
+  }
+  switch (reason) {
+    case ErrorCode.WHITE_SPACE:
+    case ErrorCode.INVISIBLE_CHARACTER:
+      return (
+        `Character ${places[0]}, marked above, is no part of an address: ` +
+        'paste the address again without it.'
+      );
+    case ErrorCode.MISSING_CHARACTER:
+      if (places.length === 2) {
+        return (
+          `A character seems to be missing between ${which}, marked above: ` +
+          'compare them with the address you were given.'
+        );
+      }
+      break;
+    case ErrorCode.EXTRA_CHARACTER:
+      if (places.length === 1) {
+        return (
+          `${which[0].toUpperCase()}${which.slice(1)}, marked above, seems to be one too many: ` +
+          'compare it with the address you were given.'
+        );
+      }
+      break;
+  }
+  return `Compare ${which}, marked above, with the address you were given.`;
+}
+
 function showDiagnosis(text, diagnosis) {
   const { form, reason, positions, detail } = diagnosis;
   const words = detailWords(reason, detail);
   const ranges = positions.map((p) => [p, p + characterLength(text, p)]);
-  const swapped =
-    reason === ErrorCode.CHECKSUM_FAILED && positions.length === 0 ? swappedPrefix(text) : null;
-  if (swapped) ranges.push([0, text.indexOf(':')]);
+  // The prefix is what is wrong there: it is marked whole.
+  const otherPrefix = reason === ErrorCode.VALID_UNDER_OTHER_PREFIX;
+  if (otherPrefix) ranges.push([0, text.indexOf(':')]);
 
   const because = words ? `${morbex.errorText(reason)}: ${words}` : morbex.errorText(reason);
-  status.textContent = `Not a valid address: ${because}.`;
+  // A detail that asks ("did you mean ecash?") ends the sentence itself.
+  status.textContent = `Not a valid address: ${because}${because.endsWith('?') ? '' : '.'}`;
   status.dataset.verdict = 'invalid';
   result.className = 'invalid';
   const children = [];
@@ -311,22 +337,7 @@ function showDiagnosis(text, diagnosis) {
   );
   if (text.length <= 256) children.push(element('p', { class: 'echo' }, marked(text, ranges)));
 
-  let advice;
-  if (swapped) {
-    advice =
-      `Its checksum belongs to the prefix “${swapped}”, not to the one it has: ` +
-      'the prefix was most likely changed by hand. ' +
-      'Ask for the address again, in the form your wallet takes.';
-  } else if (positions.length > 0) {
-    const places = positions.map((p) => place(text, p));
-    const which =
-      places.length === 1 ? `character ${places[0]}` : `characters ${places.join(' and ')}`;
-    advice = `Compare ${which}, marked above, with the address you were given.`;
-  } else {
-    advice =
-      'No single character can be pointed out: check the whole address, or ask for it again.';
-  }
-  children.push(element('p', { class: 'advice' }, advice));
+  children.push(element('p', { class: 'advice' }, advice(text, reason, positions, detail)));
   result.replaceChildren(...children);
 }
 

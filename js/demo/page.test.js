@@ -226,12 +226,38 @@ const failures = [
     text: 'ecash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a',
     original: 'bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a',
     looks: 'This looks like a CashAddr address with its prefix.',
-    reason: 'checksum verification failed',
+    reason: 'address is valid under another prefix',
+    detail: ': “bitcoincash”',
     marks: [[0, 'ecash']],
     advice:
       'Its checksum belongs to the prefix “bitcoincash”, not to the one it has: ' +
       'the prefix was most likely changed by hand. ' +
       'Ask for the address again, in the form your wallet takes.',
+  },
+  {
+    name: 'a missing character',
+    text: 'ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rku2',
+    original: 'ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2',
+    looks: 'This looks like a CashAddr address with its prefix.',
+    reason: 'address is missing a character',
+    marks: [
+      [44, 'k'],
+      [45, 'u'],
+    ],
+    advice:
+      'A character seems to be missing between characters 45 and 46, marked above: ' +
+      'compare them with the address you were given.',
+  },
+  {
+    name: 'a space after the address',
+    text: 'ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2 ',
+    original: 'ecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2',
+    looks: 'This looks like a CashAddr address with its prefix.',
+    reason: 'address contains white space',
+    detail: ': a space',
+    marks: [[48, ' ']],
+    advice:
+      'Character 49, marked above, is no part of an address: paste the address again without it.',
   },
   {
     name: 'a misspelt prefix',
@@ -250,9 +276,10 @@ for (const failure of failures) {
   test(`a text that fails: ${failure.name}`, async () => {
     await type(failure.text);
     const detail = failure.detail ?? '';
+    const verdict = `Not a valid address: ${failure.reason}${detail}`;
     assert.equal(
       await page.locator('#status').textContent(),
-      `Not a valid address: ${failure.reason}${detail}.`,
+      verdict.endsWith('?') ? verdict : `${verdict}.`,
     );
     assert.equal(await page.locator('.looks').textContent(), failure.looks);
     assert.equal(await page.locator('.reason-text').textContent(), failure.reason);
@@ -262,7 +289,8 @@ for (const failure of failures) {
     assert.deepEqual(await marks(), failure.marks);
     assert.equal(await page.locator('.advice').textContent(), failure.advice);
     assert.equal(await page.locator('.forms').count(), 0);
-    const shown = await page.locator('body').innerText();
+    // The text as typed may hold the address, as with a space after it.
+    const shown = (await page.locator('body').innerText()).replaceAll(failure.text, '');
     assert.equal(shown.includes(failure.original), false, 'the page shows a corrected address');
     if (failure.screenshot) {
       await page.screenshot({ path: path.join(demo, 'screenshot.png'), fullPage: true });
