@@ -19,9 +19,7 @@ namespace morbex::cmd {
 /// `argv` (only read, during the call) and the two descriptors, so runs on
 /// other threads with other descriptors do not meet. A large batch is
 /// converted on threads of its own, one per CPU the process may run on at
-/// most, which all end before it returns; the output is the same. The program `morbex`
-/// also makes GMP's own allocation failure end this way; a program that
-/// calls Run leaves GMP's memory functions to its own choice.
+/// most, which all end before it returns; the output is the same.
 [[nodiscard]] int Run(std::span<const std::string_view> argv, int outFd, int errFd);
 
 }  // namespace morbex::cmd
