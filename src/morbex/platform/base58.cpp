@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -313,14 +314,84 @@ std::size_t readDigits(std::string_view digits, std::uint64_t* words) {
 // halves of digits, down to blocks that the short paths convert, and put
 // together (or taken apart) with the power of 58 of the lower half. The
 // time then follows that of the largest product (Karatsuba's from a few
-// dozen limbs), not the square of the length. Boost's integers take their
-// limbs from std::allocator, so a failed allocation is a std::bad_alloc
-// that the caller sees, and they keep no state between calls or threads.
+// dozen limbs), not the square of the length.
+//
+// The limbs of one conversion come from a pool of its own. The halving
+// makes and drops numbers of the same few sizes at every node, so blocks
+// that are given back are kept by size class (a power of two of limbs) and
+// handed out again: a conversion asks the heap for a few blocks a size, not
+// for each product, and returns them all at its end. The heap is operator
+// new, so a failed allocation is a std::bad_alloc; nothing is kept between
+// conversions or shared between threads.
+using Limb = boost::multiprecision::limb_type;
+static_assert(sizeof(Limb) >= sizeof(void*), "a free block holds the link to the next");
+
+struct LimbPool {
+  // By size class; each free block's first limb links the next.
+  std::array<void*, std::numeric_limits<std::size_t>::digits + 1> Free{};
+  LimbPool() = default;
+  LimbPool(const LimbPool&) = delete;
+  LimbPool& operator=(const LimbPool&) = delete;
+  ~LimbPool() {
+    for (void* block : Free) {
+      while (block != nullptr) {
+        void* next = nullptr;
+        std::memcpy(&next, block, sizeof next);
+        ::operator delete(block);
+        block = next;
+      }
+    }
+  }
+};
+
+// Every block has the size of its class, wherever it came from: Boost
+// copies allocators with values, so a block made without the pool (by a
+// temporary of Boost's own) may be given back to it, and the other way.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  LimbPool* Pool = nullptr;
+
+  PoolAllocator() = default;
+  explicit PoolAllocator(LimbPool& pool) noexcept : Pool(&pool) {}
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>& other) noexcept
+      : Pool(other.Pool) {}  // NOLINT(*-explicit-*)
+
+  static std::size_t sizeClass(std::size_t n) noexcept { return std::bit_width(n > 1 ? n - 1 : 0); }
+  T* allocate(std::size_t n) {
+    if (Pool == nullptr || Pool->Free[sizeClass(n)] == nullptr) {
+      return static_cast<T*>(::operator new(sizeof(T) << sizeClass(n)));
+    }
+    void*& free = Pool->Free[sizeClass(n)];
+    T* const block = static_cast<T*>(free);
+    std::memcpy(&free, block, sizeof free);
+    return block;
+  }
+  void deallocate(T* block, std::size_t n) noexcept {
+    if (Pool == nullptr) return ::operator delete(block);
+    void*& free = Pool->Free[sizeClass(n)];
+    std::memcpy(block, &free, sizeof free);
+    free = block;
+  }
+  friend bool operator==(const PoolAllocator& a, const PoolAllocator& b) noexcept {
+    return a.Pool == b.Pool;
+  }
+};
+
 using Number = boost::multiprecision::number<
     boost::multiprecision::cpp_int_backend<0, 0, boost::multiprecision::signed_magnitude,
-                                           boost::multiprecision::unchecked,
-                                           std::allocator<boost::multiprecision::limb_type>>,
+                                           boost::multiprecision::unchecked, PoolAllocator<Limb>>,
     boost::multiprecision::et_off>;
+
+// A number zero whose limbs come from `pool`. The products, shifts and sums
+// below write into such numbers in place: an operator that makes a new
+// number would take its limbs from the heap.
+Number pooled(LimbPool& pool) {
+  Number n;
+  n.backend().allocator() = PoolAllocator<Limb>(pool);
+  return n;
+}
 
 // Numbers of up to 160 digits are one block: 58^160 < 2^938, 118 bytes.
 constexpr std::size_t blockDigits = 160;
@@ -336,38 +407,47 @@ struct OddPower {
   std::size_t Digits;
   Number Value;  // 29^Digits
 };
-using OddPowers = std::deque<OddPower>;
+struct OddPowers {
+  LimbPool& Pool;
+  std::deque<OddPower> List;
+};
 
 // NOLINTBEGIN(misc-no-recursion): as deep as the halving, logarithmic in the length
 const Number& oddPower(OddPowers& powers, std::size_t digits) {
-  for (const OddPower& p : powers) {
+  for (const OddPower& p : powers.List) {
     if (p.Digits == digits) return p.Value;
   }
-  Number value = 29;
-  if (digits != 1) {
-    const Number& half = oddPower(powers, digits / 2);
-    value = half * half;
+  const Number* half = digits == 1 ? nullptr : &oddPower(powers, digits / 2);
+  Number& value = powers.List.emplace_back(digits, pooled(powers.Pool)).Value;
+  if (half == nullptr) {
+    value = 29;
+  } else {
+    boost::multiprecision::multiply(value, *half, *half);
     if (digits % 2 != 0) value *= 29;
   }
-  return powers.emplace_back(digits, std::move(value)).Value;
+  return value;
 }
 
 // The value of `digits` (bytes of the alphabet: the text was checked
-// first): high * 58^k + low, with k the digits of the lower half.
-Number readNumber(std::string_view digits, OddPowers& powers) {
-  Number value;
+// first) into `value`: high * 58^k + low, with k the digits of the lower
+// half.
+void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
   if (digits.size() <= blockDigits) {
     std::array<std::uint64_t, smallGroups> words;
     const std::size_t n = readDigits(digits, words.data());
-    if (n == 0) return value;
-    return boost::multiprecision::import_bits(value, words.data(), words.data() + n, 64, false);
+    value = 0;
+    if (n != 0)
+      boost::multiprecision::import_bits(value, words.data(), words.data() + n, 64, false);
+    return;
   }
   const std::size_t low = digits.size() / 2;
   const std::size_t high = digits.size() - low;
-  value = readNumber(digits.substr(0, high), powers) * oddPower(powers, low);
+  Number part = pooled(powers.Pool);
+  readNumber(part, digits.substr(0, high), powers);
+  boost::multiprecision::multiply(value, part, oddPower(powers, low));
   value <<= low;
-  value += readNumber(digits.substr(high), powers);
-  return value;
+  readNumber(part, digits.substr(high), powers);
+  value += part;
 }
 
 // NOLINTEND(misc-no-recursion)
@@ -375,8 +455,10 @@ Number readNumber(std::string_view digits, OddPowers& powers) {
 // Appends the bytes of a text longer than smallDigits, without its leading
 // "1"s (its first digit is not zero).
 void decodeLong(std::string_view digits, std::vector<std::uint8_t>& out) {
-  OddPowers powers;
-  const Number value = readNumber(digits, powers);
+  LimbPool pool;  // first: it outlives every number of the conversion
+  OddPowers powers{pool, {}};
+  Number value = pooled(pool);
+  readNumber(value, digits, powers);
   // The value's words, least significant first, then their bytes.
   std::vector<std::uint64_t> words((boost::multiprecision::msb(value) + 64) / 64);
   const auto end = boost::multiprecision::export_bits(value, words.begin(), 64, false);
@@ -534,12 +616,16 @@ void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers&
   if (width > blockDigits) {
     // value = high * 29^k * 2^k + low: the bits below 2^k are low's own.
     const std::size_t k = width / 2;
-    const Number shifted = value >> k;
-    Number high;
-    Number low;
+    Number shifted = pooled(powers.Pool);
+    shifted = value;
+    shifted >>= k;
+    Number high = pooled(powers.Pool);
+    Number low = pooled(powers.Pool);
     boost::multiprecision::divide_qr(shifted, oddPower(powers, k), high, low);
     low <<= k;
-    low += value - (shifted << k);
+    shifted <<= k;
+    low += value;
+    low -= shifted;
     if (padded || high != 0) {
       writeDigits(high, width - k, padded, powers, out);
       padded = true;
@@ -562,9 +648,10 @@ void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers&
 // Appends the digits of `number`, longer than smallBytes with its first
 // byte not zero, without leading zero digits.
 void encodeLong(std::span<const std::uint8_t> number, std::string& out) {
-  Number value;
+  LimbPool pool;  // first: it outlives every number of the conversion
+  OddPowers powers{pool, {}};
+  Number value = pooled(pool);
   boost::multiprecision::import_bits(value, number.begin(), number.end(), 8);
-  OddPowers powers;
   // log58(256) < 1.37 digits a byte.
   writeDigits(value, number.size() * 137 / 100 + 1, false, powers, out);
 }
