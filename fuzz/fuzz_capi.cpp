@@ -8,7 +8,10 @@
 //   else the call says BUFFER_TOO_SMALL; a failed call leaves the empty
 //   text in a buffer of at least one byte;
 // - a text longer than MORBEX_MAX_TEXT_LENGTH is refused by every function
-//   that takes one (the first byte can ask for such a text).
+//   that takes one (the first byte can ask for such a text);
+// - a length beyond the bound of what it measures (text, payload, bytecode,
+//   prefix), given with a far shorter buffer, is refused by the length
+//   alone: no byte past the buffer is read.
 //
 // The first byte of the input chooses the size of the output buffers, the
 // second the form, network and type; the rest is the text, also read as
@@ -263,6 +266,60 @@ void checkByteFunctions(std::span<const std::uint8_t> bytes, std::size_t size,
   }
 }
 
+// Lengths beyond every bound, given with the input in a heap block of its
+// real size: each function refuses them by the length alone, and
+// AddressSanitizer sees any byte read past the block.
+void checkLyingLengths(std::span<const std::uint8_t> rest, std::uint8_t choice) {
+  const Exact<char> block(rest.size());
+  if (!rest.empty()) std::memcpy(block.get(), rest.data(), rest.size());
+  const char* text = block.get();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t lies[] = {MORBEX_MAX_TEXT_LENGTH + 1 + rest.size(), std::size_t{1} << 40,
+                              SIZE_MAX};
+  const std::size_t lie = lies[choice % 3];
+  const int form = choice % (static_cast<int>(common::LastForm) + 1);
+  const auto context = [&] { return std::to_string(lie) + " for " + std::to_string(rest.size()); };
+  constexpr int tooLong = MORBEX_ERROR_TEXT_TOO_LONG;
+  // A NULL text with a length is refused first, whatever the length.
+  if (text == nullptr) return;
+
+  morbex_formats f{};
+  morbex_description d{};
+  morbex_cashaddr c{};
+  morbex_diagnosis g{};
+  char out[MORBEX_TEXT_SIZE];
+  unsigned char bytecode[MORBEX_BYTECODE_SIZE];
+  std::size_t length = 0;
+  int codes[1] = {-1};
+  const char* const texts[] = {text};
+  const std::size_t lengths[] = {lie};
+  Check(morbex_get_all_formats(text, lie, &f) == tooLong, "get_all_formats", context);
+  Check(
+      morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK && codes[0] == tooLong,
+      "get_all_formats_many", context);
+  Check(morbex_describe(text, lie, &d) == tooLong, "describe", context);
+  Check(morbex_convert(text, lie, form, out, sizeof out) == tooLong, "convert", context);
+  Check(morbex_payload_hex(text, lie, out, sizeof out) == tooLong, "payload_hex", context);
+  Check(morbex_electrum_script_hash(text, lie, out, sizeof out) == tooLong, "electrum", context);
+  Check(morbex_locking_bytecode(text, lie, bytecode, sizeof bytecode, &length) == tooLong,
+        "locking_bytecode", context);
+  Check(morbex_decode_any_prefix(text, lie, &c) == tooLong, "decode_any_prefix", context);
+  Check(morbex_diagnose(text, lie, &g) == MORBEX_OK && g.reason == tooLong, "diagnose", context);
+  Check(morbex_is_valid(text, lie) == 0, "is_valid", context);
+  Check(morbex_encode_with_prefix(text, lie, MORBEX_TYPE_P2KH, bytes, 0, out, sizeof out) ==
+            MORBEX_ERROR_INVALID_PREFIX,
+        "encode_with_prefix, prefix", context);
+  Check(morbex_encode(MORBEX_TYPE_P2SH, bytes, lie, MORBEX_NETWORK_MAIN, form, out, sizeof out) ==
+            MORBEX_ERROR_INVALID_ADDRESS_SIZE,
+        "encode", context);
+  Check(morbex_encode_with_prefix("etoken", 6, choice % 32, bytes, lie, out, sizeof out) ==
+            MORBEX_ERROR_INVALID_ADDRESS_SIZE,
+        "encode_with_prefix, payload", context);
+  Check(morbex_from_locking_bytecode(bytes, lie, MORBEX_NETWORK_MAIN, form, out, sizeof out) ==
+            MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE,
+        "from_locking_bytecode", context);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -274,6 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkTextFunctions(text, bufferSize, choice);
   checkByteFunctions(rest, bufferSize, choice);
+  checkLyingLengths(rest, choice);
 
   // The input's text beyond the bound: the first byte 255 asks for it.
   if (data[0] == 255) {

@@ -1,9 +1,8 @@
 /* The C interface, compiled as C: every function on known answers, its
  * errors, short buffers, NULL arguments, and calls from several threads. */
-/* NULL goes where the header forbids it, to see the library's checks. */
-#define MORBEX_NO_ARG_NONNULL
 #include <morbex/morbex.h>
 #include <pthread.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -460,6 +459,96 @@ static const unsigned char hash20[MORBEX_PAYLOAD_SIZE] = {0xf5, 0xbf, 0x48, 0xb3
                                                           0x0b, 0xe8, 0x2b, 0x3c, 0xca, 0x47, 0x93,
                                                           0xf8, 0xeb, 0x2b, 0x6c, 0xda, 0xc9};
 
+/* Lengths far larger than the buffers they come with: every call refuses
+ * them by the length alone, before it reads a byte (the buffers are heap
+ * blocks of their real size, so AddressSanitizer sees any read past). */
+static void test_lying_lengths(void) {
+  static const size_t text_lies[] = {MORBEX_MAX_TEXT_LENGTH + 1, (size_t)1 << 20, (size_t)1 << 40,
+                                     SIZE_MAX};
+  static const size_t byte_lies[] = {MORBEX_PAYLOAD_SIZE + 1, (size_t)1 << 20, SIZE_MAX};
+  char* text = malloc(sizeof ecash);
+  unsigned char* bytes = malloc(20);
+  size_t i;
+  CHECK(text != NULL && bytes != NULL, "malloc");
+  if (text == NULL || bytes == NULL) return;
+  memcpy(text, ecash, sizeof ecash);
+  memcpy(bytes, hash20, 20);
+  for (i = 0; i < sizeof text_lies / sizeof text_lies[0]; ++i) {
+    const size_t lie = text_lies[i];
+    const char* texts[1];
+    size_t lengths[1];
+    int codes[1] = {-1};
+    morbex_formats f;
+    morbex_description d;
+    morbex_cashaddr c;
+    morbex_diagnosis g;
+    char out[MORBEX_TEXT_SIZE];
+    char joined[1000];
+    unsigned char bytecode[MORBEX_BYTECODE_SIZE];
+    size_t size;
+    texts[0] = text;
+    lengths[0] = lie;
+    CHECK(morbex_get_all_formats(text, lie, &f) == MORBEX_ERROR_TEXT_TOO_LONG, "get_all_formats");
+    CHECK(morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK &&
+              codes[0] == MORBEX_ERROR_TEXT_TOO_LONG,
+          "get_all_formats_many");
+    codes[0] = -1;
+    CHECK(morbex_get_all_formats_joined(texts, lengths, 1, joined, sizeof joined, &size, codes) ==
+                  MORBEX_OK &&
+              codes[0] == MORBEX_ERROR_TEXT_TOO_LONG,
+          "get_all_formats_joined");
+    CHECK(morbex_describe(text, lie, &d) == MORBEX_ERROR_TEXT_TOO_LONG, "describe");
+    CHECK(morbex_convert(text, lie, MORBEX_FORM_LEGACY, out, sizeof out) ==
+              MORBEX_ERROR_TEXT_TOO_LONG,
+          "convert");
+    CHECK(morbex_payload_hex(text, lie, out, sizeof out) == MORBEX_ERROR_TEXT_TOO_LONG,
+          "payload_hex");
+    CHECK(morbex_locking_bytecode(text, lie, bytecode, sizeof bytecode, &size) ==
+              MORBEX_ERROR_TEXT_TOO_LONG,
+          "locking_bytecode");
+    CHECK(morbex_electrum_script_hash(text, lie, out, sizeof out) == MORBEX_ERROR_TEXT_TOO_LONG,
+          "electrum_script_hash");
+    CHECK(morbex_decode_any_prefix(text, lie, &c) == MORBEX_ERROR_TEXT_TOO_LONG,
+          "decode_any_prefix");
+    CHECK(morbex_diagnose(text, lie, &g) == MORBEX_OK && g.reason == MORBEX_ERROR_TEXT_TOO_LONG,
+          "diagnose");
+    CHECK(morbex_is_valid(text, lie) == 0, "is_valid");
+    /* A prefix is at most 20 characters. */
+    CHECK(morbex_encode_with_prefix(text, lie, MORBEX_TYPE_P2KH, bytes, 20, out, sizeof out) ==
+              MORBEX_ERROR_INVALID_PREFIX,
+          "encode_with_prefix, prefix");
+  }
+  for (i = 0; i < sizeof byte_lies / sizeof byte_lies[0]; ++i) {
+    const size_t lie = byte_lies[i];
+    char out[MORBEX_TEXT_SIZE] = "x";
+    CHECK(morbex_encode(MORBEX_TYPE_P2KH, bytes, lie, MORBEX_NETWORK_MAIN, MORBEX_FORM_LEGACY, out,
+                        sizeof out) == MORBEX_ERROR_INVALID_ADDRESS_SIZE,
+          "encode");
+    CHECK(equal(out, ""), "encode leaves the empty text");
+    CHECK(morbex_encode_with_prefix("etoken", 6, MORBEX_TYPE_P2KH, bytes, lie, out, sizeof out) ==
+              MORBEX_ERROR_INVALID_ADDRESS_SIZE,
+          "encode_with_prefix, payload");
+    CHECK(morbex_from_locking_bytecode(bytes, lie, MORBEX_NETWORK_MAIN, MORBEX_FORM_ECASH, out,
+                                       sizeof out) == MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE,
+          "from_locking_bytecode");
+  }
+  /* The bounds themselves are no lie: the longest payload and bytecode. */
+  {
+    unsigned char payload[MORBEX_PAYLOAD_SIZE] = {0};
+    unsigned char bytecode[MORBEX_BYTECODE_SIZE] = {0};
+    char out[MORBEX_TEXT_SIZE];
+    CHECK(morbex_encode(MORBEX_TYPE_P2KH, payload, sizeof payload, MORBEX_NETWORK_MAIN,
+                        MORBEX_FORM_ECASH, out, sizeof out) == MORBEX_OK,
+          "encode, 64 bytes");
+    CHECK(morbex_from_locking_bytecode(bytecode, sizeof bytecode, MORBEX_NETWORK_MAIN,
+                                       MORBEX_FORM_ECASH, out,
+                                       sizeof out) == MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE,
+          "from_locking_bytecode, 35 zero bytes");
+  }
+  free(text);
+  free(bytes);
+}
+
 static void test_encode(void) {
   static const struct {
     int type;
@@ -710,6 +799,7 @@ int main(void) {
   test_is_valid();
   test_payload_hex_sizes();
   test_text_too_long();
+  test_lying_lengths();
   test_scripts();
   test_version();
   test_last_error_message();

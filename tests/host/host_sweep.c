@@ -5,6 +5,9 @@
  *                                     just above what the host already uses
  *   morbex_host_sweep allocations     with the n-th allocation of the call
  *                                     failing, for every n in turn
+ *   morbex_host_sweep lying-lengths   with lengths far beyond the buffers
+ *                                     they come with, which end where an
+ *                                     unreadable page begins
  *   [--strict]                        morbex_is_valid must allocate nothing
  *
  * A run passes when no call ends its process by a signal (an allocator
@@ -18,6 +21,7 @@
  * Boost's std::allocator) and which pass the others to the C library's. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -162,8 +166,8 @@ static void callLockingBytecode(const Input* in, int form, Outcome* out) {
 
 static void callFromLockingBytecode(const Input* in, int form, Outcome* out) {
   char text[MORBEX_TEXT_SIZE];
-  out->code = morbex_from_locking_bytecode(in->bytecode, in->bytecodeLength, MORBEX_NETWORK_MAIN, form,
-                                           text, sizeof text);
+  out->code = morbex_from_locking_bytecode(in->bytecode, in->bytecodeLength, MORBEX_NETWORK_MAIN,
+                                           form, text, sizeof text);
   keep(out, text, strlen(text));
 }
 
@@ -544,6 +548,166 @@ static void sweepAllocations(void) {
   }
 }
 
+/* ---- Lying lengths ------------------------------------------------------ */
+
+/* One call of a function with a length beyond its bound, given with
+ * `buffer`, whose last byte is the last readable one. */
+typedef int (*LyingCall)(const char* buffer, size_t lie);
+
+static int lieGetAllFormats(const char* b, size_t lie) {
+  morbex_formats f;
+  return morbex_get_all_formats(b, lie, &f);
+}
+static int lieGetAllFormatsMany(const char* b, size_t lie) {
+  morbex_formats f;
+  int code = -1;
+  const int status = morbex_get_all_formats_many(&b, &lie, 1, &f, &code);
+  return status == MORBEX_OK ? code : -1;
+}
+static int lieGetAllFormatsJoined(const char* b, size_t lie) {
+  char out[1000];
+  size_t used;
+  int code = -1;
+  const int status = morbex_get_all_formats_joined(&b, &lie, 1, out, sizeof out, &used, &code);
+  return status == MORBEX_OK ? code : -1;
+}
+static int lieDescribe(const char* b, size_t lie) {
+  morbex_description d;
+  return morbex_describe(b, lie, &d);
+}
+static int lieIsValid(const char* b, size_t lie) { return morbex_is_valid(b, lie); }
+static int lieConvert(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  return morbex_convert(b, lie, MORBEX_FORM_ECASH, out, sizeof out);
+}
+static int liePayloadHex(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  return morbex_payload_hex(b, lie, out, sizeof out);
+}
+static int lieLockingBytecode(const char* b, size_t lie) {
+  unsigned char out[MORBEX_BYTECODE_SIZE];
+  size_t length;
+  return morbex_locking_bytecode(b, lie, out, sizeof out, &length);
+}
+static int lieElectrumScriptHash(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  return morbex_electrum_script_hash(b, lie, out, sizeof out);
+}
+static int lieDecodeAnyPrefix(const char* b, size_t lie) {
+  morbex_cashaddr c;
+  return morbex_decode_any_prefix(b, lie, &c);
+}
+static int lieDiagnose(const char* b, size_t lie) {
+  morbex_diagnosis d;
+  const int status = morbex_diagnose(b, lie, &d);
+  return status == MORBEX_OK ? d.reason : -1;
+}
+static int liePrefix(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  static const unsigned char hash[20];
+  return morbex_encode_with_prefix(b, lie, MORBEX_TYPE_P2KH, hash, sizeof hash, out, sizeof out);
+}
+static int liePayload(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  return morbex_encode_with_prefix("etoken", 6, MORBEX_TYPE_P2KH, (const unsigned char*)b, lie, out,
+                                   sizeof out);
+}
+static int lieEncode(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  return morbex_encode(MORBEX_TYPE_P2KH, (const unsigned char*)b, lie, MORBEX_NETWORK_MAIN,
+                       MORBEX_FORM_LEGACY, out, sizeof out);
+}
+static int lieFromLockingBytecode(const char* b, size_t lie) {
+  char out[MORBEX_TEXT_SIZE];
+  return morbex_from_locking_bytecode((const unsigned char*)b, lie, MORBEX_NETWORK_MAIN,
+                                      MORBEX_FORM_ECASH, out, sizeof out);
+}
+
+static const struct {
+  const char* name;
+  LyingCall call;
+  size_t bound; /* the longest length that means something */
+  int want;     /* the code (or reason) of any longer one */
+} lyingCalls[] = {
+    {"morbex_get_all_formats", lieGetAllFormats, MORBEX_MAX_TEXT_LENGTH,
+     MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_get_all_formats_many", lieGetAllFormatsMany, MORBEX_MAX_TEXT_LENGTH,
+     MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_get_all_formats_joined", lieGetAllFormatsJoined, MORBEX_MAX_TEXT_LENGTH,
+     MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_describe", lieDescribe, MORBEX_MAX_TEXT_LENGTH, MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_is_valid", lieIsValid, MORBEX_MAX_TEXT_LENGTH, 0},
+    {"morbex_convert", lieConvert, MORBEX_MAX_TEXT_LENGTH, MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_payload_hex", liePayloadHex, MORBEX_MAX_TEXT_LENGTH, MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_locking_bytecode", lieLockingBytecode, MORBEX_MAX_TEXT_LENGTH,
+     MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_electrum_script_hash", lieElectrumScriptHash, MORBEX_MAX_TEXT_LENGTH,
+     MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_decode_any_prefix", lieDecodeAnyPrefix, MORBEX_MAX_TEXT_LENGTH,
+     MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_diagnose", lieDiagnose, MORBEX_MAX_TEXT_LENGTH, MORBEX_ERROR_TEXT_TOO_LONG},
+    {"morbex_encode_with_prefix (prefix)", liePrefix, MORBEX_PREFIX_SIZE - 1,
+     MORBEX_ERROR_INVALID_PREFIX},
+    {"morbex_encode_with_prefix (payload)", liePayload, MORBEX_PAYLOAD_SIZE,
+     MORBEX_ERROR_INVALID_ADDRESS_SIZE},
+    {"morbex_encode", lieEncode, MORBEX_PAYLOAD_SIZE, MORBEX_ERROR_INVALID_ADDRESS_SIZE},
+    {"morbex_from_locking_bytecode", lieFromLockingBytecode, MORBEX_BYTECODE_SIZE,
+     MORBEX_ERROR_UNSUPPORTED_LOCKING_BYTECODE},
+};
+
+/* Each call in a child, with a valid address's bytes just before an
+ * unreadable page and lengths from just beyond its bound to SIZE_MAX: a
+ * read past the buffer ends the child with SIGSEGV. */
+static void sweepLyingLengths(void) {
+  static const char text[] = "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se";
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  char* pages = mmap(NULL, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  char* buffer;
+  size_t i;
+  if (pages == MAP_FAILED || mprotect(pages + page, page, PROT_NONE) != 0) {
+    perror("mmap");
+    exit(2);
+  }
+  buffer = pages + page - (sizeof text - 1);
+  memcpy(buffer, text, sizeof text - 1);
+  for (i = 0; i < sizeof lyingCalls / sizeof lyingCalls[0]; ++i) {
+    const size_t lies[] = {lyingCalls[i].bound + 1, lyingCalls[i].bound + page, (size_t)1 << 40,
+                           SIZE_MAX};
+    size_t j;
+    for (j = 0; j < sizeof lies / sizeof lies[0]; ++j) {
+      pid_t child;
+      int status = 0;
+      fflush(NULL);
+      child = fork();
+      if (child < 0) {
+        perror("fork");
+        exit(2);
+      }
+      if (child == 0) {
+        alarm(30);
+        shared->code = lyingCalls[i].call(buffer, lies[j]);
+        _exit(0);
+      }
+      while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+          perror("waitpid");
+          exit(2);
+        }
+      }
+      if (WIFSIGNALED(status)) {
+        ++failures;
+        printf("FAIL %s, length %zu: ended by signal %d\n", lyingCalls[i].name, lies[j],
+               WTERMSIG(status));
+      } else if (shared->code != lyingCalls[i].want) {
+        ++failures;
+        printf("FAIL %s, length %zu: code %d, expected %d\n", lyingCalls[i].name, lies[j],
+               shared->code, lyingCalls[i].want);
+      }
+    }
+  }
+  munmap(pages, 2 * page);
+}
+
 int main(int argc, char** argv) {
   int i;
   const char* sweep = NULL;
@@ -563,8 +727,10 @@ int main(int argc, char** argv) {
     sweepAddressSpace();
   } else if (sweep != NULL && strcmp(sweep, "allocations") == 0) {
     sweepAllocations();
+  } else if (sweep != NULL && strcmp(sweep, "lying-lengths") == 0) {
+    sweepLyingLengths();
   } else {
-    fprintf(stderr, "usage: %s address-space|allocations [--strict]\n", argv[0]);
+    fprintf(stderr, "usage: %s address-space|allocations|lying-lengths [--strict]\n", argv[0]);
     return 2;
   }
   printf("%ld failures\n", failures);

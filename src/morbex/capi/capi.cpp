@@ -3,10 +3,14 @@
 // whole message for morbex_last_error_message. Nothing thrown inside (only
 // std::bad_alloc can be) crosses into C.
 
-// The functions check their pointers themselves: the header's nonnull
-// attributes would let the compiler drop those checks.
-#define MORBEX_NO_ARG_NONNULL
+// The functions check their pointers themselves; the header's nonnull
+// attributes, which would let the compiler drop those checks, are off
+// unless a caller asks for them.
 #include "morbex/morbex.h"
+
+#if defined(MORBEX_ENABLE_ARG_NONNULL)
+#error "the library checks its pointers for NULL: build it without MORBEX_ENABLE_ARG_NONNULL"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -143,18 +147,25 @@ int failed(int c, std::string_view message) noexcept {
 int failed(ErrorCode c) noexcept { return failed(code(c), ErrorText(c)); }
 int failed(const Error& e) noexcept { return failed(code(e.Code), e.Message); }
 
-// The text of a (pointer, length) pair; NULL is only the empty text.
+// The text of a (pointer, length) pair; NULL is only the empty text. A
+// length above MaxTextLength is taken as MaxTextLength + 1: the caller's
+// buffer may be far shorter than the length it claims, and the C++ calls
+// refuse any text that long by its length alone, before reading a byte.
 bool readText(const char* text, std::size_t length, std::string_view& out) noexcept {
   if (text == nullptr && length != 0) return false;
-  out = text == nullptr ? std::string_view() : std::string_view(text, length);
+  out = text == nullptr ? std::string_view()
+                        : std::string_view(text, std::min(length, MaxTextLength + 1));
   return true;
 }
 
-// The bytes of a (pointer, size) pair, as readText reads texts.
-bool readBytes(const unsigned char* bytes, std::size_t size,
-               std::span<const std::uint8_t>& out) noexcept {
+// The bytes of a (pointer, size) pair, as readText reads texts. A size
+// above `most` views no byte at all (`tooLong` says so): nothing of such a
+// buffer is read, as its size may be a lie.
+bool readBytes(const unsigned char* bytes, std::size_t size, std::size_t most,
+               std::span<const std::uint8_t>& out, bool& tooLong) noexcept {
   if (bytes == nullptr && size != 0) return false;
-  out = bytes == nullptr ? std::span<const std::uint8_t>() : std::span(bytes, size);
+  tooLong = size > most;
+  out = bytes == nullptr || tooLong ? std::span<const std::uint8_t>() : std::span(bytes, size);
   return true;
 }
 
@@ -512,9 +523,13 @@ int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t leng
   if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   clearText(out, out_size);
   std::span<const std::uint8_t> bytes;
-  if (!readBytes(bytecode, length, bytes) || !knownNetwork(network) || !knownForm(form)) {
+  bool tooLong = false;
+  if (!readBytes(bytecode, length, MORBEX_BYTECODE_SIZE, bytes, tooLong) ||
+      !knownNetwork(network) || !knownForm(form)) {
     return failed(ErrorCode::InvalidArgument);
   }
+  // No standard bytecode is longer.
+  if (tooLong) return failed(ErrorCode::UnsupportedLockingBytecode);
   return guarded([&] {
     const auto text = Then(address::FromLockingBytecode(bytes, networks.at(network)),
                            [&](const address::Address& a) {
@@ -534,13 +549,17 @@ int morbex_encode(int type, const unsigned char* payload, std::size_t payload_si
   if (out == nullptr) return failed(ErrorCode::InvalidArgument);
   clearText(out, out_size);
   std::span<const std::uint8_t> bytes;
-  if (!readBytes(payload, payload_size, bytes) || !knownNetwork(network) || !knownForm(form)) {
+  bool tooLong = false;
+  if (!readBytes(payload, payload_size, MORBEX_PAYLOAD_SIZE, bytes, tooLong) ||
+      !knownNetwork(network) || !knownForm(form)) {
     return failed(ErrorCode::InvalidArgument);
   }
   // The target form decides token awareness, as in morbex_convert.
   if (type != MORBEX_TYPE_P2KH && type != MORBEX_TYPE_P2SH) {
     return failed(ErrorCode::InvalidAddressType);
   }
+  // No form holds a longer payload: every address has a CashAddr form.
+  if (tooLong) return failed(ErrorCode::InvalidAddressSize);
   return guarded([&] {
     const address::Address a{std::string(networks.at(network)),
                              static_cast<address::AddressType>(type),
@@ -556,12 +575,16 @@ int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int
   clearText(out, out_size);
   std::string_view name;
   std::span<const std::uint8_t> bytes;
-  if (!readText(prefix, prefix_length, name) || !readBytes(payload, payload_size, bytes)) {
+  bool tooLong = false;
+  if (!readText(prefix, prefix_length, name) ||
+      !readBytes(payload, payload_size, MORBEX_PAYLOAD_SIZE, bytes, tooLong)) {
     return failed(ErrorCode::InvalidArgument);
   }
+  // validPrefix tests the length before it reads a character.
   if (!validPrefix(name)) return failed(ErrorCode::InvalidPrefix);
   // The version byte holds the type number in its five high bits.
   if (type < 0 || type > 31) return failed(ErrorCode::InvalidAddressType);
+  if (tooLong) return failed(ErrorCode::InvalidAddressSize);
   return guarded([&] {
     const cashaddress::Address a{
         std::string(name), static_cast<std::uint8_t>(type), {bytes.begin(), bytes.end()}};

@@ -24,6 +24,14 @@
  *   (MORBEX_MAX_ADDRESS_TEXT_LENGTH) would refuse long texts that the
  *   command still reads to the end and reports on; none of them can be an
  *   address, so morbex_is_valid answers the same either way.
+ * - Every length is checked against the largest that means something
+ *   before a byte of its buffer is read: a text longer than
+ *   MORBEX_MAX_TEXT_LENGTH, a payload longer than MORBEX_PAYLOAD_SIZE, a
+ *   locking bytecode longer than MORBEX_BYTECODE_SIZE and a prefix longer
+ *   than MORBEX_PREFIX_SIZE - 1 are refused at once with the code each
+ *   function names for them. A length far larger than its buffer (a
+ *   mistake of the caller, SIZE_MAX) thus gives that code and reads
+ *   nothing past the buffer.
  * - Results are written into buffers of the caller; nothing is allocated
  *   for the caller and nothing needs freeing. Texts are written with a
  *   final NUL byte; a buffer of MORBEX_TEXT_SIZE bytes holds every text
@@ -36,8 +44,12 @@
  *   failure (morbex_last_error_message): all may be called from any number
  *   of threads at once. No C++ exception leaves the library; running out of
  *   memory inside a call gives MORBEX_ERROR_OUT_OF_MEMORY.
- * - Arguments marked MORBEX_ARG_NONNULL must not be NULL. The library
- *   still checks them and returns MORBEX_ERROR_INVALID_ARGUMENT.
+ * - A NULL pointer where a function needs one is no undefined behaviour:
+ *   every function checks its pointers and returns
+ *   MORBEX_ERROR_INVALID_ARGUMENT, and this is part of the interface.
+ *   MORBEX_ARG_NONNULL marks those arguments for a caller who asks for
+ *   the compiler's warnings (see below); by default it is empty, so that
+ *   a caller's own tests of such a pointer after a call are kept.
  */
 #ifndef MORBEX_MORBEX_H
 #define MORBEX_MORBEX_H
@@ -54,17 +66,20 @@ extern "C" {
  * NOLINTBEGIN(cppcoreguidelines-macro-usage, modernize-use-using) */
 
 /* MORBEX_C_API marks the exported functions. MORBEX_WARN_UNUSED_RESULT
- * asks the compiler to warn when a returned code is ignored, and
- * MORBEX_ARG_NONNULL(n) when NULL is passed as argument n. Define
- * MORBEX_NO_ARG_NONNULL before the include to drop the latter (the
- * library's own build does, so that its checks of NULL stay). */
+ * asks the compiler to warn when a returned code is ignored.
+ * MORBEX_ARG_NONNULL(n) marks argument n as one that must not be NULL;
+ * it is empty unless the caller defines MORBEX_ENABLE_ARG_NONNULL before
+ * the include. Defined, it makes the compiler warn where NULL is passed,
+ * but it also lets the compiler assume that such an argument is never
+ * NULL, and so drop the caller's own tests of it, which the library's
+ * checks (MORBEX_ERROR_INVALID_ARGUMENT) make worth keeping. */
 #if defined(__GNUC__) || defined(__clang__)
 #define MORBEX_C_API __attribute__((visibility("default")))
 #define MORBEX_WARN_UNUSED_RESULT __attribute__((warn_unused_result))
-#if defined(MORBEX_NO_ARG_NONNULL)
-#define MORBEX_ARG_NONNULL(n)
-#else
+#if defined(MORBEX_ENABLE_ARG_NONNULL)
 #define MORBEX_ARG_NONNULL(n) __attribute__((nonnull(n)))
+#else
+#define MORBEX_ARG_NONNULL(n)
 #endif
 #else
 #define MORBEX_C_API
@@ -416,7 +431,8 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_locking_bytecode(const char* t
 
 /* The address that a locking bytecode pays to, on a network, in a form.
  * Returns: MORBEX_OK, or UNSUPPORTED_LOCKING_BYTECODE (none of P2KH, P2SH
- *          with a 20-byte or a 32-byte hash), BUFFER_TOO_SMALL,
+ *          with a 20-byte or a 32-byte hash; at once for more than
+ *          MORBEX_BYTECODE_SIZE bytes), BUFFER_TOO_SMALL,
  *          INVALID_ARGUMENT (an unknown network or form, `bytecode` NULL
  *          with a length, `out` NULL), OUT_OF_MEMORY.
  * In:      bytecode, length: the bytecode (NULL with the length 0).
@@ -441,7 +457,8 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_electrum_script_hash(const cha
  * Returns: MORBEX_OK, or INVALID_ADDRESS_TYPE (a type other than P2KH and
  *          P2SH: the target form decides token awareness),
  *          INVALID_ADDRESS_SIZE (a payload CashAddr cannot hold, in any
- *          form), BUFFER_TOO_SMALL, INVALID_ARGUMENT (an unknown network or
+ *          form; above MORBEX_PAYLOAD_SIZE bytes at once, before a byte of
+ *          it is read), BUFFER_TOO_SMALL, INVALID_ARGUMENT (an unknown network or
  *          form, `payload` NULL with a size, `out` NULL), OUT_OF_MEMORY.
  * In:      payload, payload_size: the hash (20 bytes for P2KH, 20 or 32
  *          for P2SH in common use).
@@ -457,7 +474,8 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode(int type, const unsigne
  * the prefix, ":", and the lower-case data with its checksum over both.
  * Returns: MORBEX_OK, or INVALID_PREFIX (empty, longer than 20
  *          characters, or a character other than a-z and 0-9),
- *          INVALID_ADDRESS_TYPE (a type above 31), INVALID_ADDRESS_SIZE,
+ *          INVALID_ADDRESS_TYPE (a type above 31), INVALID_ADDRESS_SIZE
+ *          (above MORBEX_PAYLOAD_SIZE bytes at once, as morbex_encode),
  *          BUFFER_TOO_SMALL, INVALID_ARGUMENT (`prefix` NULL with a
  *          length, `payload` NULL with a size, `out` NULL), OUT_OF_MEMORY.
  * In:      prefix, prefix_length: the prefix, without the ":";
