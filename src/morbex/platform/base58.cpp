@@ -213,27 +213,32 @@ struct Words {
   std::size_t Size;
 };
 
+// multiplier^i for each i below Count, in base `base` (at most 2^64), each
+// the one before times the multiplier: the short paths' tables, made by
+// the compiler.
+template <std::size_t MaxWords, std::size_t Count>
+constexpr std::array<Words<MaxWords>, Count> makePowers(Wide multiplier, Wide base) {
+  std::array<Words<MaxWords>, Count> powers{};
+  powers[0] = {{1}, 1};
+  for (std::size_t i = 1; i < Count; ++i) {
+    powers[i] = powers[i - 1];
+    Words<MaxWords>& p = powers[i];
+    Wide carry = 0;
+    for (std::size_t k = 0; k < p.Size; ++k) {
+      const Wide cur = p.Value[k] * multiplier + carry;
+      p.Value[k] = static_cast<std::uint64_t>(cur % base);
+      carry = cur / base;
+    }
+    for (; carry != 0; carry /= base) p.Value[p.Size++] = static_cast<std::uint64_t>(carry % base);
+  }
+  return powers;
+}
+
 // 58^(10 i) in 64-bit words for each group i of a short text: a text's
 // value is the sum of each group's value times its power, and those
 // products, unlike Horner's rule, do not wait for one another.
 constexpr std::size_t groupPowerWords = 16;  // 58^170 < 2^996
-constexpr std::array<Words<groupPowerWords>, smallGroups> makeGroupPowers() {
-  std::array<Words<groupPowerWords>, smallGroups> powers{};
-  powers[0] = {{1}, 1};
-  for (std::size_t i = 1; i < powers.size(); ++i) {
-    powers[i] = powers[i - 1];
-    Words<groupPowerWords>& p = powers[i];
-    std::uint64_t carry = 0;
-    for (std::size_t k = 0; k < p.Size; ++k) {
-      const Wide cur = Wide{p.Value[k]} * wordBase + carry;
-      p.Value[k] = static_cast<std::uint64_t>(cur);
-      carry = static_cast<std::uint64_t>(cur >> 64);
-    }
-    if (carry != 0) p.Value[p.Size++] = carry;
-  }
-  return powers;
-}
-constexpr auto groupPowers = makeGroupPowers();
+constexpr auto groupPowers = makePowers<groupPowerWords, smallGroups>(wordBase, Wide{1} << 64);
 static_assert(groupPowers[1].Size == 1 && groupPowers[1].Value[0] == wordBase);
 static_assert(groupPowers[2].Size == 2 && ((Wide{groupPowers[2].Value[1]} << 64) |
                                            groupPowers[2].Value[0]) == Wide{wordBase} * wordBase);
@@ -332,11 +337,13 @@ struct LimbPool {
   LimbPool() = default;
   LimbPool(const LimbPool&) = delete;
   LimbPool& operator=(const LimbPool&) = delete;
+  LimbPool(LimbPool&&) = delete;
+  LimbPool& operator=(LimbPool&&) = delete;
   ~LimbPool() {
     for (void* block : Free) {
       while (block != nullptr) {
         void* next = nullptr;
-        std::memcpy(&next, block, sizeof next);
+        std::memcpy(static_cast<void*>(&next), block, sizeof next);
         ::operator delete(block);
         block = next;
       }
@@ -365,13 +372,13 @@ struct PoolAllocator {
     }
     void*& free = Pool->Free[sizeClass(n)];
     T* const block = static_cast<T*>(free);
-    std::memcpy(&free, block, sizeof free);
+    std::memcpy(static_cast<void*>(&free), block, sizeof free);
     return block;
   }
   void deallocate(T* block, std::size_t n) noexcept {
     if (Pool == nullptr) return ::operator delete(block);
     void*& free = Pool->Free[sizeClass(n)];
-    std::memcpy(block, &free, sizeof free);
+    std::memcpy(block, static_cast<const void*>(&free), sizeof free);
     free = block;
   }
   friend bool operator==(const PoolAllocator& a, const PoolAllocator& b) noexcept {
@@ -408,7 +415,7 @@ struct OddPower {
   Number Value;  // 29^Digits
 };
 struct OddPowers {
-  LimbPool& Pool;
+  LimbPool* Pool;
   std::deque<OddPower> List;
 };
 
@@ -418,7 +425,7 @@ const Number& oddPower(OddPowers& powers, std::size_t digits) {
     if (p.Digits == digits) return p.Value;
   }
   const Number* half = digits == 1 ? nullptr : &oddPower(powers, digits / 2);
-  Number& value = powers.List.emplace_back(digits, pooled(powers.Pool)).Value;
+  Number& value = powers.List.emplace_back(digits, pooled(*powers.Pool)).Value;
   if (half == nullptr) {
     value = 29;
   } else {
@@ -442,7 +449,7 @@ void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
   }
   const std::size_t low = digits.size() / 2;
   const std::size_t high = digits.size() - low;
-  Number part = pooled(powers.Pool);
+  Number part = pooled(*powers.Pool);
   readNumber(part, digits.substr(0, high), powers);
   boost::multiprecision::multiply(value, part, oddPower(powers, low));
   value <<= low;
@@ -456,7 +463,7 @@ void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
 // "1"s (its first digit is not zero).
 void decodeLong(std::string_view digits, std::vector<std::uint8_t>& out) {
   LimbPool pool;  // first: it outlives every number of the conversion
-  OddPowers powers{pool, {}};
+  OddPowers powers{&pool, {}};
   Number value = pooled(pool);
   readNumber(value, digits, powers);
   // The value's words, least significant first, then their bytes.
@@ -531,25 +538,8 @@ std::size_t loadShortWords(std::span<const std::uint8_t> bytes, std::uint64_t* w
 // word times its power, and those products, unlike a chain of divisions,
 // do not wait for one another.
 constexpr std::size_t wordPowerGroups = 18;  // 2^1008 < 58^180
-constexpr std::array<Words<wordPowerGroups>, shortWords> makeWordPowers() {
-  std::array<Words<wordPowerGroups>, shortWords> powers{};
-  powers[0] = {{1}, 1};
-  for (std::size_t k = 1; k < powers.size(); ++k) {
-    powers[k] = powers[k - 1];
-    Words<wordPowerGroups>& p = powers[k];
-    Wide carry = 0;
-    for (std::size_t j = 0; j < p.Size; ++j) {
-      const Wide cur = (Wide{p.Value[j]} << shortWordBits) + carry;
-      p.Value[j] = static_cast<std::uint64_t>(cur % wordBase);
-      carry = cur / wordBase;
-    }
-    for (; carry != 0; carry /= wordBase) {
-      p.Value[p.Size++] = static_cast<std::uint64_t>(carry % wordBase);
-    }
-  }
-  return powers;
-}
-constexpr auto wordPowers = makeWordPowers();
+constexpr auto wordPowers =
+    makePowers<wordPowerGroups, shortWords>(Wide{1} << shortWordBits, wordBase);
 // 2^56 is below 58^10; 2^112 takes two groups.
 static_assert(wordPowers[1].Size == 1 && wordPowers[1].Value[0] == std::uint64_t{1} << 56);
 static_assert(wordPowers[2].Size == 2 &&
@@ -616,11 +606,11 @@ void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers&
   if (width > blockDigits) {
     // value = high * 29^k * 2^k + low: the bits below 2^k are low's own.
     const std::size_t k = width / 2;
-    Number shifted = pooled(powers.Pool);
+    Number shifted = pooled(*powers.Pool);
     shifted = value;
     shifted >>= k;
-    Number high = pooled(powers.Pool);
-    Number low = pooled(powers.Pool);
+    Number high = pooled(*powers.Pool);
+    Number low = pooled(*powers.Pool);
     boost::multiprecision::divide_qr(shifted, oddPower(powers, k), high, low);
     low <<= k;
     shifted <<= k;
@@ -649,7 +639,7 @@ void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers&
 // byte not zero, without leading zero digits.
 void encodeLong(std::span<const std::uint8_t> number, std::string& out) {
   LimbPool pool;  // first: it outlives every number of the conversion
-  OddPowers powers{pool, {}};
+  OddPowers powers{&pool, {}};
   Number value = pooled(pool);
   boost::multiprecision::import_bits(value, number.begin(), number.end(), 8);
   // log58(256) < 1.37 digits a byte.
