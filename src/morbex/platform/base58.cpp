@@ -362,8 +362,7 @@ struct PoolAllocator {
   PoolAllocator() = default;
   explicit PoolAllocator(LimbPool& pool) noexcept : Pool(&pool) {}
   template <class U>
-  PoolAllocator(const PoolAllocator<U>& other) noexcept
-      : Pool(other.Pool) {}  // NOLINT(*-explicit-*)
+  PoolAllocator(const PoolAllocator<U>& other) noexcept : Pool(other.Pool) {}
 
   static std::size_t sizeClass(std::size_t n) noexcept { return std::bit_width(n > 1 ? n - 1 : 0); }
   T* allocate(std::size_t n) {
