@@ -399,6 +399,15 @@ Number pooled(LimbPool& pool) {
   return n;
 }
 
+// Room for `limbs` limbs in `n`, made at once: a number that outgrows its
+// room takes four times as much.
+constexpr std::size_t limbBits = std::numeric_limits<Limb>::digits;
+void reserve(Number& n, std::size_t limbs) {
+  if (n.backend().capacity() >= limbs) return;
+  n.backend().resize(static_cast<unsigned>(limbs), static_cast<unsigned>(limbs));
+  n = 0;
+}
+
 // Numbers of up to 160 digits are one block: 58^160 < 2^938, 118 bytes.
 constexpr std::size_t blockDigits = 160;
 static_assert(blockDigits <= smallDigits && blockDigits * 586 / 100 / 8 + 1 <= smallBytes);
@@ -450,7 +459,9 @@ void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
   const std::size_t high = digits.size() - low;
   Number part = pooled(*powers.Pool);
   readNumber(part, digits.substr(0, high), powers);
-  boost::multiprecision::multiply(value, part, oddPower(powers, low));
+  const Number& power = oddPower(powers, low);
+  reserve(value, part.backend().size() + power.backend().size() + low / limbBits + 1);
+  boost::multiprecision::multiply(value, part, power);
   value <<= low;
   readNumber(part, digits.substr(high), powers);
   value += part;
