@@ -551,15 +551,21 @@ TEST(Base58, RejectsAForeignByteAtEveryPlace) {
   }
 }
 
-// Horner's rule, one digit at a time on 32-bit words: the plain oracle of
-// the long paths, which share nothing with it.
+// Horner's rule on 32-bit words, up to five digits a step: the plain
+// oracle of the long paths, which share nothing with it.
 Bytes hornerDecode(std::string_view text) {
   const std::size_t zeros = std::min(text.find_first_not_of('1'), text.size());
+  const std::string_view digits = text.substr(zeros);
   std::vector<std::uint32_t> words;  // least significant first
-  for (const char c : text.substr(zeros)) {
-    std::uint64_t carry = Base58Alphabet.find(c);
+  for (std::size_t at = 0; at < digits.size(); at += 5) {
+    std::uint64_t multiplier = 1;
+    std::uint64_t carry = 0;
+    for (const char c : digits.substr(at, 5)) {
+      multiplier *= 58;
+      carry = carry * 58 + Base58Alphabet.find(c);
+    }
     for (std::uint32_t& w : words) {
-      const std::uint64_t cur = std::uint64_t{w} * 58 + carry;
+      const std::uint64_t cur = std::uint64_t{w} * multiplier + carry;
       w = static_cast<std::uint32_t>(cur);
       carry = cur >> 32;
     }
