@@ -41,6 +41,7 @@ using morbex::test::Args;
 using morbex::test::Drain;
 using morbex::test::Launch;
 using morbex::test::MakePipe;
+using morbex::test::NameIsPath;
 using morbex::test::Outcome;
 using morbex::test::Pipe;
 using morbex::test::RunLaunched;
@@ -305,7 +306,7 @@ std::vector<Case> cases() {
 TEST(Morbex, Runs) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.Name);
-    if (UnderValgrind() && c.Argv[0] != UsualProgram) continue;
+    if (NameIsPath() && c.Argv[0] != UsualProgram) continue;
     if (c.OneFile) {
       const Outcome got = RunShared(c.Argv);
       EXPECT_EQ(got.Out, c.Err + c.Out);
@@ -453,7 +454,7 @@ TEST(Morbex, RunInProcessMatchesBinary) {
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(args.size() > 1 ? args[1] : "(no arguments)");
-    if (UnderValgrind() && args[0] != UsualProgram) continue;
+    if (NameIsPath() && args[0] != UsualProgram) continue;
     const Outcome binary = RunPiped(args);
     const morbex::test::MemoryFile out("morbex-out");
     const morbex::test::MemoryFile err("morbex-err");
@@ -527,12 +528,13 @@ TEST(Morbex, NonBlockingPipeReadSlowly) {
 }
 
 // The address-space limit and the peak resident set mean nothing under
-// AddressSanitizer (terabytes of shadow memory reserved) or valgrind.
+// AddressSanitizer (terabytes of shadow memory reserved), valgrind or an
+// emulator (whose own memory they would be).
 bool memoryIsMeasurable() {
 #if defined(__SANITIZE_ADDRESS__)
   return false;
 #else
-  return !UnderValgrind();
+  return !UnderValgrind() && morbex::test::Emulator().empty();
 #endif
 }
 
@@ -670,6 +672,61 @@ TEST(Morbex, AddressSpaceFollowsResidentMemory) {
     EXPECT_EQ(got.Status, 0) << got.Err.substr(got.Err.size() -
                                                std::min<std::size_t>(200, got.Err.size()));
     EXPECT_TRUE(got == whole) << "the run differs under the limit";
+  }
+}
+
+// A limit of data (RLIMIT_DATA) counts every thread's stack and the
+// memory of its malloc heap, which a limit of address space reserves but
+// the resident set does not show. Under each of a series of data limits,
+// from below the least under which the serial run (on one CPU) succeeds,
+// the run on all CPUs gives what the serial run gives under the same
+// limit: the whole result wherever the serial run gives it, else the
+// out-of-memory end.
+TEST(Morbex, DataLimitAsSerial) {
+  if (!memoryIsMeasurable()) GTEST_SKIP() << "data limits need a plain build";
+  using morbex::test::Limited;
+  Args repeated = distinctAddresses(10000);
+  for (std::size_t i = 0; i < 20000; ++i) repeated.push_back(repeated[i * 7 % 10000]);
+  struct DataCase {
+    std::string Name;
+    Args Argv;
+  };
+  const std::vector<DataCase> cases = {
+      {"30000 distinct addresses", concat({{"./morbex"}, distinctAddresses(30000)})},
+      {"addresses, repeats and error lines",
+       concat({{"./morbex"}, undecodableArguments(4000), repeated})},
+  };
+  for (const DataCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome whole = RunPiped(c.Argv);
+    ASSERT_EQ(whole.Status, 0);
+    // The least limit, to 256 KiB, under which the serial run succeeds.
+    rlim_t fails = 0;
+    rlim_t works = rlim_t{1} << 30;
+    ASSERT_EQ(RunLaunched(c.Argv, works, Limited::DataOnOneCpu), whole);
+    while (works - fails > (256 << 10)) {
+      const rlim_t mid = fails + (works - fails) / 2;
+      (RunLaunched(c.Argv, mid, Limited::DataOnOneCpu) == whole ? works : fails) = mid;
+    }
+    // Close around the least limit, then in larger steps up to where the
+    // threads of the earlier command ran out.
+    std::vector<rlim_t> limits;
+    for (int k = -2; k < 6; ++k) limits.push_back(works + k * (rlim_t{256} << 10));
+    for (rlim_t mib = 4; mib <= 96; mib += 4) limits.push_back(works + (mib << 20));
+    for (const rlim_t limit : limits) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", serial from " + std::to_string(works));
+      const Outcome serial = RunLaunched(c.Argv, limit, Limited::DataOnOneCpu);
+      const Outcome got = RunLaunched(c.Argv, limit, Limited::Data);
+      if (serial == whole) {
+        EXPECT_TRUE(got == whole) << "status " << got.Status << ", "
+                                  << got.Err.substr(got.Err.size() -
+                                                    std::min<std::size_t>(200, got.Err.size()));
+      } else {
+        EXPECT_EQ(got.Status, 1);
+        EXPECT_EQ(got.Out, "");
+        EXPECT_TRUE(got.Err.ends_with(outOfMemory)) << got.Err.substr(0, 200);
+      }
+    }
   }
 }
 

@@ -5,10 +5,14 @@
 // and its error lines are the ones those functions' Errors give, in
 // argument order, whatever the number of threads that sort and write.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -18,6 +22,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/morbex/morbex.hpp"
+#include "morbex/cmd/morbex/output.hpp"
 #include "morbex/cmd/morbex/run.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "support/support.hpp"
@@ -171,5 +176,80 @@ TEST(CommandReportSlices, RepeatsAcrossSlicesAsInOneRun) {
   }
 }
 
+// The run forced onto 8 threads in a child process under a data limit
+// (RLIMIT_DATA) of `limit` bytes: its exit status (-1 for a signal) and
+// what it wrote.
+struct LimitedRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+  friend bool operator==(const LimitedRun&, const LimitedRun&) = default;
+};
+LimitedRun runUnderDataLimit(std::span<const std::string_view> argv, rlim_t limit,
+                             std::size_t threads) {
+  const MemoryFile out("morbex-limited-out");
+  const MemoryFile err("morbex-limited-err");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit data{limit, limit};
+    if (::setrlimit(RLIMIT_DATA, &data) != 0) ::_exit(125);
+    // As cmd::Run ends a run that ran out of memory.
+    try {
+      ::_exit(cmd::internal::run(argv, out.Fd(), err.Fd(), threads));
+    } catch (const std::bad_alloc&) {
+      (void)cmd::writeAll(err.Fd(), cmd::outOfMemoryLine);
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return {};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.Read(), err.Read()};
+}
+
+// Threads that run out of memory leave nothing written and give way to the
+// serial run. Forced onto 8 threads, past the choice by the room the
+// limits leave that cmd::Run makes, under each of a series of data limits
+// from below the least under which the serial run succeeds: either the
+// whole result or the out-of-memory end, never a part of the report; and
+// the whole result from 16 MiB above that least limit on, room for what
+// the threads leave in the C library's heaps of their own.
+TEST(CommandReportSlices, ThreadsOutOfMemoryGiveWayToSerial) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "data limits need a build without sanitizers";
+#endif
+  std::vector<std::string> texts;
+  for (std::uint32_t i = 0; i < 20000; ++i) {
+    Bytes payload(20, 0x3C);
+    payload[0] = static_cast<std::uint8_t>(i >> 8);
+    payload[1] = static_cast<std::uint8_t>(i);
+    texts.push_back(*legacy::Encode({legacy::P2KH, payload}));
+    if (i % 5 == 0) texts.push_back("hello " + std::to_string(i));
+  }
+  std::vector<std::string_view> argv{"morbex"};
+  argv.insert(argv.end(), texts.begin(), texts.end());
+  const LimitedRun whole = runUnderDataLimit(argv, RLIM_INFINITY, 1);
+  ASSERT_EQ(whole.Status, 0);
+  // The least limit, to 256 KiB, under which the serial run succeeds.
+  rlim_t fails = 0;
+  rlim_t works = rlim_t{1} << 30;
+  ASSERT_EQ(runUnderDataLimit(argv, works, 1), whole);
+  while (works - fails > (256 << 10)) {
+    const rlim_t mid = fails + (works - fails) / 2;
+    (runUnderDataLimit(argv, mid, 1) == whole ? works : fails) = mid;
+  }
+  std::vector<rlim_t> limits;
+  for (int k = -2; k < 24; ++k) limits.push_back(works + k * (rlim_t{512} << 10));
+  const rlim_t roomy = works + (rlim_t{16} << 20);
+  for (const rlim_t mib : {0, 8, 16}) limits.push_back(roomy + (mib << 20));
+  for (const rlim_t limit : limits) {
+    SCOPED_TRACE("limit " + std::to_string(limit) + ", serial from " + std::to_string(works));
+    const LimitedRun got = runUnderDataLimit(argv, limit, 8);
+    if (got == whole) continue;
+    EXPECT_LT(limit, roomy);
+    EXPECT_EQ(got.Status, 1);
+    EXPECT_EQ(got.Out, "");
+    EXPECT_TRUE(got.Err.ends_with(cmd::outOfMemoryLine)) << got.Err.substr(0, 200);
+  }
+}
 }  // namespace
 }  // namespace morbex

@@ -5,11 +5,19 @@ converted by the morbex library through its C interface.
     >>> morbex.convert("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", morbex.Form.ECASH)
     'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se'
 
-A text is a str or bytes; bytes are read as they are, as the morbex command
-reads its arguments, and a str is read as its UTF-8 bytes (with the
-surrogate escapes of sys.argv turned back into the bytes they stand for).
-Every failure raises morbex.Error, whose .code is a morbex.ErrorCode and
-whose message is the library's.
+A text is a str or a bytes-like object (bytes, bytearray, or a memoryview
+of bytes); bytes are read as they are, as the morbex command reads its
+arguments, and a str is read as its UTF-8 bytes, with the surrogate escapes
+of sys.argv ("\\udc80" to "\\udcff") turned back into the bytes they stand
+for. Any other lone surrogate ("\\ud800") goes as the three bytes that
+"surrogatepass" gives it: no UTF-8 text holds them, so the library reads
+them as invalid bytes and refuses the text as it refuses any other that is
+not UTF-8. Payloads and bytecode are bytes-like objects only, and numbers
+(types, networks, forms) ints or IntEnums: anything else raises TypeError,
+so that an int or a list is never taken for the bytes of a hash. Every
+failure of the library raises morbex.Error, whose .code is a
+morbex.ErrorCode and whose message is the library's; it pickles, so it
+crosses into and out of worker processes.
 
 The library is the file named by the environment variable MORBEX_LIBRARY,
 else libmorbex by its soname through the system loader.
@@ -17,11 +25,14 @@ else libmorbex by its soname through the system loader.
 from __future__ import annotations
 
 import array
+import bisect
+import codecs
 import ctypes
 import enum
 import itertools
+import operator
 from dataclasses import dataclass
-from typing import Dict, Iterable, List, Optional, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
 
 from . import _library
 from ._library import TEXT_SIZE
@@ -52,20 +63,27 @@ __all__ = [
     "get_all_formats",
     "get_all_formats_many",
     "is_valid",
+    "json_lines",
     "locking_bytecode",
     "payload_hex",
     "version",
 ]
 
 _c = _library.load()
+# The report's members, as the library loaded has them, and its record.
+_REPORT_KEYS = _library.report_keys(_c)
+_Formats = _library.formats_record(_REPORT_KEYS)
 
-Text = Union[str, bytes]
-# The command's report for one address: its five members in its order.
+Text = Union[str, bytes, bytearray, memoryview]
+BytesLike = Union[bytes, bytearray, memoryview]
+# The command's report for one address: its members in its order, keyed as
+# in the command's JSON report ("ecashaddr", ..., "hash").
 Formats = Dict[str, str]
 
 
 class ErrorCode(enum.IntEnum):
-    """The error codes of the library (MORBEX_ERROR_...)."""
+    """The error codes of the library (MORBEX_ERROR_...; the tests compare
+    them with the library's table, morbex_error_name)."""
 
     UNABLE_TO_DECODE_ADDRESS = 1
     UNKNOWN_ADDRESS_TYPE = 2
@@ -128,7 +146,8 @@ class TextForm(enum.IntEnum):
 
 
 class Currency(enum.IntEnum):
-    """The currency a CashAddr prefix names (MORBEX_CURRENCY_...)."""
+    """The currency a CashAddr prefix names (MORBEX_CURRENCY_...; the tests
+    compare them with the library's table, morbex_currency_name)."""
 
     BITCOINCASH = 1
     ECASH = 2
@@ -154,6 +173,12 @@ class Error(Exception):
     def __repr__(self) -> str:
         return f"morbex.Error(ErrorCode.{self.code.name}, {self.message!r})"
 
+    def __reduce__(self) -> Tuple[Any, ...]:
+        # Exception pickles its args, which hold the message alone: an
+        # Error from a worker process would not unpickle. The state keeps
+        # what was added since (notes, attributes).
+        return (type(self), (self.code, self.message), self.__dict__)
+
 
 @dataclass(frozen=True)
 class Description:
@@ -172,16 +197,69 @@ class Description:
     payload: bytes
 
 
+def _surrogates(error: UnicodeError) -> Tuple[bytes, int]:
+    """The encoding error handler of texts: an escape of sys.argv is its
+    byte, any other lone surrogate its three "surrogatepass" bytes."""
+    if not isinstance(error, UnicodeEncodeError):
+        raise error
+    out = bytearray()
+    for char in error.object[error.start : error.end]:
+        point = ord(char)
+        if 0xDC80 <= point <= 0xDCFF:
+            out.append(point - 0xDC00)
+        else:
+            out += char.encode("utf-8", "surrogatepass")
+    return bytes(out), error.end
+
+
+_SURROGATES = "morbex.surrogates"
+codecs.register_error(_SURROGATES, _surrogates)
+
+
+def _bytes_like(value: Any, what: str) -> bytes:
+    """value if it is bytes, a copy of a bytearray or of a memoryview of
+    single bytes; TypeError for anything else, which bytes() would turn
+    into bytes too (an int into that many zeros, a list of ints)."""
+    if type(value) is bytes:
+        return value
+    if isinstance(value, (bytes, bytearray)):
+        return bytes(value)
+    if isinstance(value, memoryview):
+        if value.itemsize != 1:
+            raise TypeError(f"morbex: {what} is a memoryview of bytes, not of {value.format!r} items")
+        return value.tobytes()
+    raise TypeError(f"morbex: {what} is bytes, bytearray or memoryview, not {type(value).__name__}")
+
+
 def _bytes(text: Text) -> bytes:
     if type(text) is bytes:
         return text
     if isinstance(text, str):
-        return text.encode("utf-8", "surrogateescape")
-    raise TypeError(f"morbex: a text is str or bytes, not {type(text).__name__}")
+        return text.encode("utf-8", _SURROGATES)
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        return _bytes_like(text, "a text")
+    raise TypeError(f"morbex: a text is str or bytes-like, not {type(text).__name__}")
 
 
 def _decode(data: bytes) -> str:
     return data.decode("utf-8", "surrogateescape")
+
+
+# The range of a C int, the type of every number the C functions take.
+_INT_MIN = -(2 ** (8 * ctypes.sizeof(ctypes.c_int) - 1))
+_INT_MAX = -_INT_MIN - 1
+
+
+def _number(value: Any) -> int:
+    """An int argument of a C function. A str or a float raises TypeError
+    (operator.index); an int outside a C int, which ctypes would cut to
+    its low bits (2**32 into 0, a valid type), is refused here with the
+    library's INVALID_ARGUMENT."""
+    number = operator.index(value)
+    if not _INT_MIN <= number <= _INT_MAX:
+        code = ErrorCode.INVALID_ARGUMENT
+        raise Error(code, _c.morbex_error_text(code).decode())
+    return number
 
 
 @dataclass(frozen=True)
@@ -202,6 +280,13 @@ def _error(code: int, message: Optional[bytes] = None) -> Error:
     return Error(ErrorCode(code), message.decode())
 
 
+def _record(kind):
+    """A record of the C interface with its size set."""
+    out = kind()
+    out.size = ctypes.sizeof(kind)
+    return out
+
+
 def _text_call(function, data: bytes, *arguments, size: int = TEXT_SIZE) -> str:
     out = ctypes.create_string_buffer(size)
     code = function(data, len(data), *arguments, out, size)
@@ -214,7 +299,7 @@ def describe(text: Text) -> Description:
     """What text is: any text the command reads, and the token-aware
     CashAddr texts (types 2 and 3) that it refuses."""
     data = _bytes(text)
-    out = _library.Description()
+    out = _record(_library.Description)
     code = _c.morbex_describe(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code)
@@ -238,25 +323,19 @@ def is_valid(text: Text) -> bool:
 def convert(text: Text, form: Form) -> str:
     """text, in any form the command reads, written in form. The form
     decides token awareness."""
-    return _text_call(_c.morbex_convert, _bytes(text), int(form))
+    return _text_call(_c.morbex_convert, _bytes(text), _number(form))
 
 
 def get_all_formats(text: Text) -> Formats:
-    """The command's report for text: a dict of its five members in the
-    report's order ("ecashaddr", "bitcoincashaddr", "legacy", "copay",
-    "hash")."""
+    """The command's report for text: a dict of its members in the report's
+    order, keyed as in the command's JSON ("ecashaddr", "bitcoincashaddr",
+    "legacy", "copay", "hash")."""
     data = _bytes(text)
-    out = _library.Formats()
-    code = _c.morbex_get_all_formats(data, len(data), out)
+    out = _record(_Formats)
+    code = _c.morbex_get_all_formats(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code, out.message)
-    return {
-        "ecashaddr": out.ecashaddr.decode(),
-        "bitcoincashaddr": out.bitcoincashaddr.decode(),
-        "legacy": out.legacy.decode(),
-        "copay": out.copay.decode(),
-        "hash": out.hash.decode(),
-    }
+    return {key: getattr(out, key).decode() for key in _REPORT_KEYS}
 
 
 def payload_hex(text: Text) -> str:
@@ -288,38 +367,40 @@ def electrum_script_hash(text: Text) -> str:
 
 
 def from_locking_bytecode(
-    data: bytes, network: Network = Network.MAIN, form: Form = Form.ECASH
+    data: BytesLike, network: Network = Network.MAIN, form: Form = Form.ECASH
 ) -> str:
     """The address that the locking bytecode data pays to (P2KH, or P2SH
     with a 20-byte or a 32-byte hash), on network, written in form."""
-    data = bytes(data)
-    return _text_call(_c.morbex_from_locking_bytecode, data, int(network), int(form))
+    data = _bytes_like(data, "the bytecode")
+    return _text_call(_c.morbex_from_locking_bytecode, data, _number(network), _number(form))
 
 
 def encode(
     type: AddressType,
-    payload: bytes,
+    payload: BytesLike,
     network: Network = Network.MAIN,
     form: Form = Form.ECASH,
 ) -> str:
     """The address of type P2KH or P2SH with the hash payload on network,
     written in form: the text that convert writes for it."""
-    payload = bytes(payload)
+    type, network, form = _number(type), _number(network), _number(form)
+    payload = _bytes_like(payload, "a payload")
     out = ctypes.create_string_buffer(TEXT_SIZE)
-    code = _c.morbex_encode(int(type), payload, len(payload), int(network), int(form), out, TEXT_SIZE)
+    code = _c.morbex_encode(type, payload, len(payload), network, form, out, TEXT_SIZE)
     if code:
         raise _error(code)
     return out.value.decode()
 
 
-def encode_with_prefix(prefix: Text, type: int, payload: bytes) -> str:
+def encode_with_prefix(prefix: Text, type: int, payload: BytesLike) -> str:
     """A CashAddr text with any prefix ("etoken", "simpleledger", ...; a-z
     and 0-9, at most 20 characters), the type number (0 to 31) and the
     payload."""
     data = _bytes(prefix)
-    payload = bytes(payload)
+    type = _number(type)
+    payload = _bytes_like(payload, "a payload")
     out = ctypes.create_string_buffer(TEXT_SIZE)
-    code = _c.morbex_encode_with_prefix(data, len(data), int(type), payload, len(payload), out, TEXT_SIZE)
+    code = _c.morbex_encode_with_prefix(data, len(data), type, payload, len(payload), out, TEXT_SIZE)
     if code:
         raise _error(code)
     return out.value.decode()
@@ -329,7 +410,7 @@ def decode_any_prefix(text: Text) -> CashAddr:
     """A CashAddr text with any prefix, which it must carry, taken apart:
     the reverse of encode_with_prefix."""
     data = _bytes(text)
-    out = _library.CashAddr()
+    out = _record(_library.CashAddr)
     code = _c.morbex_decode_any_prefix(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code)
@@ -379,7 +460,7 @@ class Diagnosis:
 def error_text(code: int) -> str:
     """The fixed message of an error code, as morbex_error_text gives it
     ("checksum verification failed"; "unknown error" for no code)."""
-    return _c.morbex_error_text(int(code)).decode()
+    return _c.morbex_error_text(_number(code)).decode()
 
 
 def diagnose(text: Text) -> Diagnosis:
@@ -394,14 +475,13 @@ def diagnose(text: Text) -> Diagnosis:
     A wallet highlights the characters at positions and shows
     morbex.error_text(reason) with the detail."""
     data = _bytes(text)
-    out = _library.Diagnosis()
+    out = _record(_library.Diagnosis)
     code = _c.morbex_diagnose(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code)
     offsets = tuple(out.positions[: out.position_count])
-    if isinstance(text, str):
-        # Each offset begins a character: the characters before it count.
-        offsets = tuple(len(_decode(data[:offset])) for offset in offsets)
+    if isinstance(text, str) and offsets and len(data) != len(text):
+        offsets = _char_indexes(text, offsets)
     return Diagnosis(
         form=DiagnosedForm(out.form),
         reason=ErrorCode(out.reason) if out.reason else None,
@@ -410,10 +490,18 @@ def diagnose(text: Text) -> Diagnosis:
     )
 
 
+def _char_indexes(text: str, offsets: Tuple[int, ...]) -> Tuple[int, ...]:
+    """The index in text of the character whose bytes hold each offset
+    (a lone surrogate is three bytes, each of which the library may
+    name)."""
+    ends = list(itertools.accumulate(len(_bytes(char)) for char in text))
+    return tuple(bisect.bisect_right(ends, offset) for offset in offsets)
+
+
 # The batch call goes in slices of this many texts: one crossing of the
 # boundary costs nothing beside a thousand conversions, and a slice's
-# output (at most JOINED_SIZE bytes a text, some 220 in use) stays in the
-# processor's caches.
+# output (at most morbex_joined_size bytes a text, some 220 in use) stays
+# in the processor's caches.
 _SLICE = 1024
 # array.array type codes of size_t and of a pointer.
 _SIZE_T = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_size_t))
@@ -427,7 +515,7 @@ class _Batch:
     def __init__(self, texts: List[Text]) -> None:
         try:
             joined_text = "".join(texts)
-            self.joined = joined_text.encode("utf-8", "surrogateescape")
+            self.joined = joined_text.encode("utf-8", _SURROGATES)
             self.lengths = array.array(_SIZE_T, map(len, texts))
             if len(self.joined) != len(joined_text):  # not ASCII: lengths in bytes
                 raise TypeError
@@ -437,19 +525,21 @@ class _Batch:
             self.lengths = array.array(_SIZE_T, map(len, data))
         base = ctypes.cast(ctypes.c_char_p(self.joined), ctypes.c_void_p).value
         self.starts = array.array(_POINTER, itertools.accumulate(self.lengths[:-1], initial=base))
-        size = min(_SLICE, len(texts)) * _library.JOINED_SIZE
+        size = _c.morbex_joined_size(min(_SLICE, len(texts)), len(_REPORT_KEYS))
         self.out = bytearray(size)
         self.out_address = ctypes.addressof(ctypes.c_char.from_buffer(self.out))
         self.used = ctypes.c_size_t()
         self.codes = array.array("i", bytes(4 * min(_SLICE, len(texts))))
 
     def convert(self, first: int, count: int) -> List[str]:
-        """The fields of texts[first:first + count]: six a text, as the
-        library's morbex_formats record holds them; their codes in codes."""
+        """The fields of texts[first:first + count]: for each its message
+        and then its members, as the library's morbex_formats record holds
+        them; their codes in codes."""
         code = _c.morbex_get_all_formats_joined(
             self.starts.buffer_info()[0] + first * self.starts.itemsize,
             self.lengths.buffer_info()[0] + first * self.lengths.itemsize,
             count,
+            len(_REPORT_KEYS),
             self.out_address,
             len(self.out),
             ctypes.byref(self.used),
@@ -461,25 +551,51 @@ class _Batch:
         return str(memoryview(self.out)[: self.used.value], "ascii").split("\0")
 
 
+def _rows_reader(keys: Tuple[str, ...]):
+    """A function that makes the report dicts of a slice's fields (each
+    text's message, then its members): a dict display over the keys of the
+    library loaded, compiled once at import, as collections.namedtuple
+    compiles its class. It builds each dict at half the cost of
+    dict(zip(keys, row)), which the batch call's goal needs. The keys go in
+    as string literals (repr), the values as names of its own."""
+    names = ", ".join(f"v{i}" for i in range(len(keys)))
+    display = ", ".join(f"{key!r}: v{i}" for i, key in enumerate(keys))
+    source = (
+        "def rows(fields):\n"
+        "    it = iter(fields)\n"
+        f"    return [{{{display}}} for _, {names} in zip(*[it] * {len(keys) + 1})]\n"
+    )
+    scope: dict = {}
+    exec(source, scope)  # noqa: S102 - built from the table's keys alone, as above
+    return scope["rows"]
+
+
+_rows = _rows_reader(_REPORT_KEYS)
+
+
 def _read(fields: List[str], codes: array.array, count: int, extend) -> None:
     """The fields of a slice as dicts, or Errors."""
-    it = iter(fields)
-    results = [
-        {"ecashaddr": a, "bitcoincashaddr": b, "legacy": c, "copay": d, "hash": e}
-        for a, b, c, d, e, _ in zip(it, it, it, it, it, it)
-    ]
+    step = 1 + len(_REPORT_KEYS)
+    results = _rows(fields)
     codes = codes[:count]
     if codes.count(0) != count:
         for i, code in enumerate(codes):
             if code:
-                results[i] = Error(ErrorCode(code), fields[6 * i + 5])
+                results[i] = Error(ErrorCode(code), fields[step * i])
     extend(results)
 
 
 def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
     """The command's report for each of texts, through the library's batch
     call: for each text, in order, what get_all_formats returns, or the
-    Error it would raise."""
+    Error it would raise. texts is an iterable of texts: a str or a
+    bytes-like object itself raises TypeError (it is one text, whose
+    characters or bytes would each be taken for one)."""
+    if isinstance(texts, (str, bytes, bytearray, memoryview)):
+        raise TypeError(
+            f"morbex: get_all_formats_many takes an iterable of texts, not one {type(texts).__name__}; "
+            "for one text: get_all_formats"
+        )
     texts = list(texts)
     if not texts:
         return []
@@ -489,3 +605,6 @@ def get_all_formats_many(texts: Iterable[Text]) -> List[Union[Formats, Error]]:
         count = min(_SLICE, len(texts) - first)
         _read(batch.convert(first, count), batch.codes, count, results.extend)
     return results
+
+
+from ._jsonlines import json_lines  # noqa: E402 (it is built on the above)

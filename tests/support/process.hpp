@@ -1,8 +1,9 @@
 // Starting the morbex binary from a test program, as a shell would, with
 // its streams on pipes or files: the harness of the end-to-end tests.
 // MORBEX_BINARY and MORBEX_LAUNCH (tests/support/launch.c) are the paths of
-// the two programs; tests/CMakeLists.txt defines them for the end-to-end
-// tests, the only test program that starts processes.
+// the two programs, and MORBEX_EMULATOR the emulator that a cross build runs
+// them through; tests/CMakeLists.txt defines them for the end-to-end tests,
+// the only test program that starts processes.
 #pragma once
 
 #include <fcntl.h>
@@ -49,6 +50,14 @@ inline int WaitFor(pid_t pid) {
   return -1000;
 }
 
+// The emulator of a cross build (CMAKE_CROSSCOMPILING_EMULATOR: its path,
+// then its options), empty in a native build. The binary is started
+// through it, as CTest starts the test programs.
+inline const Args& Emulator() {
+  static const Args words{MORBEX_EMULATOR};
+  return words;
+}
+
 // The program name most cases pass; the binary is then started by that
 // relative path from its own directory, so that a wrapper that replaces the
 // program name by the path it started (valgrind) leaves it unchanged.
@@ -59,22 +68,44 @@ constexpr std::string_view UsualProgram = "./morbex";
 // the cases with another name are left out there.
 inline bool UnderValgrind() { return std::getenv("MORBEX_E2E_VALGRIND") != nullptr; }
 
-// A run through the launcher (tests/support/launch.c): under an
-// address-space limit (0 for none), with the way it ended and its peak
-// memory written to `ReportFd`.
+// An emulator, like valgrind, gives the program it starts the path it was
+// given as its name: there, too, the cases with another name are left out.
+inline bool NameIsPath() { return UnderValgrind() || !Emulator().empty(); }
+
+// The limits the launcher sets: of address space (RLIMIT_AS), of data
+// (RLIMIT_DATA), or of data on one CPU, where the run is serial.
+enum class Limited { AddressSpace, Data, DataOnOneCpu };
+
+// A run through the launcher (tests/support/launch.c): under a limit of
+// `Limit` bytes (0 for none), with the way it ended and its peak memory
+// written to `ReportFd`.
 struct Launch {
   int ReportFd = -1;
   rlim_t Limit = 0;
+  Limited Kind = Limited::AddressSpace;
 };
 
 // The descriptor the launcher writes its report to.
 constexpr int LaunchReportFd = 3;
 
+// The launcher's name of a kind of limit.
+inline std::string launchKind(Limited kind) {
+  switch (kind) {
+    case Limited::AddressSpace: return "as";
+    case Limited::Data: return "data";
+    case Limited::DataOnOneCpu: return "data1";
+  }
+  return "";
+}
+
 // Starts the binary with `args` as its whole argument vector (the program
 // name first), standard input on /dev/null and standard output and error on
 // the given descriptors; -1 closes that stream. The broken-pipe signal gets
 // its default action whatever this process does with it. With `launch` the
-// launcher starts the binary. `extraEnv` is added to the environment.
+// launcher starts the binary. `extraEnv` is added to the environment. Under
+// an emulator the binary is started through it, by its path, and the
+// launcher is not used: the limits it sets and the peak it reads would be
+// the emulator's.
 inline pid_t Start(const Args& args, int outFd, int errFd, const Launch* launch = nullptr,
                    const std::vector<std::string>& extraEnv = {}) {
   const std::string binary = MORBEX_BINARY;
@@ -82,13 +113,26 @@ inline pid_t Start(const Args& args, int outFd, int errFd, const Launch* launch 
   const bool usual = !args.empty() && args[0] == UsualProgram &&
                      binary.substr(directory.size()) == UsualProgram.substr(2);
   const char* path = usual ? UsualProgram.data() : MORBEX_BINARY;
+  const Args& emulator = Emulator();
+  if (!emulator.empty() && launch != nullptr) {
+    ADD_FAILURE() << "the launcher does not run under an emulator";
+    return -1;
+  }
 
-  const Args launcher = launch == nullptr ? Args{}
-                                          : Args{MORBEX_LAUNCH, std::to_string(LaunchReportFd),
-                                                 std::to_string(launch->Limit), path};
+  Args front;
+  if (launch != nullptr) {
+    front = {MORBEX_LAUNCH, std::to_string(LaunchReportFd), launchKind(launch->Kind),
+             std::to_string(launch->Limit), path};
+  } else if (!emulator.empty()) {
+    front = emulator;
+    front.emplace_back(path);
+  }
+  // The emulator's own words and the path stand for the program name.
+  const std::size_t first = emulator.empty() ? 0 : 1;
   std::vector<char*> argv;
-  for (const Args* part : {&launcher, &args}) {
-    for (const std::string& arg : *part) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : front) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (std::size_t i = first; i < args.size(); ++i) {
+    argv.push_back(const_cast<char*>(args[i].c_str()));
   }
   argv.push_back(nullptr);
   // An added variable replaces one of the same name: the dynamic loader
@@ -131,8 +175,9 @@ inline pid_t Start(const Args& args, int outFd, int errFd, const Launch* launch 
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, launch != nullptr ? MORBEX_LAUNCH : path, &actions, &attr,
-                               argv.data(), envp.data());
+  const char* program = launch != nullptr ? MORBEX_LAUNCH : path;
+  if (!emulator.empty()) program = emulator[0].c_str();
+  const int rc = ::posix_spawn(&pid, program, &actions, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(rc, 0) << "posix_spawn: " << std::strerror(rc);
@@ -222,12 +267,14 @@ inline Outcome RunShared(const Args& args) {
 }
 
 // Runs the binary through the launcher, both streams on pipes of their
-// own, under an address-space limit of `limit` bytes (0 for none).
-inline Outcome RunLaunched(const Args& args, rlim_t limit = 0) {
+// own, under a limit of `limit` bytes (0 for none), of address space
+// unless `kind` says otherwise.
+inline Outcome RunLaunched(const Args& args, rlim_t limit = 0,
+                           Limited kind = Limited::AddressSpace) {
   const Pipe out = MakePipe();
   const Pipe err = MakePipe();
   const Pipe report = MakePipe();
-  const Launch launch{report.Write, limit};
+  const Launch launch{report.Write, limit, kind};
   const pid_t pid = Start(args, out.Write, err.Write, &launch);
   for (const int fd : {out.Write, err.Write, report.Write}) ::close(fd);
   const auto texts = Drain({out.Read, err.Read, report.Read});

@@ -19,7 +19,9 @@ namespace morbex::cmd {
 /// `argv` (only read, during the call) and the two descriptors, so runs on
 /// other threads with other descriptors do not meet. A large batch is
 /// converted on threads of its own, one per CPU the process may run on at
-/// most, which all end before it returns; the output is the same.
+/// most, where the memory limits (RLIMIT_AS, RLIMIT_DATA, the cgroups'
+/// memory limits) leave room for them; they all end before it returns, and
+/// the output is the same, memory limits or not.
 [[nodiscard]] int Run(std::span<const std::string_view> argv, int outFd, int errFd);
 
 }  // namespace morbex::cmd

@@ -1,6 +1,7 @@
 // The order of the report: a record per argument, sorted by the key's
-// unsigned bytes, and sorted runs of records visited as one sequence, so
-// that repeats of a key meet side by side.
+// unsigned bytes, slice by slice; the keys cut into ranges across the
+// slices; and the sorted runs of a range visited as one sequence, so that
+// repeats of a key meet side by side.
 #pragma once
 
 #include <algorithm>
@@ -110,5 +111,44 @@ void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& 
     }
   }
 }
+
+/// The records of a run's arguments in contiguous slices, each sorted on
+/// its own, and the keys cut into ranges across the slices, so that each
+/// range can be merged and written apart: the ranges in turn hold the keys
+/// in order, and equal keys fall into one range. Neither the cuts nor the
+/// order in which slices are sorted change what the ranges hold in all.
+class SortedSlices {
+ public:
+  SortedSlices(std::size_t slices, std::size_t ranges)
+      : slices_(slices), cuts_(slices, std::vector<std::size_t>(ranges + 1)) {}
+
+  [[nodiscard]] std::size_t Slices() const { return slices_.size(); }
+  [[nodiscard]] std::size_t Ranges() const { return cuts_.front().size() - 1; }
+
+  /// The first argument of slice `s` of `count` arguments; slice s ends
+  /// where slice s + 1 begins, the last one at `count`.
+  [[nodiscard]] std::size_t First(std::size_t s, std::size_t count) const {
+    return count * s / Slices();
+  }
+
+  /// Slice `s`: the records of its arguments of `args`, made in `room`
+  /// (uninitialised memory for as many records, aligned as SortKey), and
+  /// sorted by `order`.
+  void Sort(std::size_t s, std::span<const std::string_view> args, const KeyOrder& order,
+            void* room);
+
+  /// The key ranges, cut once every slice is sorted at keys picked at even
+  /// steps through every slice, so that they hold about as many keys each.
+  /// Without such keys, the last range takes all.
+  void Cut(const KeyOrder& order);
+
+  /// The sorted runs of range `r`, one per slice, into `runs`.
+  void RunsOf(std::size_t r, std::vector<std::span<const SortKey>>& runs) const;
+
+ private:
+  std::vector<std::span<SortKey>> slices_;
+  // Range r holds the records cuts_[s][r] to cuts_[s][r + 1] of slice s.
+  std::vector<std::vector<std::size_t>> cuts_;
+};
 
 }  // namespace morbex::cmd::internal

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace morbex::cmd {
@@ -57,6 +58,12 @@ class RunMemory {
   RunMemory& operator=(const RunMemory&) = delete;
   RunMemory(RunMemory&&) = delete;
   RunMemory& operator=(RunMemory&&) = delete;
+
+  /// Makes the first region now, on the calling thread, unless there is
+  /// one. Throws std::bad_alloc when there is no memory for it.
+  void MakeFirstRegion() {
+    if (regions_.empty()) addRegion(std::exchange(next_, 0));
+  }
 
   /// `size` bytes aligned to 8, left uninitialised. When the region in use
   /// has not that much left, a new one follows, at least as large as all

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "morbex/cmd/common/escape.hpp"
 #include "morbex/cmd/morbex/output.hpp"
 #include "morbex/platform/hex.hpp"
 #include "morbex/platform/unicode.hpp"
@@ -27,17 +28,12 @@ std::string quote(std::string_view text) {
       appendHex(out, "\\x", static_cast<unsigned char>(bytes[0]), 2);
       continue;
     }
-    switch (cp.Value) {
-      case '"': out.append("\\\""); continue;
-      case '\\': out.append("\\\\"); continue;
-      case '\a': out.append("\\a"); continue;
-      case '\b': out.append("\\b"); continue;
-      case '\f': out.append("\\f"); continue;
-      case '\n': out.append("\\n"); continue;
-      case '\r': out.append("\\r"); continue;
-      case '\t': out.append("\\t"); continue;
-      case '\v': out.append("\\v"); continue;
-      default: break;
+    if (const char letter =
+            common::internal::escapeLetter(cp.Value, common::internal::Escapes::Quoted);
+        letter != 0) {
+      out.push_back('\\');
+      out.push_back(letter);
+      continue;
     }
     if (cp.Value < 0x20) {
       appendHex(out, "\\x", cp.Value, 2);

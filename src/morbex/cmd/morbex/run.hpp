@@ -9,19 +9,12 @@
 
 namespace morbex::cmd::internal {
 
-/// The threads a run of `addresses` arguments uses: one (the serial path)
-/// below the batch size where threads pay, otherwise one per CPU of the
-/// process's affinity mask, as nproc counts them, when there are two or
-/// more, and none beyond one per 256 arguments. One under a limit of
-/// address space (RLIMIT_AS), where the run needs no more than it keeps
-/// resident.
-[[nodiscard]] std::size_t threadsFor(std::size_t addresses);
-
 /// cmd::Run with at most `threads` threads (0 and 1: the serial path):
 /// each sorts a contiguous slice of the arguments, and each converts the
 /// keys of a few ranges and writes their members. A thread that cannot be
 /// created leaves its share to the others, this one among them; the output
-/// is the same. No thread outlives the call.
+/// is the same, and so it is when the threads run out of memory: the run
+/// is then made again on this thread alone. No thread outlives the call.
 [[nodiscard]] int run(std::span<const std::string_view> argv, int outFd, int errFd,
                       std::size_t threads);
 

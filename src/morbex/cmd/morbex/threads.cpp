@@ -1,0 +1,109 @@
+#include "morbex/cmd/morbex/threads.hpp"
+
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+#include "morbex/cmd/morbex/limits.hpp"
+
+namespace morbex::cmd::internal {
+
+namespace {
+
+// Threads pay from this many arguments on, with at least this many each:
+// measured whole-process on 15 CPUs (bench/README.md), 500 addresses take
+// 6% less time on two threads than on one, 1,000 9% less on three, 1,500
+// 18% less on five, 2,048 23% less on eight; from 4,000 on, a thread per
+// CPU takes a third less time than one.
+constexpr std::size_t threadedFrom = 1024;
+constexpr std::size_t argumentsPerThread = 256;
+
+// Threads pay from this many CPUs on: pinned to two CPUs, 20,000
+// addresses take as long or less on two threads than on one (medians 2%
+// less, means 8% less, over 50 interleaved rounds on a shared machine).
+constexpr std::size_t fewestCpus = 2;
+
+// A thread's stack. Its work is shallow: the sort, the merge and the
+// conversion of one address at a time, which all run on stacks of 32 KiB
+// (measured with Base58 texts at the longest bound), so this leaves eight
+// times that. The sanitizers' frames are several times larger. Below it,
+// a page that no access may reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t stackSize = std::size_t{4} << 20;
+#else
+constexpr std::size_t stackSize = std::size_t{256} << 10;
+#endif
+
+}  // namespace
+
+std::size_t threadsFor(std::span<const std::string_view> addresses) {
+  if (addresses.size() < threadedFrom) return 1;
+  // Under a limit of address space the run stays serial: each thread's
+  // malloc heap reserves 64 MiB of it, room that follows the count of CPUs
+  // rather than the work, and that the C library keeps mapped for later
+  // threads once they end.
+  rlimit space{};
+  if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY) return 1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const auto cpus = static_cast<std::size_t>(CPU_COUNT(&set));
+  if (cpus < fewestCpus) return 1;
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::min(cpus, addresses.size() / argumentsPerThread), 1, 64);
+  return threadsHaveRoom(addresses, threads, stackSize) ? threads : 1;
+}
+
+Helpers::~Helpers() {
+  for (const Thread& t : threads_) {
+    (void)::pthread_join(t.Id, nullptr);
+    (void)::munmap(t.Mapping, t.Size);
+  }
+}
+
+void* Helpers::main(void* thread) {
+  const auto* t = static_cast<const Thread*>(thread);
+  t->Run(t->Work, t->Index);
+  return nullptr;
+}
+
+std::size_t Helpers::start(std::size_t count, Entry entry, const void* work) {
+  // The records stay where they are while the threads read them.
+  try {
+    threads_.reserve(count - 1);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t size = page + stackSize;
+  for (std::size_t index = 1; index < count; ++index) {
+    // Mapped without access and then opened above the guard page, so that
+    // a limit of data counts the stack alone.
+    void* const mapping =
+        ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED) break;
+    char* const stack = static_cast<char*>(mapping) + page;
+    Thread& t =
+        threads_.emplace_back(Thread{{}, static_cast<char*>(mapping), size, entry, work, index});
+    pthread_attr_t attr;
+    bool made = ::mprotect(stack, stackSize, PROT_READ | PROT_WRITE) == 0 &&
+                ::pthread_attr_init(&attr) == 0;
+    if (made) {
+      made = ::pthread_attr_setstack(&attr, stack, stackSize) == 0 &&
+             ::pthread_create(&t.Id, &attr, &Helpers::main, &t) == 0;
+      (void)::pthread_attr_destroy(&attr);
+    }
+    if (!made) {
+      (void)::munmap(mapping, size);
+      threads_.pop_back();
+      break;
+    }
+  }
+  return threads_.size() + 1;
+}
+
+}  // namespace morbex::cmd::internal
