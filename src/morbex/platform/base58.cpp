@@ -6,6 +6,17 @@
 #ifndef BOOST_NO_CXX98_FUNCTION_BASE
 #define BOOST_NO_CXX98_FUNCTION_BASE
 #endif
+// Boost.Multiprecision includes <iostream> for stream operators that are
+// not used here. With libstdc++ before 13 each file that includes it holds
+// a static object that sets up the standard streams at start, which costs
+// every start of the command time and half a megabyte of resident pages
+// for streams it never uses. Its include guard, set first, keeps it out;
+// <istream> and <ostream>, which the operators are declared with, stay.
+#include <istream>
+#include <ostream>
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1  // NOLINT(bugprone-reserved-identifier,cppcoreguidelines-macro-usage)
+#endif
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <algorithm>
