@@ -104,6 +104,16 @@ TEST(Unicode, AgreesWithUnicodeDataForEveryCodePoint) {
     if (IsPrint(cp) != printable) {
       report(cp, "printable (" + table.category[cp] + ")", printable, IsPrint(cp));
     }
+    const std::string& category = table.category[cp];
+    const bool white = category == "Zs" || category == "Zl" || category == "Zp" ||
+                       (cp >= 0x09 && cp <= 0x0D) || cp == 0x85;
+    if (IsWhiteSpace(cp) != white) {
+      report(cp, "white space (" + category + ")", white, IsWhiteSpace(cp));
+    }
+    const bool invisible = !white && (category == "Cc" || category == "Cf");
+    if (IsInvisible(cp) != invisible) {
+      report(cp, "invisible (" + category + ")", invisible, IsInvisible(cp));
+    }
   }
   EXPECT_EQ(mismatches, 0U) << "first differences:" << first.str();
 }
