@@ -111,8 +111,8 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
 /// command can receive on Linux (MAX_ARG_STRLEN, 128 KiB with the final
 /// NUL), so every result of the library is the command's for every
 /// argument the command can be given; and it bounds a call's work (some
-/// 12 ms for the slowest, the Base58 reading of a text this long; well
-/// under 20 ms) and its memory (under a megabyte, a small multiple of the
+/// 12 ms to read a Base58 text this long, 14 ms for the slowest call,
+/// Diagnose of it; under 20 ms) and its memory (under a megabyte, a small multiple of the
 /// text). No address comes near it: the longest text that can be one has
 /// 126 bytes (address::MaxAddressTextLength), and IsValid says false at
 /// once beyond that. The trade-off: a bound near the longest address would
