@@ -376,7 +376,8 @@ function allFormats(texts, results) {
       if (code !== 0) throw fail(code); // only for arguments these are not
       const after = view();
       const fields = utf8.decode(bytes().subarray(out, out + after.getUint32(used, true))).split('\0');
-      const codeOf = Int32Array.from({ length: count }, (_, i) => after.getInt32(codes + 4 * i, true));
+      const codeOf = new Array(count);
+      for (let i = 0; i < count; i++) codeOf[i] = after.getInt32(codes + 4 * i, true);
       release(arrays);
       // Each text's message and then its members, each ending with a NUL
       // byte.

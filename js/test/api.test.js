@@ -227,6 +227,10 @@ test('the constants are frozen and the version is the project one', () => {
   const pkg = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8'));
   assert.equal(morbex.version(), cmake);
   assert.equal(pkg.version, cmake);
+  const lock = JSON.parse(readFileSync(new URL('../package-lock.json', import.meta.url), 'utf8'));
+  assert.equal(lock.version, cmake);
+  assert.equal(lock.packages[''].version, cmake);
+  assert.equal(lock.packages[''].license, pkg.license);
   assert.equal(morbex.ready instanceof Promise, true);
 });
 
