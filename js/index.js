@@ -117,6 +117,8 @@ function imports() {
 // replaces it (synchronously: the module is compiled already).
 function restart() {
   allocations.length = 0; // the old instance's, gone with it
+  batch = 0;
+  batchSize = 0;
   start(new WebAssembly.Instance(compiled, imports()));
 }
 
@@ -137,6 +139,14 @@ await ready;
 function bytes() {
   if (heap.buffer !== c.memory.buffer) heap = new Uint8Array(c.memory.buffer);
   return heap;
+}
+// The same memory as 32-bit words, for the arrays of size_t and int that
+// the batch call reads and writes: the word at `pointer` (a multiple of 4)
+// is words()[pointer >> 2].
+let heapWords = new Int32Array(0);
+function words() {
+  if (heapWords.buffer !== c.memory.buffer) heapWords = new Int32Array(c.memory.buffer);
+  return heapWords;
 }
 function view() {
   return new DataView(c.memory.buffer);
@@ -335,67 +345,117 @@ export function convert(text, form) {
 }
 
 // The command's reports for texts already checked: morbex_get_all_formats_joined
-// over as many as one crossing holds, its fields split at their NUL bytes.
-const batchTexts = 4096;
+// over batchTexts texts a crossing, its fields split at their NUL bytes.
+// A crossing's output (some 200 bytes a text) is decoded as one string:
+// kept to some 100 KiB, it stays in the processor's caches, which makes
+// the decoding several times as fast as that of a few megabytes at once.
+const batchTexts = 512;
 function allFormats(texts, results) {
   guarded(() => {
     for (let first = 0; first < texts.length; first += batchTexts) {
       const count = Math.min(batchTexts, texts.length - first);
-      let room = 0;
-      for (let i = first; i < first + count; i++) {
-        const text = texts[i];
-        room += typeof text === 'string' ? 3 * text.length : text.length;
-      }
-      // Pointers, lengths and codes, 4 bytes each a text; out_used; the
-      // fields; the texts.
-      const outSize = c.morbex_joined_size(count, reportKeys.length);
-      const arrays = allocate(12 * count + 4 + outSize + room);
-      const pointers = arrays;
-      const lengths = pointers + 4 * count;
-      const codes = lengths + 4 * count;
-      const used = codes + 4 * count;
-      const out = used + 4;
-      let at = out + outSize;
-      const v = view();
-      const memory = bytes();
-      for (let i = 0; i < count; i++) {
-        const text = texts[first + i];
-        let length;
-        if (typeof text === 'string') {
-          length = encoder.encodeInto(text, memory.subarray(at, at + 3 * text.length)).written;
-        } else {
-          memory.set(text, at);
-          length = text.length;
-        }
-        v.setUint32(pointers + 4 * i, at, true);
-        v.setUint32(lengths + 4 * i, length, true);
-        at += length;
-      }
-      const code = c.morbex_get_all_formats_joined(pointers, lengths, count, reportKeys.length,
-        out, outSize, used, codes);
-      if (code !== 0) throw fail(code); // only for arguments these are not
-      const after = view();
-      const fields = utf8.decode(bytes().subarray(out, out + after.getUint32(used, true))).split('\0');
-      const codeOf = new Array(count);
-      for (let i = 0; i < count; i++) codeOf[i] = after.getInt32(codes + 4 * i, true);
-      release(arrays);
-      // Each text's message and then its members, each ending with a NUL
-      // byte.
-      const members = reportKeys.length;
-      for (let i = 0; i < count; i++) {
-        const status = codeOf[i];
-        const f = (members + 1) * i;
-        if (status === 0) {
-          const record = {};
-          for (let m = 0; m < members; m++) record[reportKeys[m]] = fields[f + 1 + m];
-          results.push(record);
-        } else {
-          results.push(new MorbexError(status, fields[f]));
-        }
-      }
+      allFormatsOf(texts, first, count, results);
     }
   });
   return results;
+}
+
+// The texts of one crossing, at `at` on: their UTF-8 bytes, and their
+// pointers and lengths in the words from `pointers` and `lengths` on
+// (indexes of words()). Gives where they end.
+function putTexts(texts, first, count, at, pointers, lengths) {
+  let strings = true;
+  for (let i = first; i < first + count && strings; i++) strings = typeof texts[i] === 'string';
+  if (strings) {
+    // Texts all of ASCII characters, as addresses are, go in one copy: the
+    // UTF-8 of the joined texts has then one byte per code unit, each
+    // text's at the sum of the lengths before it.
+    const joined = count === 1 ? texts[first] : texts.slice(first, first + count).join('');
+    const { read, written } = encoder.encodeInto(joined, bytes().subarray(at, at + 3 * joined.length));
+    if (read === joined.length && written === joined.length) {
+      const word = words();
+      for (let i = 0; i < count; i++) {
+        const length = texts[first + i].length;
+        word[pointers + i] = at;
+        word[lengths + i] = length;
+        at += length;
+      }
+      return at;
+    }
+  }
+  const memory = bytes();
+  const word = words();
+  for (let i = 0; i < count; i++) {
+    const text = texts[first + i];
+    let length;
+    if (typeof text === 'string') {
+      length = encoder.encodeInto(text, memory.subarray(at, at + 3 * text.length)).written;
+    } else {
+      memory.set(text, at);
+      length = text.length;
+    }
+    word[pointers + i] = at;
+    word[lengths + i] = length;
+    at += length;
+  }
+  return at;
+}
+
+// The room of the batch calls in the module's memory, kept from call to
+// call and grown when one needs more, so that a call on one text allocates
+// nothing. A crossing of long texts that would need more than batchKeep
+// bytes gets its own room, freed when it is read.
+const batchKeep = 4 << 20;
+let batch = 0;
+let batchSize = 0;
+function batchRoom(size) {
+  if (size <= batchSize) return batch;
+  if (size > batchKeep) return allocate(size);
+  if (batch !== 0) c.free(batch);
+  batch = 0;
+  batchSize = 0;
+  const pointer = c.malloc(size);
+  if (pointer === 0) {
+    throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY));
+  }
+  batch = pointer;
+  batchSize = size;
+  return pointer;
+}
+
+function allFormatsOf(texts, first, count, results) {
+  let room = 0;
+  for (let i = first; i < first + count; i++) {
+    const text = texts[i];
+    room += typeof text === 'string' ? 3 * text.length : text.length;
+  }
+  // Pointers, lengths and codes, 4 bytes each a text; out_used; the
+  // fields; the texts.
+  const members = reportKeys.length;
+  const outSize = c.morbex_joined_size(count, members);
+  const pointers = batchRoom(12 * count + 4 + outSize + room);
+  const lengths = pointers + 4 * count;
+  const codes = lengths + 4 * count;
+  const used = codes + 4 * count;
+  const out = used + 4;
+  putTexts(texts, first, count, out + outSize, pointers >> 2, lengths >> 2);
+  const code = c.morbex_get_all_formats_joined(pointers, lengths, count, members, out, outSize,
+    used, codes);
+  if (code !== 0) throw fail(code); // only for arguments these are not
+  const word = words();
+  const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2])).split('\0');
+  // Each text's message and then its members, each ending with a NUL byte.
+  for (let i = 0, f = 0, at = codes >> 2; i < count; i++, f += members + 1) {
+    const status = word[at + i];
+    if (status === 0) {
+      const record = {};
+      for (let m = 0; m < members; m++) record[reportKeys[m]] = fields[f + 1 + m];
+      results.push(record);
+    } else {
+      results.push(new MorbexError(status, fields[f]));
+    }
+  }
+  if (pointers !== batch) release(pointers);
 }
 
 /** The command's report for `text`: its five members in the report's order. */

@@ -89,7 +89,7 @@ group('getAllFormats is the command report', () => {
 
   test('getAllFormatsMany gives each record or error in order, across its batches', () => {
     const texts = [...accepted, ...refused];
-    for (const count of [0, 1, 4095, 4096, 4097, 9000]) {
+    for (const count of [0, 1, 511, 512, 513, 1025, 4097, 9000]) {
       const chosen = Array.from({ length: count }, (_, i) => texts[(i * 7) % texts.length]);
       const results = morbex.getAllFormatsMany(chosen);
       assert.equal(results.length, count);
@@ -101,6 +101,32 @@ group('getAllFormats is the command report', () => {
     }
     // Any iterable, a generator included.
     assert.deepEqual(morbex.getAllFormatsMany(new Set([accepted[0]]))[0], report.records.get(accepted[0]));
+  });
+
+  test('getAllFormatsMany reads each text alone, whatever the texts beside it', () => {
+    // ASCII strings go in as one copy; beside another kind of text each goes
+    // alone. Two halves of a surrogate pair in neighbouring texts stay two
+    // lone surrogates, each read as U+FFFD.
+    const outcome = (text) => {
+      try {
+        return morbex.getAllFormats(text);
+      } catch (error) {
+        return error.message;
+      }
+    };
+    const batches = [
+      [accepted[0], accepted[1], 'ecash:\ud83d', '\udca9', accepted[2]],
+      [accepted[1], enc(accepted[0]), accepted[3]],
+      [accepted[0], 'ecash:\u00e9', accepted[1]],
+      [accepted[2], 'z'.repeat(131071), accepted[0]],
+      [accepted[3]],
+    ];
+    for (const batch of batches) {
+      const results = morbex.getAllFormatsMany(batch);
+      results.forEach((result, i) => {
+        assert.deepEqual(result instanceof MorbexError ? result.message : result, outcome(batch[i]));
+      });
+    }
   });
 
   test('convert gives each member of the report, and encode the same texts', () => {
