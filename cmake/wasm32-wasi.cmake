@@ -21,6 +21,11 @@ find_program(CMAKE_RANLIB llvm-ranlib${MORBEX_LLVM_SUFFIX} REQUIRED)
 # Debian's wasm32 libc++abi is built without exception support: nothing
 # may throw, and a failed allocation ends in a trap.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# Bulk memory (memory.copy and memory.fill, in every engine since 2021):
+# the compiler writes a copy as one instruction, not as a call to the C
+# library's byte loop; 3% off the report of an address.
+string(APPEND CMAKE_C_FLAGS_INIT " -mbulk-memory")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -mbulk-memory")
 # Whole programs only: no shared libraries in wasm32-wasi.
 set_property(GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS FALSE)
 
