@@ -94,6 +94,7 @@ async function compile() {
 let compiled; // the WebAssembly.Module, kept to make a fresh instance
 let c; // the exports of the current instance
 let heap = new Uint8Array(0); // its memory, renewed when the memory grows
+let heapWords = new Int32Array(0); // the same as 32-bit words
 let scratch = 0; // room for one call's text and results: scratchSize bytes
 const scratchSize = 4096;
 
@@ -101,6 +102,7 @@ function start(instance) {
   c = instance.exports;
   c._initialize();
   heap = new Uint8Array(c.memory.buffer);
+  heapWords = new Int32Array(c.memory.buffer);
   scratch = c.malloc(scratchSize);
   if (scratch === 0) throw new Error('morbex: no memory for the module');
 }
@@ -119,6 +121,7 @@ function restart() {
   allocations.length = 0; // the old instance's, gone with it
   batch = 0;
   batchSize = 0;
+  batchBytes = new Uint8Array(0);
   start(new WebAssembly.Instance(compiled, imports()));
 }
 
@@ -134,18 +137,18 @@ export const ready = (async () => {
 })();
 await ready;
 
-// The memory as bytes, renewed when it has grown (which detaches the old
-// buffer).
+// The memory as bytes, renewed when it has grown: growing detaches the old
+// buffer, which leaves its views empty (a module's memory never is), so
+// that the check needs no look at the memory's buffer, a slower call.
 function bytes() {
-  if (heap.buffer !== c.memory.buffer) heap = new Uint8Array(c.memory.buffer);
+  if (heap.length === 0) heap = new Uint8Array(c.memory.buffer);
   return heap;
 }
 // The same memory as 32-bit words, for the arrays of size_t and int that
 // the batch call reads and writes: the word at `pointer` (a multiple of 4)
 // is words()[pointer >> 2].
-let heapWords = new Int32Array(0);
 function words() {
-  if (heapWords.buffer !== c.memory.buffer) heapWords = new Int32Array(c.memory.buffer);
+  if (heapWords.length === 0) heapWords = new Int32Array(c.memory.buffer);
   return heapWords;
 }
 function view() {
@@ -360,10 +363,10 @@ function allFormats(texts, results) {
   return results;
 }
 
-// The texts of one crossing, at `at` on: their UTF-8 bytes, and their
-// pointers and lengths in the words from `pointers` and `lengths` on
-// (indexes of words()). Gives where they end.
-function putTexts(texts, first, count, at, pointers, lengths) {
+// The texts of one crossing: their UTF-8 bytes at the start of `room`,
+// the memory's bytes from `at` on, and their pointers and lengths in the
+// words from `pointers` and `lengths` on (indexes of words()).
+function putTexts(texts, first, count, room, at, pointers, lengths) {
   let strings = true;
   for (let i = first; i < first + count && strings; i++) strings = typeof texts[i] === 'string';
   if (strings) {
@@ -371,7 +374,8 @@ function putTexts(texts, first, count, at, pointers, lengths) {
     // UTF-8 of the joined texts has then one byte per code unit, each
     // text's at the sum of the lengths before it.
     const joined = count === 1 ? texts[first] : texts.slice(first, first + count).join('');
-    const { read, written } = encoder.encodeInto(joined, bytes().subarray(at, at + 3 * joined.length));
+    // UTF-8 takes at most three bytes per UTF-16 code unit: room has them.
+    const { read, written } = encoder.encodeInto(joined, room);
     if (read === joined.length && written === joined.length) {
       const word = words();
       for (let i = 0; i < count; i++) {
@@ -380,25 +384,24 @@ function putTexts(texts, first, count, at, pointers, lengths) {
         word[lengths + i] = length;
         at += length;
       }
-      return at;
+      return;
     }
   }
-  const memory = bytes();
   const word = words();
-  for (let i = 0; i < count; i++) {
+  for (let i = 0, offset = 0; i < count; i++) {
     const text = texts[first + i];
     let length;
     if (typeof text === 'string') {
-      length = encoder.encodeInto(text, memory.subarray(at, at + 3 * text.length)).written;
+      length = encoder.encodeInto(text, room.subarray(offset, offset + 3 * text.length)).written;
     } else {
-      memory.set(text, at);
+      room.set(text, offset);
       length = text.length;
     }
+    offset += length;
     word[pointers + i] = at;
     word[lengths + i] = length;
     at += length;
   }
-  return at;
 }
 
 // The room of the batch calls in the module's memory, kept from call to
@@ -408,12 +411,14 @@ function putTexts(texts, first, count, at, pointers, lengths) {
 const batchKeep = 4 << 20;
 let batch = 0;
 let batchSize = 0;
+let batchBytes = new Uint8Array(0); // its bytes, renewed as bytes() is
 function batchRoom(size) {
   if (size <= batchSize) return batch;
   if (size > batchKeep) return allocate(size);
   if (batch !== 0) c.free(batch);
   batch = 0;
   batchSize = 0;
+  batchBytes = new Uint8Array(0);
   const pointer = c.malloc(size);
   if (pointer === 0) {
     throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY));
@@ -423,39 +428,56 @@ function batchRoom(size) {
   return pointer;
 }
 
+// The bytes of a room that batchRoom gave.
+function roomBytes(pointer, size) {
+  if (pointer !== batch) return bytes().subarray(pointer, pointer + size);
+  if (batchBytes.length === 0) batchBytes = bytes().subarray(batch, batch + batchSize);
+  return batchBytes;
+}
+
 function allFormatsOf(texts, first, count, results) {
   let room = 0;
   for (let i = first; i < first + count; i++) {
     const text = texts[i];
     room += typeof text === 'string' ? 3 * text.length : text.length;
   }
-  // Pointers, lengths and codes, 4 bytes each a text; out_used; the
-  // fields; the texts.
+  // The texts; pointers, lengths and codes, 4 bytes each a text (from a
+  // multiple of 4 on); out_used; the fields.
+  room = (room + 3) & ~3;
   const members = reportKeys.length;
   const outSize = c.morbex_joined_size(count, members);
-  const pointers = batchRoom(12 * count + 4 + outSize + room);
+  const size = room + 12 * count + 4 + outSize;
+  const at = batchRoom(size);
+  const pointers = at + room;
   const lengths = pointers + 4 * count;
   const codes = lengths + 4 * count;
   const used = codes + 4 * count;
   const out = used + 4;
-  putTexts(texts, first, count, out + outSize, pointers >> 2, lengths >> 2);
+  putTexts(texts, first, count, roomBytes(at, size), at, pointers >> 2, lengths >> 2);
   const code = c.morbex_get_all_formats_joined(pointers, lengths, count, members, out, outSize,
     used, codes);
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2])).split('\0');
-  // Each text's message and then its members, each ending with a NUL byte.
-  for (let i = 0, f = 0, at = codes >> 2; i < count; i++, f += members + 1) {
-    const status = word[at + i];
-    if (status === 0) {
-      const record = {};
-      for (let m = 0; m < members; m++) record[reportKeys[m]] = fields[f + 1 + m];
-      results.push(record);
-    } else {
-      results.push(new MorbexError(status, fields[f]));
+  const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2]));
+  // Each text's message and then its members, each ending with a NUL byte:
+  // read in place, a faster way than split() and its array.
+  for (let i = 0, from = 0, status = codes >> 2; i < count; i++) {
+    let end = fields.indexOf('\0', from);
+    if (word[status + i] !== 0) {
+      results.push(new MorbexError(word[status + i], fields.slice(from, end)));
+      from = end + 1 + members; // the members' empty texts
+      continue;
     }
+    const record = {};
+    for (let m = 0; m < members; m++) {
+      from = end + 1;
+      end = fields.indexOf('\0', from);
+      record[reportKeys[m]] = fields.slice(from, end);
+    }
+    results.push(record);
+    from = end + 1;
   }
-  if (pointers !== batch) release(pointers);
+  if (at !== batch) release(at);
 }
 
 /** The command's report for `text`: its five members in the report's order. */
