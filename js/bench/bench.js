@@ -13,6 +13,8 @@
 // Each text is read and written in the report's five forms by:
 // - morbex.getAllFormatsMany on all texts in one call, and
 //   morbex.getAllFormats on one text at a time;
+// - the module's batch call alone, morbex_get_all_formats_joined on the
+//   texts already in its memory: the floor of the package's batch;
 // - @bitauth/libauth: decodeBase58Address, else the CashAddr decoders
 //   (decodeCashAddressNonStandard, decodeCashAddressFormatWithoutPrefix for
 //   a text without prefix), then encodeCashAddressNonStandard with both
@@ -41,7 +43,7 @@ import {
 import bs58check from 'bs58check';
 import { decodeCashAddress, encodeCashAddress } from 'ecashaddrjs';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import * as morbex from '../index.js';
@@ -177,6 +179,42 @@ function ecashaddrjsFormats(text) {
   };
 }
 
+// The module's batch call alone, without the package's layer: a fresh
+// instance of morbex.wasm with the texts written into its memory once, in
+// crossings of `each` texts, and a function that makes the calls. What is
+// left of the package's time is its layer's.
+function moduleBatch(texts, each) {
+  const module = new WebAssembly.Module(readFileSync(new URL('../morbex.wasm', import.meta.url)));
+  const c = new WebAssembly.Instance(module, {}).exports;
+  c._initialize();
+  const members = c.morbex_report_member_count();
+  const outSize = c.morbex_joined_size(each, members);
+  const out = c.malloc(outSize + 8 + 4 * each);
+  const used = (out + outSize + 3) & ~3; // then the codes
+  const crossings = [];
+  for (let first = 0; first < texts.length; first += each) {
+    const chunk = texts.slice(first, first + each).map((text) => new TextEncoder().encode(text));
+    const room = chunk.reduce((sum, text) => sum + text.length, 0);
+    const at = c.malloc(8 * chunk.length + room);
+    const words = new Uint32Array(c.memory.buffer, at, 2 * chunk.length);
+    let next = at + 8 * chunk.length;
+    chunk.forEach((text, i) => {
+      new Uint8Array(c.memory.buffer).set(text, next);
+      words[i] = next;
+      words[chunk.length + i] = text.length;
+      next += text.length;
+    });
+    crossings.push([at, at + 4 * chunk.length, chunk.length]);
+  }
+  return () => {
+    for (const [pointers, lengths, count] of crossings) {
+      const code = c.morbex_get_all_formats_joined(pointers, lengths, count, members, out, outSize,
+        used, used + 4);
+      if (code !== 0) throw new Error(`morbex_get_all_formats_joined gives ${code}`);
+    }
+  };
+}
+
 // The least time per address, in nanoseconds, of REPEAT calls.
 function best(call, count) {
   let least = Infinity;
@@ -224,6 +262,7 @@ function main(argv) {
 
   const one = morbex.getAllFormats;
   const ways = {
+    'module batch call': moduleBatch(texts, 512),
     getAllFormatsMany: () => morbex.getAllFormatsMany(texts),
     getAllFormats: () => texts.map((text) => one(text)),
     libauth: () => texts.map(libauthFormats),
@@ -263,6 +302,8 @@ function main(argv) {
     'ecashaddrjs / getAllFormats': medians['ecashaddrjs + bs58check'] / medians.getAllFormats,
     'getAllFormatsMany / C batch': medians.getAllFormatsMany / medians['C batch (joined)'],
     'getAllFormats / C batch': medians.getAllFormats / medians['C batch (joined)'],
+    'module batch call / C batch': medians['module batch call'] / medians['C batch (joined)'],
+    'libauth / module batch call': medians.libauth / medians['module batch call'],
   };
   let failed = false;
   console.log('Ratios of the medians:');
