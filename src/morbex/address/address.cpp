@@ -79,7 +79,7 @@ std::optional<std::uint8_t> otherLegacyVersion(std::uint8_t version) {
 
 Result<internal::Decoded> withPayload(Result<Kind> kind, std::span<const std::uint8_t> payload) {
   return Then(std::move(kind), [&](const Kind& k) {
-    return internal::Decoded{k.Network, k.Type, payload, {}, 0, std::nullopt, {}};
+    return internal::Decoded{k.Network, k.Type, payload, {}, 0, std::nullopt, {}, {}};
   });
 }
 
@@ -116,8 +116,10 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChec
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
     if (!cashaddress::internal::decodeInto(storage.Cash, addr, currency.Prefix.MainNet)) continue;
-    return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
-                       storage.Cash.PayloadBytes());
+    auto made = withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
+                            storage.Cash.PayloadBytes());
+    if (made && storage.Cash.Canonical) made->CashText = addr;
+    return made;
   }
   return Fail(ErrorCode::UnableToDecodeAddress);
 }

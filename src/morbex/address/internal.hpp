@@ -120,6 +120,10 @@ struct Decoded {
   /// hashed it beside the text's own checksum.
   std::optional<std::uint8_t> OtherVersion;
   legacy::internal::Checksum OtherChecksum{};
+  /// For a CashAddr text that is the one the encoder writes for its prefix,
+  /// type and payload (cashaddress::internal::Decoded::Canonical), the
+  /// text itself; empty otherwise.
+  std::string_view CashText;
 };
 
 /// What newFromString decodes into; reused from one text to the next.

@@ -23,6 +23,9 @@ struct Source {
   address::AddressType Type;
   std::span<const std::uint8_t> Payload;
   std::optional<cashaddress::internal::Packed> Packed = std::nullopt;
+  // A CashAddr text known already, the decoded one if the encoder would
+  // write it so: the form of its prefix is that text.
+  std::string_view CashText = {};
   // A legacy text known already, the decoded one or the last one written,
   // with its version byte: a form of the same version is that text, and
   // its checksum is not computed again. On the test network the legacy and
@@ -59,7 +62,14 @@ Result<void> formTo(std::string& out, Source& source) {
       if (!made) return std::unexpected(std::move(made.error()));
       source.Packed = *made;
     }
-    cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+    // The colon tells the other currency's prefix apart before the bytes
+    // are compared: no two prefixes of one network have the same length.
+    if (source.CashText.size() > prefix->size() && source.CashText[prefix->size()] == ':' &&
+        source.CashText.starts_with(*prefix)) {
+      out.append(source.CashText);
+    } else {
+      cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+    }
   } else if constexpr (TextForm == Form::Legacy || TextForm == Form::Copay) {
     const auto version =
         address::internal::legacyVersion(source.Network, source.Type, TextForm == Form::Copay);
@@ -156,6 +166,7 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
       Source{.Network = addr.Network,
              .Type = addr.Version,
              .Payload = addr.Payload,
+             .CashText = addr.CashText,
              .Text = addr.Text,
              .TextVersion = addr.Text.empty() ? std::nullopt : std::optional(addr.TextVersion),
              .ChecksumVersion = addr.OtherVersion,
