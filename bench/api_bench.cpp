@@ -86,7 +86,8 @@ void registerDiagnose() {
   add("Diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1), located);
   add("morbex_diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1),
       [](const std::string& t) {
-        morbex_diagnosis d;
+        morbex_diagnosis d{};
+        d.size = sizeof d;
         return morbex_diagnose(t.data(), t.size(), &d) == MORBEX_OK && d.position_count == 2;
       });
 }
@@ -137,7 +138,8 @@ void registerLongTexts() {
         return over == (address::Diagnose(s).Reason == ErrorCode::TextTooLong);
       });
       add("morbex_get_all_formats/" + k, t, [over](const std::string& s) {
-        morbex_formats out;
+        morbex_formats out{};
+        out.size = sizeof out;
         return over ==
                (morbex_get_all_formats(s.data(), s.size(), &out) == MORBEX_ERROR_TEXT_TOO_LONG);
       });
@@ -171,7 +173,8 @@ void registerBenchmarks(const Inputs& in) {
       return addr && common::GetAllFormats(*addr).has_value();
     });
     add("morbex_get_all_formats/" + kind, text, [](const std::string& t) {
-      morbex_formats out;
+      morbex_formats out{};
+      out.size = sizeof out;
       return morbex_get_all_formats(t.data(), t.size(), &out) == MORBEX_OK;
     });
     // The one-call conversion to eCash beside the three calls it saves.
@@ -188,7 +191,8 @@ void registerBenchmarks(const Inputs& in) {
       return morbex_convert(t.data(), t.size(), MORBEX_FORM_ECASH, out, sizeof out) == MORBEX_OK;
     });
     add("morbex_describe/" + kind, text, [](const std::string& t) {
-      morbex_description out;
+      morbex_description out{};
+      out.size = sizeof out;
       return morbex_describe(t.data(), t.size(), &out) == MORBEX_OK;
     });
     add("morbex_is_valid/" + kind, text,

@@ -81,10 +81,13 @@ int main(int argc, char** argv) {
   }
   for (r = 0; r < rounds; ++r) {
     double t = now();
-    for (i = 0; i < count; ++i) failed |= morbex_get_all_formats(pointers[i], lengths[i], &out[i]);
+    for (i = 0; i < count; ++i) {
+      out[i].size = sizeof out[i];
+      failed |= morbex_get_all_formats(pointers[i], lengths[i], &out[i]);
+    }
     one[r] = (now() - t) / (double)count;
     t = now();
-    failed |= morbex_get_all_formats_many(pointers, lengths, count, out, codes);
+    failed |= morbex_get_all_formats_many(pointers, lengths, count, out, sizeof *out, codes);
     many[r] = (now() - t) / (double)count;
     for (i = 0; i < count; ++i) failed |= codes[i];
   }

@@ -51,21 +51,23 @@ int main(int argc, char** argv) {
   size_t* lengths = malloc(count * sizeof *lengths);
   morbex_formats* out = malloc(count * sizeof *out);
   int* codes = malloc(count * sizeof *codes);
-  const size_t joined_size = count * MORBEX_JOINED_SIZE;
+  const size_t members = morbex_report_member_count();
+  const size_t joined_size = morbex_joined_size(count, members);
   char* joined = malloc(joined_size);
   if (count == 0 || lengths == NULL || out == NULL || codes == NULL || joined == NULL) return 1;
   for (size_t i = 0; i < count; ++i) lengths[i] = strlen(texts[i]);
 
   for (long r = 0; r < rounds; ++r) {
     const double start = now();
-    int code = morbex_get_all_formats_many((const char* const*)texts, lengths, count, out, codes);
+    int code = morbex_get_all_formats_many((const char* const*)texts, lengths, count, out,
+                                           sizeof *out, codes);
     const double middle = now();
     for (size_t i = 0; i < count; ++i)
       if (codes[i] != MORBEX_OK) code = 1;
     size_t used;
     const double again = now();
-    code |= morbex_get_all_formats_joined((const char* const*)texts, lengths, count, joined,
-                                          joined_size, &used, codes);
+    code |= morbex_get_all_formats_joined((const char* const*)texts, lengths, count, members,
+                                          joined, joined_size, &used, codes);
     const double end = now();
     for (size_t i = 0; i < count; ++i)
       if (codes[i] != MORBEX_OK) code = 1;

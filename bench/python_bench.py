@@ -36,7 +36,8 @@ def main(argv):
     build = Path(argv[1]).resolve()
     count = int(argv[2]) if len(argv) > 2 else 20000
     rounds = int(argv[3]) if len(argv) > 3 else 15
-    os.environ["MORBEX_LIBRARY"] = str(next((build / "src").glob("libmorbex.so.*.*.*")))
+    # The link to this build's library: a build folder may also hold those of earlier versions.
+    os.environ["MORBEX_LIBRARY"] = str((build / "src" / "libmorbex.so").resolve())
     sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
     import morbex
 

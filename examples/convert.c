@@ -6,7 +6,7 @@
 #include <string.h>
 
 int main(int argc, char** argv) {
-  morbex_formats forms;
+  morbex_formats forms = {.size = sizeof(morbex_formats)};
   if (argc != 2) {
     fprintf(stderr, "usage: %s address\n", argv[0]);
     return 2;

@@ -17,6 +17,7 @@
 // second the form, network and type; the rest is the text, also read as
 // locking bytecode, as a payload and as a prefix.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +55,10 @@ class Exact {
   Exact& operator=(const Exact&) = delete;
   ~Exact() { std::free(data_); }
   [[nodiscard]] T* get() const { return data_; }
+  // The block of one record of the C interface, its size set.
+  static constexpr struct Record {
+  } record{};
+  explicit Exact(Record /*unused*/) : Exact(sizeof(T)) { data_->size = sizeof(T); }
   [[nodiscard]] std::size_t size() const { return size_; }
 
  private:
@@ -62,6 +67,22 @@ class Exact {
 };
 
 int codeOf(const morbex::Error& e) { return static_cast<int>(e.Code); }
+
+// The fields of morbex_formats in the order of the report's members.
+using CText = char[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays)
+#define MORBEX_FUZZ_FIELD(key, Name) &morbex_formats::key,
+constexpr auto cFields =
+    std::to_array<CText morbex_formats::*>({MORBEX_REPORT_MEMBERS(MORBEX_FUZZ_FIELD)});
+#undef MORBEX_FUZZ_FIELD
+
+// Whether the C record holds the report's texts.
+bool sameReport(const common::Output& report, const morbex_formats& f) {
+  if (cFields.size() != common::ReportMembers.size()) return false;
+  for (std::size_t i = 0; i < cFields.size(); ++i) {
+    if (report.*common::ReportMembers.at(i).Field != &(f.*cFields.at(i))[0]) return false;
+  }
+  return true;
+}
 
 // The C result of a text call, `code` and the buffer `out` of `size`
 // bytes, against the C++ result `want`.
@@ -107,13 +128,10 @@ void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t ch
   // morbex_get_all_formats and, for the text twice, morbex_get_all_formats_many.
   const auto report = morbex::Then(address::NewFromString(text), common::GetAllFormats);
   {
-    const Exact<morbex_formats> f(sizeof(morbex_formats));
+    const Exact<morbex_formats> f(Exact<morbex_formats>::record);
     const int code = morbex_get_all_formats(text.data(), text.size(), f.get());
     if (report) {
-      Check(code == MORBEX_OK && report->ECashAddr == f.get()->ecashaddr &&
-                report->BitcoinCashAddr == f.get()->bitcoincashaddr &&
-                report->Legacy == f.get()->legacy && report->Copay == f.get()->copay &&
-                report->Hash == f.get()->hash && f.get()->message[0] == '\0',
+      Check(code == MORBEX_OK && sameReport(*report, *f.get()) && f.get()->message[0] == '\0',
             "morbex_get_all_formats gives the report", context);
     } else {
       Check(code == codeOf(report.error()) && report.error().Message == f.get()->message,
@@ -123,19 +141,36 @@ void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t ch
     const Exact<int> codes(2 * sizeof(int));
     const char* const texts[] = {text.data(), text.data()};
     const std::size_t lengths[] = {text.size(), text.size()};
-    Check(morbex_get_all_formats_many(texts, lengths, 2, many.get(), codes.get()) == MORBEX_OK,
+    Check(morbex_get_all_formats_many(texts, lengths, 2, many.get(), sizeof(morbex_formats),
+                                      codes.get()) == MORBEX_OK,
           "morbex_get_all_formats_many handles every text", context);
     for (int i = 0; i < 2; ++i) {
       Check(codes.get()[i] == code &&
                 std::memcmp(&many.get()[i], f.get(), sizeof(morbex_formats)) == 0,
             "morbex_get_all_formats_many gives morbex_get_all_formats", context);
     }
+    // A record of another size, in a block of exactly that size: from the
+    // head (size and message) to more than this header's record, as
+    // programs built with other headers hold them. The bytes it holds are
+    // those of this header's record, and none is written past it.
+    constexpr std::size_t head = offsetof(morbex_formats, ecashaddr);
+    const std::size_t size = head + (choice * 37U) % (sizeof(morbex_formats) + 64 - head + 1);
+    const Exact<unsigned char> other(size);
+    std::memcpy(other.get(), &size, sizeof size);
+    Check(morbex_get_all_formats(text.data(), text.size(),
+                                 reinterpret_cast<morbex_formats*>(other.get())) == code,
+          "a record of another size gets the same code", context);
+    const std::size_t common = std::min(size, sizeof(morbex_formats)) - sizeof(std::size_t);
+    Check(std::memcmp(other.get() + sizeof(std::size_t),
+                      reinterpret_cast<const unsigned char*>(f.get()) + sizeof(std::size_t),
+                      common) == 0,
+          "a record of another size holds what this header's does, as far as it reaches", context);
   }
 
   // morbex_describe and morbex_is_valid.
   const auto description = address::Describe(text);
   {
-    const Exact<morbex_description> d(sizeof(morbex_description));
+    const Exact<morbex_description> d(Exact<morbex_description>::record);
     const int code = morbex_describe(text.data(), text.size(), d.get());
     if (!description) {
       Check(code == codeOf(description.error()), "morbex_describe fails like Describe", context);
@@ -194,7 +229,7 @@ void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t ch
   // morbex_decode_any_prefix.
   {
     const auto want = morbex::cashaddress::Decode(text, {});
-    const Exact<morbex_cashaddr> c(sizeof(morbex_cashaddr));
+    const Exact<morbex_cashaddr> c(Exact<morbex_cashaddr>::record);
     const int code = morbex_decode_any_prefix(text.data(), text.size(), c.get());
     if (!want) {
       Check(code == codeOf(want.error()), "morbex_decode_any_prefix fails like Decode", context);
@@ -259,7 +294,7 @@ void checkByteFunctions(std::span<const std::uint8_t> bytes, std::size_t size,
   checkTextCall("morbex_encode_with_prefix", code, out.get(), size, want, text);
   if (code == MORBEX_OK) {
     // What it writes reads back.
-    const Exact<morbex_cashaddr> c(sizeof(morbex_cashaddr));
+    const Exact<morbex_cashaddr> c(Exact<morbex_cashaddr>::record);
     Check(morbex_decode_any_prefix(out.get(), std::strlen(out.get()), c.get()) == MORBEX_OK &&
               prefix == c.get()->prefix && c.get()->type == choice % 32,
           "morbex_encode_with_prefix reads back", context);
@@ -284,9 +319,14 @@ void checkLyingLengths(std::span<const std::uint8_t> rest, std::uint8_t choice) 
   if (text == nullptr) return;
 
   morbex_formats f{};
+
+  f.size = sizeof f;
   morbex_description d{};
+  d.size = sizeof d;
   morbex_cashaddr c{};
+  c.size = sizeof c;
   morbex_diagnosis g{};
+  g.size = sizeof g;
   char out[MORBEX_TEXT_SIZE];
   unsigned char bytecode[MORBEX_BYTECODE_SIZE];
   std::size_t length = 0;
@@ -294,9 +334,9 @@ void checkLyingLengths(std::span<const std::uint8_t> rest, std::uint8_t choice) 
   const char* const texts[] = {text};
   const std::size_t lengths[] = {lie};
   Check(morbex_get_all_formats(text, lie, &f) == tooLong, "get_all_formats", context);
-  Check(
-      morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK && codes[0] == tooLong,
-      "get_all_formats_many", context);
+  Check(morbex_get_all_formats_many(texts, lengths, 1, &f, sizeof f, codes) == MORBEX_OK &&
+            codes[0] == tooLong,
+        "get_all_formats_many", context);
   Check(morbex_describe(text, lie, &d) == tooLong, "describe", context);
   Check(morbex_convert(text, lie, form, out, sizeof out) == tooLong, "convert", context);
   Check(morbex_payload_hex(text, lie, out, sizeof out) == tooLong, "payload_hex", context);
@@ -339,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ranges::copy(text.substr(0, longText.size()), longText.begin());
     checkTextFunctions(longText, bufferSize, choice);
     Check(morbex_get_all_formats(longText.data(), longText.size(),
-                                 Exact<morbex_formats>(sizeof(morbex_formats)).get()) ==
+                                 Exact<morbex_formats>(Exact<morbex_formats>::record).get()) ==
               MORBEX_ERROR_TEXT_TOO_LONG,
           "a text beyond the bound is too long");
   }

@@ -135,7 +135,8 @@ void checkText(std::string_view text, std::size_t bufferSize) {
   }
 
   // The whole report through C.
-  morbex_formats formats;
+  morbex_formats formats{};
+  formats.size = sizeof formats;
   const int code = morbex_get_all_formats(text.data(), text.size(), &formats);
   if (converts) {
     Check(code == MORBEX_OK && report->ECashAddr == formats.ecashaddr &&
@@ -151,7 +152,8 @@ void checkText(std::string_view text, std::size_t bufferSize) {
 
   // The C numbers of the networks name them so.
   constexpr std::array<std::string_view, 3> cNetworks = {"bitcoincash", "bchtest", "bchreg"};
-  morbex_description cDescription;
+  morbex_description cDescription{};
+  cDescription.size = sizeof cDescription;
   const int described = morbex_describe(text.data(), text.size(), &cDescription);
   if (!description) {
     Check(described == static_cast<int>(description.error().Code),

@@ -160,7 +160,8 @@ void checkLocated(std::string_view text) {
 void checkC(std::string_view text) {
   const auto context = [&] { return Quoted(text); };
   const std::vector<char> block(text.begin(), text.end());
-  morbex_diagnosis c;
+  morbex_diagnosis c{};
+  c.size = sizeof c;
   std::memset(&c, 0xAA, sizeof c);
   Check(morbex_diagnose(block.data(), text.size(), &c) == MORBEX_OK, "morbex_diagnose never fails",
         context);

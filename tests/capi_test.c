@@ -2,6 +2,7 @@
  * errors, short buffers, NULL arguments, and calls from several threads. */
 #include <morbex/morbex.h>
 #include <pthread.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,6 +48,77 @@ static void test_error_text(void) {
   }
 }
 
+/* The library's tables against the header's lists. */
+static void test_tables(void) {
+#define KEY(key, Name) #key,
+  static const char* const keys[] = {MORBEX_REPORT_MEMBERS(KEY)};
+#undef KEY
+#define NAME(NAME, Name) #NAME,
+  static const char* const currencies[] = {MORBEX_CURRENCIES(NAME)};
+#undef NAME
+#define NAME(NAME) #NAME,
+  static const char* const errors[] = {MORBEX_ERRORS(NAME)};
+#undef NAME
+  static const int forms[] = {MORBEX_FORM_ECASH, MORBEX_FORM_BITCOINCASH, MORBEX_FORM_LEGACY,
+                              MORBEX_FORM_COPAY, MORBEX_FORM_HASH};
+  static const struct {
+    int currency;
+    int network;
+    const char* prefix;
+  } prefixes[] = {
+      {MORBEX_CURRENCY_BITCOINCASH, MORBEX_NETWORK_MAIN, "bitcoincash"},
+      {MORBEX_CURRENCY_BITCOINCASH, MORBEX_NETWORK_TEST, "bchtest"},
+      {MORBEX_CURRENCY_BITCOINCASH, MORBEX_NETWORK_REGTEST, "bchreg"},
+      {MORBEX_CURRENCY_ECASH, MORBEX_NETWORK_MAIN, "ecash"},
+      {MORBEX_CURRENCY_ECASH, MORBEX_NETWORK_TEST, "ectest"},
+      {MORBEX_CURRENCY_ECASH, MORBEX_NETWORK_REGTEST, "ecregtest"},
+  };
+  const size_t memberCount = sizeof keys / sizeof keys[0];
+  size_t i;
+  int code;
+  CHECK(morbex_abi_version() == MORBEX_ABI_VERSION, "abi version");
+  CHECK(morbex_report_member_count() == memberCount, "member count");
+  for (i = 0; i < memberCount; ++i) {
+    CHECK(morbex_report_member_key(i) != NULL && equal(morbex_report_member_key(i), keys[i]),
+          keys[i]);
+  }
+  /* The report's forms, the first five forms in their order. */
+  for (i = 0; i < sizeof forms / sizeof forms[0] && i < memberCount; ++i) {
+    CHECK(morbex_report_member_form(i) == forms[i], keys[i]);
+  }
+  CHECK(morbex_report_member_key(memberCount) == NULL, "no key past the last");
+  CHECK(morbex_report_member_key((size_t)-1) == NULL, "no key at SIZE_MAX");
+  CHECK(morbex_report_member_form(memberCount) == -1, "no form past the last");
+
+  CHECK(morbex_currency_count() == (int)(sizeof currencies / sizeof currencies[0]),
+        "currency count");
+  for (code = 1; code <= morbex_currency_count(); ++code) {
+    CHECK(morbex_currency_name(code) != NULL &&
+              equal(morbex_currency_name(code), currencies[code - 1]),
+          currencies[code - 1]);
+  }
+  CHECK(morbex_currency_name(MORBEX_CURRENCY_NONE) == NULL, "NONE has no name");
+  CHECK(morbex_currency_name(morbex_currency_count() + 1) == NULL, "no currency past the last");
+  for (i = 0; i < sizeof prefixes / sizeof prefixes[0]; ++i) {
+    const char* prefix = morbex_currency_prefix(prefixes[i].currency, prefixes[i].network);
+    CHECK(prefix != NULL && equal(prefix, prefixes[i].prefix), prefixes[i].prefix);
+  }
+  CHECK(morbex_currency_prefix(MORBEX_CURRENCY_ECASH, 3) == NULL, "unknown network");
+  CHECK(morbex_currency_prefix(MORBEX_CURRENCY_NONE, MORBEX_NETWORK_MAIN) == NULL, "NONE");
+
+  CHECK(morbex_error_count() == (int)(sizeof errors / sizeof errors[0]), "error count");
+  CHECK(equal(morbex_error_name(MORBEX_OK), "OK"), "OK");
+  for (code = 1; code <= morbex_error_count(); ++code) {
+    CHECK(morbex_error_name(code) != NULL && equal(morbex_error_name(code), errors[code - 1]),
+          errors[code - 1]);
+    CHECK(!equal(morbex_error_text(code), "unknown error"), errors[code - 1]);
+  }
+  CHECK(equal(morbex_error_name(MORBEX_ERROR_INVALID_BASE58_CHARACTER), "INVALID_BASE58_CHARACTER"),
+        "a name by its macro");
+  CHECK(morbex_error_name(-1) == NULL && morbex_error_name(morbex_error_count() + 1) == NULL,
+        "no name outside the codes");
+}
+
 static void test_get_all_formats(void) {
   static const struct {
     const char* text;
@@ -69,7 +141,7 @@ static void test_get_all_formats(void) {
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    morbex_formats out;
+    morbex_formats out = {.size = sizeof(morbex_formats)};
     const int code = morbex_get_all_formats(cases[i].text, strlen(cases[i].text), &out);
     CHECK(code == cases[i].code, cases[i].text);
     CHECK(equal(out.ecashaddr, cases[i].ecashaddr), cases[i].text);
@@ -78,7 +150,7 @@ static void test_get_all_formats(void) {
     CHECK(equal(out.message, cases[i].message), cases[i].text);
   }
   {
-    morbex_formats out;
+    morbex_formats out = {.size = sizeof(morbex_formats)};
     CHECK(morbex_get_all_formats(ecash, strlen(ecash), &out) == MORBEX_OK, "report");
     CHECK(equal(out.bitcoincashaddr, "bitcoincash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzstne440kw"),
           "bitcoincashaddr");
@@ -86,7 +158,7 @@ static void test_get_all_formats(void) {
   }
   /* The length counts, not a NUL byte: the text without its last symbol. */
   {
-    morbex_formats out;
+    morbex_formats out = {.size = sizeof(morbex_formats)};
     CHECK(morbex_get_all_formats(ecash, strlen(ecash) - 1, &out) ==
               MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS,
           "length");
@@ -150,7 +222,7 @@ static void test_describe(void) {
   static const unsigned char payload[20] = {0xf5, 0xbf, 0x48, 0xb3, 0x97, 0xda, 0xe7,
                                             0x0b, 0xe8, 0x2b, 0x3c, 0xca, 0x47, 0x93,
                                             0xf8, 0xeb, 0x2b, 0x6c, 0xda, 0xc9};
-  morbex_description d;
+  morbex_description d = {.size = sizeof(morbex_description)};
   CHECK(morbex_describe(token, strlen(token), &d) == MORBEX_OK, "token-aware");
   CHECK(d.form == MORBEX_TEXT_CASHADDR, "form");
   CHECK(d.currency == MORBEX_CURRENCY_BITCOINCASH, "currency");
@@ -225,18 +297,18 @@ static void test_text_too_long(void) {
     const char* texts[1];
     size_t lengths[1];
     int codes[1];
-    morbex_formats f;
-    morbex_description d;
-    morbex_cashaddr c;
+    morbex_formats f = {.size = sizeof(morbex_formats)};
+    morbex_description d = {.size = sizeof(morbex_description)};
+    morbex_cashaddr c = {.size = sizeof(morbex_cashaddr)};
     char out[MORBEX_TEXT_SIZE];
     unsigned char bytecode[MORBEX_BYTECODE_SIZE];
     size_t size;
     texts[0] = text;
     lengths[0] = length;
     CHECK(morbex_get_all_formats(text, length, &f) == want, "get_all_formats");
-    CHECK(
-        morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK && codes[0] == want,
-        "get_all_formats_many");
+    CHECK(morbex_get_all_formats_many(texts, lengths, 1, &f, sizeof f, codes) == MORBEX_OK &&
+              codes[0] == want,
+          "get_all_formats_many");
     CHECK(morbex_describe(text, length, &d) == want, "describe");
     CHECK(morbex_convert(text, length, MORBEX_FORM_ECASH, out, sizeof out) == want, "convert");
     CHECK(morbex_payload_hex(text, length, out, sizeof out) == want, "payload_hex");
@@ -348,13 +420,14 @@ static void test_last_error_message(void) {
 static void test_get_all_formats_many(void) {
   const char* texts[] = {ecash, "hello", NULL, "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", token};
   size_t lengths[5];
-  morbex_formats out[5];
+  morbex_formats out[5]; /* sizes written by the call */
   int codes[5];
   size_t i;
   for (i = 0; i < 5; ++i) lengths[i] = texts[i] == NULL ? 0 : strlen(texts[i]);
-  CHECK(morbex_get_all_formats_many(texts, lengths, 5, out, codes) == MORBEX_OK, "many");
+  CHECK(morbex_get_all_formats_many(texts, lengths, 5, out, sizeof out[0], codes) == MORBEX_OK,
+        "many");
   for (i = 0; i < 5; ++i) {
-    morbex_formats one;
+    morbex_formats one = {.size = sizeof(morbex_formats)};
     const int code = morbex_get_all_formats(texts[i], lengths[i], &one);
     CHECK(codes[i] == code, "the code of one call");
     CHECK(memcmp(&out[i], &one, sizeof one) == 0, "the record of one call");
@@ -363,27 +436,31 @@ static void test_get_all_formats_many(void) {
         "first");
   CHECK(equal(out[3].message, "unknown address type: 48"), "message");
   lengths[2] = 1;
-  CHECK(morbex_get_all_formats_many(texts, lengths, 3, out, codes) == MORBEX_OK &&
+  CHECK(morbex_get_all_formats_many(texts, lengths, 3, out, sizeof out[0], codes) == MORBEX_OK &&
             codes[2] == MORBEX_ERROR_INVALID_ARGUMENT,
         "NULL text with a length");
-  CHECK(morbex_get_all_formats_many(NULL, NULL, 0, NULL, NULL) == MORBEX_OK, "none");
-  CHECK(morbex_get_all_formats_many(texts, lengths, 1, out, NULL) == MORBEX_ERROR_INVALID_ARGUMENT,
+  CHECK(morbex_get_all_formats_many(NULL, NULL, 0, NULL, 0, NULL) == MORBEX_OK, "none");
+  CHECK(morbex_get_all_formats_many(texts, lengths, 1, out, sizeof out[0], NULL) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
         "NULL codes");
+  /* A stride short of the first layout, or records that no memory holds. */
+  CHECK(morbex_get_all_formats_many(texts, lengths, 1, out, sizeof(size_t), codes) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
+        "short records");
+  CHECK(morbex_get_all_formats_many(texts, lengths, SIZE_MAX / 100, out, sizeof out[0], codes) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
+        "a count no memory holds");
 }
 
-/* A 20-byte hash, then zeros, so that longer payloads can be read too. */
-/* The fields of a record as the joined call writes them: each with its
- * NUL byte. Gives the bytes written. */
-static size_t joined_fields(const morbex_formats* f, char* out) {
-  const char* fields[6];
+/* The fields of a record as the joined call writes them: the message and
+ * the first `members` members, each with its NUL byte. Gives the bytes
+ * written. */
+static size_t joined_fields(const morbex_formats* f, size_t members, char* out) {
+#define FIELD(key, Name) f->key,
+  const char* const fields[] = {f->message, MORBEX_REPORT_MEMBERS(FIELD)};
+#undef FIELD
   size_t used = 0, i;
-  fields[0] = f->ecashaddr;
-  fields[1] = f->bitcoincashaddr;
-  fields[2] = f->legacy;
-  fields[3] = f->copay;
-  fields[4] = f->hash;
-  fields[5] = f->message;
-  for (i = 0; i < 6; ++i) {
+  for (i = 0; i <= members && i < sizeof fields / sizeof fields[0]; ++i) {
     const size_t size = strlen(fields[i]) + 1;
     memcpy(out + used, fields[i], size);
     used += size;
@@ -392,29 +469,44 @@ static size_t joined_fields(const morbex_formats* f, char* out) {
 }
 
 /* Many texts packed into one buffer: each text's record field by field,
- * and what a short buffer holds. */
+ * for every count of members a caller may read, and what a short buffer
+ * holds. */
 static void test_get_all_formats_joined(void) {
+#define ONE(key, Name) +1
+  enum { header_members = 0 MORBEX_REPORT_MEMBERS(ONE) };
+#undef ONE
+  static const char message[] = "unable to decode address";
   const char* texts[] = {ecash, "hello", NULL, "LKKHMBjCU89fyFNgSRprDoD8Jb25N8uWvd", token};
+  const size_t members = morbex_report_member_count();
   size_t lengths[5];
-  char out[5 * MORBEX_JOINED_SIZE];
-  char want[5 * MORBEX_JOINED_SIZE];
+  char out[5 * (header_members * MORBEX_TEXT_SIZE + 1)];
+  char want[sizeof out];
   size_t ends[6] = {0}; /* ends[i]: the bytes of the first i texts' fields */
   int codes[5], want_codes[5];
-  size_t i, used = 1;
-  for (i = 0; i < 5; ++i) {
-    morbex_formats one;
-    lengths[i] = texts[i] == NULL ? 0 : strlen(texts[i]);
-    want_codes[i] = morbex_get_all_formats(texts[i], lengths[i], &one);
-    ends[i + 1] = ends[i] + joined_fields(&one, want + ends[i]);
+  size_t i, m, used = 1;
+  CHECK(morbex_joined_size(5, members) <= sizeof out, "room for five texts");
+  CHECK(morbex_joined_size(1, members) == members * MORBEX_TEXT_SIZE + 1, "one text");
+  CHECK(morbex_joined_size(3, 0) == 3 * MORBEX_TEXT_SIZE, "messages alone");
+  CHECK(morbex_joined_size(1, members + 1) == 0, "more members than the report has");
+  CHECK(morbex_joined_size(SIZE_MAX, 1) == 0, "beyond SIZE_MAX");
+  for (m = 0; m <= members; ++m) {
+    for (i = 0; i < 5; ++i) {
+      morbex_formats one = {.size = sizeof(morbex_formats)};
+      lengths[i] = texts[i] == NULL ? 0 : strlen(texts[i]);
+      want_codes[i] = morbex_get_all_formats(texts[i], lengths[i], &one);
+      ends[i + 1] = ends[i] + joined_fields(&one, m, want + ends[i]);
+    }
+    CHECK(morbex_get_all_formats_joined(texts, lengths, 5, m, out, morbex_joined_size(5, m), &used,
+                                        codes) == MORBEX_OK,
+          "joined");
+    CHECK(used == ends[5] && memcmp(out, want, used) == 0, "the fields of one call each");
+    CHECK(memcmp(codes, want_codes, sizeof codes) == 0, "the codes of one call each");
   }
-  CHECK(
-      morbex_get_all_formats_joined(texts, lengths, 5, out, sizeof out, &used, codes) == MORBEX_OK,
-      "joined");
-  CHECK(used == ends[5] && memcmp(out, want, used) == 0, "the fields of one call each");
-  CHECK(memcmp(codes, want_codes, sizeof codes) == 0, "the codes of one call each");
-  CHECK(equal(out, ecash) && ends[2] - ends[1] == sizeof "\0\0\0\0\0unable to decode address" &&
-            memcmp(out + ends[1], "\0\0\0\0\0unable to decode address", ends[2] - ends[1]) == 0,
-        "a report, then five empty texts and the message");
+  /* All members from here on. */
+  CHECK(out[0] == '\0' && equal(out + 1, ecash), "an empty message and a report");
+  CHECK(ends[2] - ends[1] == sizeof message + members && equal(out + ends[1], message),
+        "then the message and as many empty texts as there are members");
+  for (i = 0; i < members; ++i) CHECK(out[ends[1] + sizeof message + i] == '\0', "empty texts");
 
   {
     /* Short buffers: whole texts only, those not written marked. */
@@ -427,8 +519,8 @@ static void test_get_all_formats_joined(void) {
     for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
       const size_t done = cases[c].done;
       memset(out, 'x', sizeof out);
-      CHECK(morbex_get_all_formats_joined(texts, lengths, 5, out, cases[c].size, &used, codes) ==
-                MORBEX_ERROR_BUFFER_TOO_SMALL,
+      CHECK(morbex_get_all_formats_joined(texts, lengths, 5, members, out, cases[c].size, &used,
+                                          codes) == MORBEX_ERROR_BUFFER_TOO_SMALL,
             "short");
       CHECK(used == ends[done] && memcmp(out, want, used) == 0 && out[used] == 'x',
             "the texts that fit, whole");
@@ -439,20 +531,168 @@ static void test_get_all_formats_joined(void) {
   }
 
   lengths[2] = 1;
-  CHECK(morbex_get_all_formats_joined(texts, lengths, 3, out, sizeof out, &used, codes) ==
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 3, members, out, sizeof out, &used, codes) ==
                 MORBEX_OK &&
             codes[2] == MORBEX_ERROR_INVALID_ARGUMENT &&
-            equal(out + used - 1 - strlen("invalid argument"), "invalid argument"),
+            equal(out + used - members - 1 - strlen("invalid argument"), "invalid argument"),
         "NULL text with a length");
-  CHECK(
-      morbex_get_all_formats_joined(NULL, NULL, 0, NULL, 0, &used, NULL) == MORBEX_OK && used == 0,
-      "none");
-  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, out, sizeof out, NULL, codes) ==
+  CHECK(morbex_get_all_formats_joined(NULL, NULL, 0, members, NULL, 0, &used, NULL) == MORBEX_OK &&
+            used == 0,
+        "none");
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, members, out, sizeof out, NULL, codes) ==
             MORBEX_ERROR_INVALID_ARGUMENT,
         "NULL out_used");
-  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, NULL, 0, &used, codes) ==
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, members, NULL, 0, &used, codes) ==
             MORBEX_ERROR_INVALID_ARGUMENT,
         "NULL out");
+  CHECK(morbex_get_all_formats_joined(texts, lengths, 1, members + 1, out, sizeof out, &used,
+                                      codes) == MORBEX_ERROR_INVALID_ARGUMENT &&
+            used == 0,
+        "more members than the report has");
+}
+
+/* Records of other sizes than this header's, as programs built with other
+ * headers hold them. Each is followed by canary bytes, which no call may
+ * write. */
+#define CANARY 0xA5
+static int canaries_intact(const unsigned char* bytes, size_t size) {
+  size_t i;
+  for (i = 0; i < size; ++i) {
+    if (bytes[i] != CANARY) return 0;
+  }
+  return 1;
+}
+
+static void test_record_sizes(void) {
+  /* A caller of a layout with the report's first four members only: the
+   * record of a library whose report has grown is that caller's record
+   * with one member less than this library's. */
+  struct older_formats {
+    size_t size;
+    char message[MORBEX_TEXT_SIZE];
+    char ecashaddr[MORBEX_TEXT_SIZE];
+    char bitcoincashaddr[MORBEX_TEXT_SIZE];
+    char legacy[MORBEX_TEXT_SIZE];
+    char copay[MORBEX_TEXT_SIZE];
+  };
+  struct {
+    struct older_formats f;
+    unsigned char canary[2 * MORBEX_TEXT_SIZE];
+  } older;
+  /* A caller of a newer layout, with a member this library does not know. */
+  struct {
+    morbex_formats f;
+    char newer[MORBEX_TEXT_SIZE];
+  } newer;
+  struct {
+    morbex_description d;
+    unsigned char canary[64];
+  } description;
+  struct {
+    morbex_diagnosis d;
+    unsigned char canary[64];
+  } diagnosis;
+  struct {
+    morbex_cashaddr c;
+    unsigned char canary[64];
+  } cashaddr;
+  struct older_formats many[3];
+  unsigned char many_canary[sizeof many + 64];
+  const char* texts[3];
+  size_t lengths[3];
+  int codes[3];
+  size_t i;
+
+  memset(&older, CANARY, sizeof older);
+  older.f.size = sizeof older.f;
+  CHECK(morbex_get_all_formats(ecash, strlen(ecash), (morbex_formats*)(void*)&older.f) == MORBEX_OK,
+        "older record");
+  CHECK(equal(older.f.message, "") && equal(older.f.copay, "CGZDf1mSGWt9caawx3AUXHmPiVsDE2MkEU"),
+        "older record: the members it holds");
+  CHECK(canaries_intact(older.canary, sizeof older.canary), "older record: nothing past it");
+  CHECK(older.f.size == sizeof older.f, "older record: its size kept");
+  memset(&older, CANARY, sizeof older);
+  older.f.size = sizeof older.f;
+  CHECK(morbex_get_all_formats("hello", 5, (morbex_formats*)(void*)&older.f) ==
+            MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS,
+        "older record, a failure");
+  CHECK(equal(older.f.message, "unable to decode address") && equal(older.f.copay, ""),
+        "older record: the message");
+  CHECK(canaries_intact(older.canary, sizeof older.canary), "older record, failed: nothing past");
+
+  /* The head alone: only the message. */
+  memset(&older, CANARY, sizeof older);
+  older.f.size = offsetof(struct older_formats, ecashaddr);
+  CHECK(morbex_get_all_formats(ecash, strlen(ecash), (morbex_formats*)(void*)&older.f) == MORBEX_OK,
+        "the head alone");
+  CHECK(canaries_intact((const unsigned char*)older.f.ecashaddr, sizeof older - older.f.size),
+        "the head alone: nothing past it");
+  /* Short of the head: refused, nothing written. */
+  memset(&older, CANARY, sizeof older);
+  older.f.size = offsetof(struct older_formats, ecashaddr) - 1;
+  CHECK(morbex_get_all_formats(ecash, strlen(ecash), (morbex_formats*)(void*)&older.f) ==
+            MORBEX_ERROR_INVALID_ARGUMENT,
+        "short of the head");
+  CHECK(canaries_intact((const unsigned char*)older.f.message, sizeof older - sizeof(size_t)),
+        "short of the head: nothing written");
+
+  /* A newer record: this library's members written, the rest left. */
+  memset(&newer, CANARY, sizeof newer);
+  newer.f.size = sizeof newer;
+  CHECK(morbex_get_all_formats(ecash, strlen(ecash), &newer.f) == MORBEX_OK &&
+            equal(newer.f.hash, "0x0102030405060708090A0B0C0D0E0F1011121314"),
+        "newer record");
+  CHECK(canaries_intact((const unsigned char*)newer.newer, sizeof newer.newer),
+        "newer record: the member this library does not know left as it was");
+
+  /* The other records: their first layouts are this header's whole
+   * records, and one byte less is refused. */
+  memset(&description, CANARY, sizeof description);
+  description.d.size = sizeof description.d;
+  CHECK(morbex_describe(ecash, strlen(ecash), &description.d) == MORBEX_OK &&
+            description.d.payload_size == 20 && description.d.currency == MORBEX_CURRENCY_ECASH,
+        "description");
+  CHECK(canaries_intact(description.canary, sizeof description.canary), "description: no more");
+  description.d.size = sizeof description.d - 1;
+  CHECK(morbex_describe(ecash, strlen(ecash), &description.d) == MORBEX_ERROR_INVALID_ARGUMENT,
+        "description: short");
+  memset(&diagnosis, CANARY, sizeof diagnosis);
+  diagnosis.d.size = sizeof diagnosis.d;
+  CHECK(morbex_diagnose("hello", 5, &diagnosis.d) == MORBEX_OK && diagnosis.d.reason != MORBEX_OK,
+        "diagnosis");
+  CHECK(canaries_intact(diagnosis.canary, sizeof diagnosis.canary), "diagnosis: no more");
+  diagnosis.d.size = 0;
+  CHECK(morbex_diagnose("hello", 5, &diagnosis.d) == MORBEX_ERROR_INVALID_ARGUMENT,
+        "diagnosis: size 0");
+  memset(&cashaddr, CANARY, sizeof cashaddr);
+  cashaddr.c.size = sizeof cashaddr.c;
+  CHECK(morbex_decode_any_prefix(ecash, strlen(ecash), &cashaddr.c) == MORBEX_OK &&
+            equal(cashaddr.c.prefix, "ecash"),
+        "cashaddr");
+  CHECK(canaries_intact(cashaddr.canary, sizeof cashaddr.canary), "cashaddr: no more");
+  cashaddr.c.size = sizeof cashaddr.c - 1;
+  CHECK(
+      morbex_decode_any_prefix(ecash, strlen(ecash), &cashaddr.c) == MORBEX_ERROR_INVALID_ARGUMENT,
+      "cashaddr: short");
+
+  /* The many-call with the older record as its stride. */
+  texts[0] = ecash;
+  texts[1] = "hello";
+  texts[2] = "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu";
+  for (i = 0; i < 3; ++i) lengths[i] = strlen(texts[i]);
+  memset(many_canary, CANARY, sizeof many_canary);
+  CHECK(morbex_get_all_formats_many(texts, lengths, 3, many_canary, sizeof many[0], codes) ==
+            MORBEX_OK,
+        "many, older records");
+  memcpy(many, many_canary, sizeof many);
+  CHECK(codes[0] == MORBEX_OK && codes[1] == MORBEX_ERROR_UNABLE_TO_DECODE_ADDRESS &&
+            codes[2] == MORBEX_OK,
+        "many, older records: codes");
+  CHECK(many[1].size == sizeof many[0] && equal(many[1].message, "unable to decode address") &&
+            equal(many[2].legacy, "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu"),
+        "many, older records: each record");
+  CHECK(canaries_intact(many_canary + sizeof many, sizeof many_canary - sizeof many),
+        "many, older records: nothing past the last");
 }
 
 static const unsigned char hash20[MORBEX_PAYLOAD_SIZE] = {0xf5, 0xbf, 0x48, 0xb3, 0x97, 0xda, 0xe7,
@@ -478,10 +718,10 @@ static void test_lying_lengths(void) {
     const char* texts[1];
     size_t lengths[1];
     int codes[1] = {-1};
-    morbex_formats f;
-    morbex_description d;
-    morbex_cashaddr c;
-    morbex_diagnosis g;
+    morbex_formats f = {.size = sizeof(morbex_formats)};
+    morbex_description d = {.size = sizeof(morbex_description)};
+    morbex_cashaddr c = {.size = sizeof(morbex_cashaddr)};
+    morbex_diagnosis g = {.size = sizeof(morbex_diagnosis)};
     char out[MORBEX_TEXT_SIZE];
     char joined[1000];
     unsigned char bytecode[MORBEX_BYTECODE_SIZE];
@@ -489,12 +729,12 @@ static void test_lying_lengths(void) {
     texts[0] = text;
     lengths[0] = lie;
     CHECK(morbex_get_all_formats(text, lie, &f) == MORBEX_ERROR_TEXT_TOO_LONG, "get_all_formats");
-    CHECK(morbex_get_all_formats_many(texts, lengths, 1, &f, codes) == MORBEX_OK &&
+    CHECK(morbex_get_all_formats_many(texts, lengths, 1, &f, sizeof f, codes) == MORBEX_OK &&
               codes[0] == MORBEX_ERROR_TEXT_TOO_LONG,
           "get_all_formats_many");
     codes[0] = -1;
-    CHECK(morbex_get_all_formats_joined(texts, lengths, 1, joined, sizeof joined, &size, codes) ==
-                  MORBEX_OK &&
+    CHECK(morbex_get_all_formats_joined(texts, lengths, 1, morbex_report_member_count(), joined,
+                                        sizeof joined, &size, codes) == MORBEX_OK &&
               codes[0] == MORBEX_ERROR_TEXT_TOO_LONG,
           "get_all_formats_joined");
     CHECK(morbex_describe(text, lie, &d) == MORBEX_ERROR_TEXT_TOO_LONG, "describe");
@@ -609,7 +849,7 @@ static void test_any_prefix(void) {
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     char out[MORBEX_TEXT_SIZE] = "x";
-    morbex_cashaddr c;
+    morbex_cashaddr c = {.size = sizeof(morbex_cashaddr)};
     const int code =
         morbex_encode_with_prefix(cases[i].prefix, strlen(cases[i].prefix), cases[i].type, hash20,
                                   cases[i].size, out, sizeof out);
@@ -634,7 +874,7 @@ static void test_any_prefix(void) {
         {"pref:pr6m7j9njldwwzlg9v7v53unlr4jkmx6ey65nvtkb5", MORBEX_ERROR_INVALID_BASE32, ""},
     };
     for (i = 0; i < sizeof reads / sizeof reads[0]; ++i) {
-      morbex_cashaddr c;
+      morbex_cashaddr c = {.size = sizeof(morbex_cashaddr)};
       CHECK(morbex_decode_any_prefix(reads[i].text, strlen(reads[i].text), &c) == reads[i].code,
             reads[i].text);
       CHECK(equal(c.prefix, reads[i].prefix), reads[i].text);
@@ -708,7 +948,7 @@ static void test_diagnose(void) {
       {"", MORBEX_DIAGNOSED_UNKNOWN, MORBEX_ERROR_EMPTY_ADDRESS, 0, {0, 0}, ""},
   };
   size_t i;
-  morbex_diagnosis d;
+  morbex_diagnosis d = {.size = sizeof(morbex_diagnosis)};
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     size_t p;
     memset(&d, 0xAA, sizeof d);
@@ -793,6 +1033,7 @@ static void test_threads(void) {
 
 int main(void) {
   test_error_text();
+  test_tables();
   test_get_all_formats();
   test_convert();
   test_describe();
@@ -805,6 +1046,7 @@ int main(void) {
   test_last_error_message();
   test_get_all_formats_many();
   test_get_all_formats_joined();
+  test_record_sizes();
   test_encode();
   test_any_prefix();
   test_diagnose();

@@ -73,6 +73,22 @@ struct DescribeCase {
   Description Want;
 };
 
+// Every legacy version byte: its form, network and type.
+struct LegacyCase {
+  std::uint8_t Version;
+  TextForm Form;
+  std::string_view Network;
+  std::uint8_t Type;
+};
+constexpr std::array<LegacyCase, 6> legacyVersions = {{
+    {legacy::P2KH, TextForm::Legacy, MainNet, P2KH},
+    {legacy::P2SH, TextForm::Legacy, MainNet, P2SH},
+    {legacy::P2KHCopay, TextForm::Copay, MainNet, P2KH},
+    {legacy::P2SHCopay, TextForm::Copay, MainNet, P2SH},
+    {legacy::P2KHTestnet, TextForm::Legacy, TestNet, P2KH},
+    {legacy::P2SHTestnet, TextForm::Legacy, TestNet, P2SH},
+}};
+
 // Every prefix and CashAddr type 0 to 3, written in lower case, in upper
 // case, and (for the main network, whose prefixes are the defaults)
 // without a prefix; and every legacy version byte. The payload sizes vary
@@ -103,21 +119,7 @@ std::vector<DescribeCase> everyFormNetworkAndType() {
       }
     }
   }
-  struct LegacyCase {
-    std::uint8_t Version;
-    TextForm Form;
-    std::string_view Network;
-    std::uint8_t Type;
-  };
-  constexpr std::array<LegacyCase, 6> versions = {{
-      {legacy::P2KH, TextForm::Legacy, MainNet, P2KH},
-      {legacy::P2SH, TextForm::Legacy, MainNet, P2SH},
-      {legacy::P2KHCopay, TextForm::Copay, MainNet, P2KH},
-      {legacy::P2SHCopay, TextForm::Copay, MainNet, P2SH},
-      {legacy::P2KHTestnet, TextForm::Legacy, TestNet, P2KH},
-      {legacy::P2SHTestnet, TextForm::Legacy, TestNet, P2SH},
-  }};
-  for (const LegacyCase& v : versions) {
+  for (const LegacyCase& v : legacyVersions) {
     const Bytes& payload = payloads[v.Type];
     cases.push_back(
         {LegacyText(v.Version, payload),
@@ -128,7 +130,12 @@ std::vector<DescribeCase> everyFormNetworkAndType() {
 
 TEST(Describe, EveryFormNetworkAndType) {
   const auto cases = everyFormNetworkAndType();
-  ASSERT_EQ(cases.size(), 6U * 4 * 2 + 2 * 4 + 6);
+  // Each prefix and type twice (lower and upper case), each main-network
+  // prefix's types once more without it, and each legacy version byte.
+  constexpr std::size_t types = TokenP2SH + 1;
+  const auto mainNet = std::size_t(std::ranges::count(prefixes, MainNet, &PrefixCase::Network));
+  ASSERT_EQ(mainNet, morbex::cashaddress::Currencies.size());
+  ASSERT_EQ(cases.size(), prefixes.size() * types * 2 + mainNet * types + legacyVersions.size());
   for (const DescribeCase& c : cases) {
     SCOPED_TRACE(c.Text);
     const auto got = Describe(c.Text);

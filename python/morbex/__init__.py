@@ -70,15 +70,20 @@ __all__ = [
 ]
 
 _c = _library.load()
+# The report's members, as the library loaded has them, and its record.
+_REPORT_KEYS = _library.report_keys(_c)
+_Formats = _library.formats_record(_REPORT_KEYS)
 
 Text = Union[str, bytes, bytearray, memoryview]
 BytesLike = Union[bytes, bytearray, memoryview]
-# The command's report for one address: its five members in its order.
+# The command's report for one address: its members in its order, keyed as
+# in the command's JSON report ("ecashaddr", ..., "hash").
 Formats = Dict[str, str]
 
 
 class ErrorCode(enum.IntEnum):
-    """The error codes of the library (MORBEX_ERROR_...)."""
+    """The error codes of the library (MORBEX_ERROR_...; the tests compare
+    them with the library's table, morbex_error_name)."""
 
     UNABLE_TO_DECODE_ADDRESS = 1
     UNKNOWN_ADDRESS_TYPE = 2
@@ -141,7 +146,8 @@ class TextForm(enum.IntEnum):
 
 
 class Currency(enum.IntEnum):
-    """The currency a CashAddr prefix names (MORBEX_CURRENCY_...)."""
+    """The currency a CashAddr prefix names (MORBEX_CURRENCY_...; the tests
+    compare them with the library's table, morbex_currency_name)."""
 
     BITCOINCASH = 1
     ECASH = 2
@@ -274,6 +280,13 @@ def _error(code: int, message: Optional[bytes] = None) -> Error:
     return Error(ErrorCode(code), message.decode())
 
 
+def _record(kind):
+    """A record of the C interface with its size set."""
+    out = kind()
+    out.size = ctypes.sizeof(kind)
+    return out
+
+
 def _text_call(function, data: bytes, *arguments, size: int = TEXT_SIZE) -> str:
     out = ctypes.create_string_buffer(size)
     code = function(data, len(data), *arguments, out, size)
@@ -286,7 +299,7 @@ def describe(text: Text) -> Description:
     """What text is: any text the command reads, and the token-aware
     CashAddr texts (types 2 and 3) that it refuses."""
     data = _bytes(text)
-    out = _library.Description()
+    out = _record(_library.Description)
     code = _c.morbex_describe(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code)
@@ -314,21 +327,15 @@ def convert(text: Text, form: Form) -> str:
 
 
 def get_all_formats(text: Text) -> Formats:
-    """The command's report for text: a dict of its five members in the
-    report's order ("ecashaddr", "bitcoincashaddr", "legacy", "copay",
-    "hash")."""
+    """The command's report for text: a dict of its members in the report's
+    order, keyed as in the command's JSON ("ecashaddr", "bitcoincashaddr",
+    "legacy", "copay", "hash")."""
     data = _bytes(text)
-    out = _library.Formats()
-    code = _c.morbex_get_all_formats(data, len(data), out)
+    out = _record(_Formats)
+    code = _c.morbex_get_all_formats(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code, out.message)
-    return {
-        "ecashaddr": out.ecashaddr.decode(),
-        "bitcoincashaddr": out.bitcoincashaddr.decode(),
-        "legacy": out.legacy.decode(),
-        "copay": out.copay.decode(),
-        "hash": out.hash.decode(),
-    }
+    return {key: getattr(out, key).decode() for key in _REPORT_KEYS}
 
 
 def payload_hex(text: Text) -> str:
@@ -403,7 +410,7 @@ def decode_any_prefix(text: Text) -> CashAddr:
     """A CashAddr text with any prefix, which it must carry, taken apart:
     the reverse of encode_with_prefix."""
     data = _bytes(text)
-    out = _library.CashAddr()
+    out = _record(_library.CashAddr)
     code = _c.morbex_decode_any_prefix(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code)
@@ -468,7 +475,7 @@ def diagnose(text: Text) -> Diagnosis:
     A wallet highlights the characters at positions and shows
     morbex.error_text(reason) with the detail."""
     data = _bytes(text)
-    out = _library.Diagnosis()
+    out = _record(_library.Diagnosis)
     code = _c.morbex_diagnose(data, len(data), ctypes.byref(out))
     if code:
         raise _error(code)
@@ -493,8 +500,8 @@ def _char_indexes(text: str, offsets: Tuple[int, ...]) -> Tuple[int, ...]:
 
 # The batch call goes in slices of this many texts: one crossing of the
 # boundary costs nothing beside a thousand conversions, and a slice's
-# output (at most JOINED_SIZE bytes a text, some 220 in use) stays in the
-# processor's caches.
+# output (at most morbex_joined_size bytes a text, some 220 in use) stays
+# in the processor's caches.
 _SLICE = 1024
 # array.array type codes of size_t and of a pointer.
 _SIZE_T = next(t for t in "LQI" if array.array(t).itemsize == ctypes.sizeof(ctypes.c_size_t))
@@ -518,19 +525,21 @@ class _Batch:
             self.lengths = array.array(_SIZE_T, map(len, data))
         base = ctypes.cast(ctypes.c_char_p(self.joined), ctypes.c_void_p).value
         self.starts = array.array(_POINTER, itertools.accumulate(self.lengths[:-1], initial=base))
-        size = min(_SLICE, len(texts)) * _library.JOINED_SIZE
+        size = _c.morbex_joined_size(min(_SLICE, len(texts)), len(_REPORT_KEYS))
         self.out = bytearray(size)
         self.out_address = ctypes.addressof(ctypes.c_char.from_buffer(self.out))
         self.used = ctypes.c_size_t()
         self.codes = array.array("i", bytes(4 * min(_SLICE, len(texts))))
 
     def convert(self, first: int, count: int) -> List[str]:
-        """The fields of texts[first:first + count]: six a text, as the
-        library's morbex_formats record holds them; their codes in codes."""
+        """The fields of texts[first:first + count]: for each its message
+        and then its members, as the library's morbex_formats record holds
+        them; their codes in codes."""
         code = _c.morbex_get_all_formats_joined(
             self.starts.buffer_info()[0] + first * self.starts.itemsize,
             self.lengths.buffer_info()[0] + first * self.lengths.itemsize,
             count,
+            len(_REPORT_KEYS),
             self.out_address,
             len(self.out),
             ctypes.byref(self.used),
@@ -542,18 +551,37 @@ class _Batch:
         return str(memoryview(self.out)[: self.used.value], "ascii").split("\0")
 
 
+def _rows_reader(keys: Tuple[str, ...]):
+    """A function that makes the report dicts of a slice's fields (each
+    text's message, then its members): a dict display over the keys of the
+    library loaded, compiled once at import, as collections.namedtuple
+    compiles its class. It builds each dict at half the cost of
+    dict(zip(keys, row)), which the batch call's goal needs. The keys go in
+    as string literals (repr), the values as names of its own."""
+    names = ", ".join(f"v{i}" for i in range(len(keys)))
+    display = ", ".join(f"{key!r}: v{i}" for i, key in enumerate(keys))
+    source = (
+        "def rows(fields):\n"
+        "    it = iter(fields)\n"
+        f"    return [{{{display}}} for _, {names} in zip(*[it] * {len(keys) + 1})]\n"
+    )
+    scope: dict = {}
+    exec(source, scope)  # noqa: S102 - built from the table's keys alone, as above
+    return scope["rows"]
+
+
+_rows = _rows_reader(_REPORT_KEYS)
+
+
 def _read(fields: List[str], codes: array.array, count: int, extend) -> None:
     """The fields of a slice as dicts, or Errors."""
-    it = iter(fields)
-    results = [
-        {"ecashaddr": a, "bitcoincashaddr": b, "legacy": c, "copay": d, "hash": e}
-        for a, b, c, d, e, _ in zip(it, it, it, it, it, it)
-    ]
+    step = 1 + len(_REPORT_KEYS)
+    results = _rows(fields)
     codes = codes[:count]
     if codes.count(0) != count:
         for i, code in enumerate(codes):
             if code:
-                results[i] = Error(ErrorCode(code), fields[6 * i + 5])
+                results[i] = Error(ErrorCode(code), fields[step * i])
     extend(results)
 
 

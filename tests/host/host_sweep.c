@@ -111,7 +111,7 @@ static void callConvert(const Input* in, int form, Outcome* out) {
 }
 
 static void callDescribe(const Input* in, int form, Outcome* out) {
-  morbex_description d;
+  morbex_description d = {.size = sizeof(morbex_description)};
   (void)form;
   out->code = morbex_describe(in->text, in->length, &d);
   /* The record member by member: padding bytes are not its value. */
@@ -131,19 +131,15 @@ static void callDescribe(const Input* in, int form, Outcome* out) {
 }
 
 static void callGetAllFormats(const Input* in, int form, Outcome* out) {
-  morbex_formats f;
-  const char* members[6];
+  morbex_formats f = {.size = sizeof(morbex_formats)};
+#define FIELD(key, Name) f.key,
+  const char* members[] = {f.message, MORBEX_REPORT_MEMBERS(FIELD)};
+#undef FIELD
   size_t i;
   (void)form;
   out->code = morbex_get_all_formats(in->text, in->length, &f);
-  members[0] = f.ecashaddr;
-  members[1] = f.bitcoincashaddr;
-  members[2] = f.legacy;
-  members[3] = f.copay;
-  members[4] = f.hash;
-  members[5] = f.message;
   out->size = 0;
-  for (i = 0; i < 6; ++i) {
+  for (i = 0; i < sizeof members / sizeof members[0]; ++i) {
     memcpy(out->bytes + out->size, members[i], strlen(members[i]) + 1);
     out->size += strlen(members[i]) + 1;
   }
@@ -188,7 +184,7 @@ static void callGetAllFormatsMany(const Input* in, int form, Outcome* out) {
   lengths[0] = in->length;
   texts[1] = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
   lengths[1] = 34;
-  out->code = morbex_get_all_formats_many(texts, lengths, 2, f, codes);
+  out->code = morbex_get_all_formats_many(texts, lengths, 2, f, sizeof f[0], codes);
   /* A text that ran out of memory makes the whole call's outcome that. */
   if (out->code == MORBEX_OK &&
       (codes[0] == MORBEX_ERROR_OUT_OF_MEMORY || codes[1] == MORBEX_ERROR_OUT_OF_MEMORY)) {
@@ -204,7 +200,7 @@ static void callGetAllFormatsMany(const Input* in, int form, Outcome* out) {
 }
 
 static void callDecodeAnyPrefix(const Input* in, int form, Outcome* out) {
-  morbex_cashaddr c;
+  morbex_cashaddr c = {.size = sizeof(morbex_cashaddr)};
   (void)form;
   out->code = morbex_decode_any_prefix(in->text, in->length, &c);
   memcpy(out->bytes, &c.type, sizeof c.type);
@@ -252,7 +248,7 @@ static void callErrorText(const Input* in, int form, Outcome* out) {
 }
 
 static void callDiagnose(const Input* in, int form, Outcome* out) {
-  morbex_diagnosis d;
+  morbex_diagnosis d = {.size = sizeof(morbex_diagnosis)};
   (void)form;
   out->code = morbex_diagnose(in->text, in->length, &d);
   memcpy(out->bytes, &d.form, sizeof d.form);
@@ -555,24 +551,25 @@ static void sweepAllocations(void) {
 typedef int (*LyingCall)(const char* buffer, size_t lie);
 
 static int lieGetAllFormats(const char* b, size_t lie) {
-  morbex_formats f;
+  morbex_formats f = {.size = sizeof(morbex_formats)};
   return morbex_get_all_formats(b, lie, &f);
 }
 static int lieGetAllFormatsMany(const char* b, size_t lie) {
-  morbex_formats f;
+  morbex_formats f = {.size = sizeof(morbex_formats)};
   int code = -1;
-  const int status = morbex_get_all_formats_many(&b, &lie, 1, &f, &code);
+  const int status = morbex_get_all_formats_many(&b, &lie, 1, &f, sizeof f, &code);
   return status == MORBEX_OK ? code : -1;
 }
 static int lieGetAllFormatsJoined(const char* b, size_t lie) {
   char out[1000];
   size_t used;
   int code = -1;
-  const int status = morbex_get_all_formats_joined(&b, &lie, 1, out, sizeof out, &used, &code);
+  const int status = morbex_get_all_formats_joined(&b, &lie, 1, morbex_report_member_count(), out,
+                                                   sizeof out, &used, &code);
   return status == MORBEX_OK ? code : -1;
 }
 static int lieDescribe(const char* b, size_t lie) {
-  morbex_description d;
+  morbex_description d = {.size = sizeof(morbex_description)};
   return morbex_describe(b, lie, &d);
 }
 static int lieIsValid(const char* b, size_t lie) { return morbex_is_valid(b, lie); }
@@ -594,11 +591,11 @@ static int lieElectrumScriptHash(const char* b, size_t lie) {
   return morbex_electrum_script_hash(b, lie, out, sizeof out);
 }
 static int lieDecodeAnyPrefix(const char* b, size_t lie) {
-  morbex_cashaddr c;
+  morbex_cashaddr c = {.size = sizeof(morbex_cashaddr)};
   return morbex_decode_any_prefix(b, lie, &c);
 }
 static int lieDiagnose(const char* b, size_t lie) {
-  morbex_diagnosis d;
+  morbex_diagnosis d = {.size = sizeof(morbex_diagnosis)};
   const int status = morbex_diagnose(b, lie, &d);
   return status == MORBEX_OK ? d.reason : -1;
 }

@@ -323,7 +323,7 @@ HEADER_GROUPS = {
 # Macros that are no enumerator: the success code, the currency of a legacy
 # text (None in Python) and the buffer sizes.
 SIZES = (
-    "TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE", "JOINED_SIZE",
+    "TEXT_SIZE", "NAME_SIZE", "PREFIX_SIZE", "PAYLOAD_SIZE", "BYTECODE_SIZE",
     "MAX_POSITIONS", "DETAIL_SIZE", "PAYLOAD_HEX_SIZE", "MAX_TEXT_LENGTH", "MAX_ADDRESS_TEXT_LENGTH",
 )
 HEADER_OTHERS = {"MORBEX_OK", "MORBEX_CURRENCY_NONE"} | {"MORBEX_" + name for name in SIZES}
@@ -353,6 +353,43 @@ def test_sizes_are_the_headers():
     assert {name: macros["MORBEX_" + name] for name in SIZES} == {name: getattr(_library, name) for name in SIZES}
 
 
+# --- The names are the library's tables ------------------------------------
+
+def _table(count, name, first=1):
+    return {name(i).decode(): i for i in range(first, count() + first)}
+
+
+def test_error_codes_are_the_librarys():
+    c = morbex._c
+    assert {member.name: int(member) for member in morbex.ErrorCode} == _table(c.morbex_error_count, c.morbex_error_name)
+
+
+def test_currencies_are_the_librarys():
+    c = morbex._c
+    assert {member.name: int(member) for member in morbex.Currency} == _table(c.morbex_currency_count, c.morbex_currency_name)
+
+
+def test_report_keys_are_the_librarys():
+    c = morbex._c
+    keys = [c.morbex_report_member_key(i).decode() for i in range(c.morbex_report_member_count())]
+    assert list(morbex.get_all_formats("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu")) == keys
+    assert list(morbex.get_all_formats_many(["16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu"])[0]) == keys
+    # Each member's form is the one convert writes.
+    forms = morbex.get_all_formats("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu")
+    for i, key in enumerate(keys):
+        form = morbex.Form(c.morbex_report_member_form(i))
+        assert morbex.convert("16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu", form) == forms[key]
+
+
+def test_prefixes_are_the_librarys():
+    c = morbex._c
+    for currency in morbex.Currency:
+        for network in morbex.Network:
+            prefix = c.morbex_currency_prefix(int(currency), int(network)).decode()
+            d = morbex.describe(morbex.encode_with_prefix(prefix, morbex.AddressType.P2KH, bytes(20)))
+            assert (d.prefix, d.currency, d.network) == (prefix, currency, network)
+
+
 @pytest.mark.skipif("MORBEX_SONAME" not in os.environ, reason="the build gives MORBEX_SONAME")
 def test_soname_is_the_builds():
     from morbex import _library
@@ -372,6 +409,18 @@ def test_a_missing_library_is_one_import_error(library):
     assert last.startswith("ImportError: morbex: ")
     assert "MORBEX_LIBRARY" in last and morbex._library.LIBRARY_PACKAGE in last
     assert "OSError" not in result.stderr and "AttributeError" not in result.stderr
+
+
+@pytest.mark.skipif("MORBEX_OTHER_ABI_LIBRARY" not in os.environ, reason="the build gives it")
+def test_another_abi_version_is_one_import_error():
+    package = Path(morbex.__file__).parent.parent
+    env = dict(os.environ, MORBEX_LIBRARY=os.environ["MORBEX_OTHER_ABI_LIBRARY"], PYTHONPATH=str(package))
+    result = subprocess.run([sys.executable, "-c", "import morbex"], env=env, capture_output=True, text=True)
+    assert result.returncode == 1
+    last = result.stderr.strip().splitlines()[-1]
+    abi = morbex._library.ABI_VERSION
+    assert last.startswith("ImportError: morbex: ")
+    assert f"has ABI version {abi + 1}, this package is for ABI version {abi}" in last
 
 
 # --- Texts at the edges ------------------------------------------------------

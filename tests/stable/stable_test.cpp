@@ -47,6 +47,49 @@ TEST(Stable, ErrorIsARuntimeErrorWithTheCodeAndTheWholeMessage) {
   EXPECT_EQ(ErrorText(MORBEX_ERROR_INVALID_PREFIX), "invalid prefix");
 }
 
+TEST(Stable, TheLibraryIsOfTheHeadersAbiVersion) {
+  EXPECT_NO_THROW(CheckAbiVersion());
+  EXPECT_EQ(morbex_abi_version(), MORBEX_ABI_VERSION);
+}
+
+// The names these headers hold (the fields of Formats, the enumerators of
+// Currency, the error codes) are the library's tables.
+TEST(Stable, NamesAreTheLibrarysTables) {
+  const std::vector<std::string> keys = ReportKeys();
+#define MORBEX_TEST_KEY(key, Name) #key,
+  EXPECT_EQ(keys, (std::vector<std::string>{MORBEX_REPORT_MEMBERS(MORBEX_TEST_KEY)}));
+#undef MORBEX_TEST_KEY
+  EXPECT_EQ(sizeof(Formats), keys.size() * sizeof(std::string));
+
+  const std::vector<std::pair<Currency, std::string>> currencies = {
+#define MORBEX_TEST_CURRENCY(NAME, Name) {Currency::Name, #NAME},
+      MORBEX_CURRENCIES(MORBEX_TEST_CURRENCY)
+#undef MORBEX_TEST_CURRENCY
+  };
+  ASSERT_EQ(currencies.size(), std::size_t(morbex_currency_count()));
+  for (const auto& [currency, name] : currencies) {
+    SCOPED_TRACE(name);
+    EXPECT_STREQ(morbex_currency_name(static_cast<int>(currency)), name.c_str());
+    // The main-network prefix is the name in lower case.
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    EXPECT_EQ(Prefix(currency, Network::Main), lower);
+    // A text with each of its prefixes is of that currency and network.
+    for (const Network network : {Network::Main, Network::Test, Network::Regtest}) {
+      const auto d =
+          Describe(Encode(Prefix(currency, network), P2KH, std::vector<unsigned char>(20)));
+      EXPECT_EQ(d.Prefix, Prefix(currency, network));
+      EXPECT_EQ(d.Currency, currency);
+      EXPECT_EQ(d.Network, network);
+    }
+  }
+  EXPECT_EQ(ErrorName(MORBEX_ERROR_CHECKSUM_FAILED), "CHECKSUM_FAILED");
+  EXPECT_EQ(ErrorName(MORBEX_OK), "OK");
+  EXPECT_EQ(ErrorName(-1), "");
+  EXPECT_EQ(failure([] { (void)Prefix(Currency::ECash, static_cast<Network>(7)); }).first,
+            MORBEX_ERROR_INVALID_ARGUMENT);
+}
+
 TEST(Stable, GetAllFormats) {
   for (const auto& c : cases::reportCases) {
     SCOPED_TRACE(c.Text);

@@ -320,16 +320,20 @@ bool isDataLength(std::size_t groups) {
   return std::ranges::find(dataLengths, groups) != dataLengths.end();
 }
 
-constexpr std::array<std::string_view, 6> makeKnownPrefixes() {
-  std::array<std::string_view, 6> prefixes{};
+// Every known prefix, one per row of the address model's prefix table.
+constexpr std::array<std::string_view, internal::cashPrefixes.size()> makeKnownPrefixes() {
+  std::array<std::string_view, internal::cashPrefixes.size()> prefixes{};
   std::ranges::transform(internal::cashPrefixes, prefixes.begin(), &internal::CashPrefix::Prefix);
   return prefixes;
 }
 constexpr auto knownPrefixes = makeKnownPrefixes();
 
-// The prefixes a text without one is read with.
+// The prefixes a text without one is read with: each currency's
+// main-network prefix.
 bool isDefaultPrefix(std::string_view prefix) {
-  return prefix == cashaddress::BitcoinCash.MainNet || prefix == cashaddress::ECash.MainNet;
+  return std::ranges::any_of(cashaddress::Currencies, [&](const cashaddress::KnownCurrency& c) {
+    return c.Prefix.MainNet == prefix;
+  });
 }
 
 // The reason a checksum that verifies over `prefix` still gives no address

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,6 +29,7 @@
 #include "morbex/address/internal.hpp"
 #include "morbex/address/script.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/cmd/common/convert.hpp"
 #include "morbex/cmd/common/internal.hpp"
@@ -114,13 +116,102 @@ static_assert(MORBEX_TEXT_SIZE >
               (MORBEX_PREFIX_SIZE - 1) + 1 + cashaddress::internal::maxDataGroups);
 static_assert(MORBEX_TEXT_SIZE > ErrorText(ErrorCode::MixedCase).size());
 
-// The C report's fields, in the order of ReportMembers.
+// The header's lists are X-macros, expanded here into constexpr arrays.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
+// The C report's fields, in the order of ReportMembers: the header's list.
 using CText = char[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays)
-constexpr auto cReportFields = std::to_array<CText morbex_formats::*>(
-    {&morbex_formats::ecashaddr, &morbex_formats::bitcoincashaddr, &morbex_formats::legacy,
-     &morbex_formats::copay, &morbex_formats::hash});
+#define MORBEX_FIELD(key, Name) &morbex_formats::key,
+constexpr auto cReportFields =
+    std::to_array<CText morbex_formats::*>({MORBEX_REPORT_MEMBERS(MORBEX_FIELD)});
+#undef MORBEX_FIELD
+#define MORBEX_KEY(key, Name) std::string_view(#key),
+constexpr auto cReportKeys = std::to_array<std::string_view>({MORBEX_REPORT_MEMBERS(MORBEX_KEY)});
+#undef MORBEX_KEY
 static_assert(cReportFields.size() == common::ReportMembers.size(),
-              "every report member needs its field in morbex_formats");
+              "every report member needs its field in morbex_formats and its row in "
+              "MORBEX_REPORT_MEMBERS");
+static_assert(std::ranges::equal(cReportKeys, common::ReportMembers, {}, {},
+                                 &common::ReportMember::Key),
+              "MORBEX_REPORT_MEMBERS names the members of ReportMembers, in its order");
+// The fields lie one after the other, in the report's order, so that a
+// record's size says which members it holds.
+#define MORBEX_OFFSET(key, Name) offsetof(morbex_formats, key),
+constexpr auto cReportOffsets = std::to_array<std::size_t>({MORBEX_REPORT_MEMBERS(MORBEX_OFFSET)});
+#undef MORBEX_OFFSET
+static_assert([] {
+  for (std::size_t i = 0; i < cReportOffsets.size(); ++i) {
+    if (cReportOffsets[i] != cReportOffsets[0] + i * MORBEX_TEXT_SIZE) return false;
+  }
+  return true;
+}());
+
+// The first layout of each record, which every caller's size must hold:
+// its members in the first release of this ABI version. Members added
+// later lie beyond, and a record holds those its size reaches.
+constexpr std::size_t formatsHead = offsetof(morbex_formats, message) + MORBEX_TEXT_SIZE;
+constexpr std::size_t descriptionHead =
+    offsetof(morbex_description, payload) + sizeof(morbex_description::payload);
+constexpr std::size_t cashaddrHead =
+    offsetof(morbex_cashaddr, payload) + sizeof(morbex_cashaddr::payload);
+constexpr std::size_t diagnosisHead =
+    offsetof(morbex_diagnosis, detail) + sizeof(morbex_diagnosis::detail);
+// The report's members follow the head of morbex_formats.
+static_assert(cReportOffsets[0] == formatsHead);
+static_assert(sizeof(morbex_formats) == formatsHead + cReportFields.size() * MORBEX_TEXT_SIZE);
+
+// The C names of the currencies, in the order of their codes: the
+// header's list, which is the order of cashaddress::Currencies (code 1 is
+// row 0). Each is its main-network prefix in upper case.
+#define MORBEX_NAME(NAME, Name) std::string_view(#NAME),
+constexpr auto cCurrencyNames = std::to_array<std::string_view>({MORBEX_CURRENCIES(MORBEX_NAME)});
+#undef MORBEX_NAME
+#define MORBEX_CODE(NAME, Name) MORBEX_CURRENCY_##NAME,
+constexpr auto cCurrencyCodes = std::to_array<int>({MORBEX_CURRENCIES(MORBEX_CODE)});
+#undef MORBEX_CODE
+static_assert(cCurrencyNames.size() == cashaddress::Currencies.size(),
+              "every currency needs its MORBEX_CURRENCY_ code and its row in MORBEX_CURRENCIES");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < cCurrencyNames.size(); ++i) {
+        const std::string_view main = cashaddress::Currencies[i].Prefix.MainNet;
+        if (cCurrencyCodes[i] != int(i) + 1 || cCurrencyNames[i].size() != main.size())
+          return false;
+        for (std::size_t j = 0; j < main.size(); ++j) {
+          if (cCurrencyNames[i][j] != main[j] - 'a' + 'A' && cCurrencyNames[i][j] != main[j]) {
+            return false;
+          }
+        }
+      }
+      return true;
+    }(),
+    "MORBEX_CURRENCIES names the currencies by their main-network prefixes, in table order");
+
+// The C names of the error codes, code 1 first: the header's list.
+#define MORBEX_NAME(NAME) #NAME,
+constexpr auto cErrorNames = std::to_array<const char*>({MORBEX_ERRORS(MORBEX_NAME)});
+#undef MORBEX_NAME
+#define MORBEX_CODE(NAME) MORBEX_ERROR_##NAME,
+constexpr auto cErrorCodes = std::to_array<int>({MORBEX_ERRORS(MORBEX_CODE)});
+#undef MORBEX_CODE
+static_assert(cErrorNames.size() == std::size_t(LastErrorCode),
+              "every error code needs its row in MORBEX_ERRORS");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < cErrorCodes.size(); ++i) {
+        if (cErrorCodes[i] != int(i) + 1) return false;
+      }
+      return true;
+    }(),
+    "MORBEX_ERRORS lists the codes in the order of their numbers");
+// NOLINTEND(cppcoreguidelines-macro-usage)
+
+// The C network numbers in the order of the CashAddr networks.
+static_assert(cashaddress::internal::networks[MORBEX_NETWORK_MAIN] ==
+              cashaddress::internal::Network::MainNet);
+static_assert(cashaddress::internal::networks[MORBEX_NETWORK_TEST] ==
+              cashaddress::internal::Network::TestNet);
+static_assert(cashaddress::internal::networks[MORBEX_NETWORK_REGTEST] ==
+              cashaddress::internal::Network::RegTest);
 // A known prefix as written, "bİtcoİncash" the longest.
 static_assert(MORBEX_NAME_SIZE > address::internal::maxWrittenPrefixSize);
 static_assert(MORBEX_BYTECODE_SIZE == 2 + 32 + 1);
@@ -191,6 +282,44 @@ void clearText(char* out, std::size_t size) noexcept {
   if (out != nullptr && size > 0) out[0] = '\0';
 }
 
+// Whether the caller's record `out` can be filled: not NULL, and its size
+// holds the record's first layout.
+template <typename Record>
+bool fillable(const Record* out, std::size_t head) noexcept {
+  return out != nullptr && out->size >= head;
+}
+
+// Copies the library's whole `record` into the caller's, as much of it as
+// `size` (the caller's) holds and never more: a caller of an older layout
+// gets the members it knows, one of a newer layout keeps those this
+// library does not know as it left them.
+template <typename Record>
+void deliver(Record& record, void* out, std::size_t size) noexcept {
+  record.size = size;
+  std::memcpy(out, &record, std::min(size, sizeof record));
+}
+
+// A call that describes a text in a record of the caller: `fill` writes
+// the library's whole record for the text and gives the code; on a
+// failure the record holds zeros but for what `onFailure` sets. The
+// caller's record gets what its size holds.
+template <typename Record, typename Fill, typename OnFailure>
+int recordCall(const char* text, std::size_t length, Record* out, std::size_t head,
+               const Fill& fill, const OnFailure& onFailure) noexcept {
+  if (!fillable(out, head)) return failed(ErrorCode::InvalidArgument);
+  Record record{};
+  std::string_view input;
+  const int status = !readText(text, length, input) ? failed(ErrorCode::InvalidArgument)
+                                                    : guarded([&] { return fill(input, record); });
+  if (status != ok) {
+    record = Record{};
+    onFailure(status, record);
+  }
+  deliver(record, out, out->size);
+  return status;
+}
+constexpr auto zeros = [](int /*status*/, auto& /*record*/) noexcept {};
+
 // Runs `body` and turns whatever it throws into an error code. The
 // library throws only std::bad_alloc (and std::length_error for sizes no
 // memory holds), so every exception means a resource ran out.
@@ -212,28 +341,16 @@ int writeResult(const Result<std::string>& result, char* out, std::size_t size) 
   return writeText(*result, out, size);
 }
 
-// The C code of each currency; none is MORBEX_CURRENCY_NONE, and no two
-// share one (checked over the table below).
-constexpr int currencyCode(address::Currency currency) noexcept {
-  switch (currency) {
-    case address::Currency::BitcoinCash: return MORBEX_CURRENCY_BITCOINCASH;
-    case address::Currency::ECash: return MORBEX_CURRENCY_ECASH;
-  }
-  return MORBEX_CURRENCY_NONE;  // not reached: every currency is named above
-}
-static_assert([] {
-  const auto& all = cashaddress::Currencies;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (currencyCode(all[i].Currency) == MORBEX_CURRENCY_NONE) return false;
-    for (std::size_t j = 0; j < i; ++j) {
-      if (currencyCode(all[i].Currency) == currencyCode(all[j].Currency)) return false;
-    }
-  }
-  return true;
-}());
-
+// The C code of a currency: its row of cashaddress::Currencies, from 1 (0
+// is MORBEX_CURRENCY_NONE).
 int currencyCode(std::optional<address::Currency> currency) noexcept {
-  return currency ? currencyCode(*currency) : MORBEX_CURRENCY_NONE;
+  return currency ? int(*currency) + 1 : MORBEX_CURRENCY_NONE;
+}
+
+// The currency row of a C code, or none.
+const cashaddress::KnownCurrency* currencyOf(int code) noexcept {
+  if (code < 1 || code > int(cashaddress::Currencies.size())) return nullptr;
+  return &cashaddress::Currencies.at(std::size_t(code) - 1);
 }
 
 // The C number of a network that a description holds: one of the three.
@@ -252,6 +369,32 @@ bool validPrefix(std::string_view prefix) noexcept {
   return !prefix.empty() && prefix.size() < MORBEX_PREFIX_SIZE &&
          std::ranges::all_of(
              prefix, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// The arguments of the calls that write an address of some bytes (a
+// locking bytecode, a hash) on a network in a form: `out` cleared, the
+// bytes read as readBytes reads them, the network and the form known.
+// Gives MORBEX_OK or INVALID_ARGUMENT.
+int addressArguments(const unsigned char* bytes, std::size_t size, std::size_t most, int network,
+                     int form, char* out, std::size_t out_size, std::span<const std::uint8_t>& view,
+                     bool& tooLong) noexcept {
+  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
+  clearText(out, out_size);
+  if (!readBytes(bytes, size, most, view, tooLong) || !knownNetwork(network) || !knownForm(form)) {
+    return failed(ErrorCode::InvalidArgument);
+  }
+  return ok;
+}
+
+// The address that `make` gives, written in `form` into `out`.
+template <typename Make>
+int writeAddress(const Make& make, int form, char* out, std::size_t out_size) noexcept {
+  return guarded([&] {
+    const auto text = Then(make(), [&](const address::Address& a) {
+      return common::ConvertAddress(a, static_cast<common::Form>(form));
+    });
+    return writeResult(text, out, out_size);
+  });
 }
 
 // The address behind a text for the script functions: its description
@@ -275,9 +418,8 @@ int addressText(const char* text, std::size_t length, char* out, std::size_t out
   return guarded([&] { return writeResult(Then(addressOf(input), call), out, out_size); });
 }
 
-// morbex_get_all_formats once the arguments are known to be usable.
+// The library's whole record of morbex_get_all_formats for `input`.
 int allFormats(std::string_view input, morbex_formats& out) noexcept {
-  std::memset(&out, 0, sizeof out);
   const int status = guarded([&] {
     auto report = Then(address::NewFromString(input), common::GetAllFormats);
     if (!report) {
@@ -291,20 +433,26 @@ int allFormats(std::string_view input, morbex_formats& out) noexcept {
     return ok;
   });
   if (status == code(ErrorCode::OutOfMemory)) {
-    std::memset(&out, 0, sizeof out);
+    out = morbex_formats{};
     writeText(ErrorText(ErrorCode::OutOfMemory), out.message);
   }
   return status;
 }
 
-int allFormats(const char* text, std::size_t length, morbex_formats& out) noexcept {
+// morbex_get_all_formats into the caller's record at `out` of `size`
+// bytes, which hold at least the head.
+int allFormats(const char* text, std::size_t length, void* out, std::size_t size) noexcept {
+  morbex_formats f{};
   std::string_view input;
+  int status = 0;
   if (!readText(text, length, input)) {
-    std::memset(&out, 0, sizeof out);
-    writeText(ErrorText(ErrorCode::InvalidArgument), out.message);
-    return failed(ErrorCode::InvalidArgument);
+    writeText(ErrorText(ErrorCode::InvalidArgument), f.message);
+    status = failed(ErrorCode::InvalidArgument);
+  } else {
+    status = allFormats(input, f);
   }
-  return allFormats(input, out);
+  deliver(f, out, size);
+  return status;
 }
 
 // The diagnosis of `input` into `out`, every member written.
@@ -319,12 +467,24 @@ int diagnosis(std::string_view input, morbex_diagnosis& out) {
   return ok;
 }
 
-// morbex_get_all_formats_joined: the six fields of one text's record, each
-// with its NUL byte, into `out` from `used` on. A text whose fields do not
-// all fit writes nothing and gives no code.
+// The bytes that always hold one text's fields in
+// morbex_get_all_formats_joined: each of `members` texts and the message
+// at most MORBEX_TEXT_SIZE - 1 bytes, and a NUL byte after each field.
+constexpr std::size_t joinedSize(std::size_t members) noexcept {
+  const std::size_t fields = members + 1;
+  return std::max(members * (MORBEX_TEXT_SIZE - 1), std::size_t{MORBEX_TEXT_SIZE - 1}) + fields;
+}
+static_assert(joinedSize(5) == 5 * MORBEX_TEXT_SIZE + 1);
+static_assert(joinedSize(0) == MORBEX_TEXT_SIZE);
+
+// morbex_get_all_formats_joined: the message and the first `members`
+// members of one text's record, each with its NUL byte, into `out` from
+// `used` on. A text whose fields do not all fit writes nothing and gives
+// no code.
 class JoinedWriter {
  public:
-  JoinedWriter(char* out, std::size_t size) noexcept : out_(out), size_(size) {}
+  JoinedWriter(char* out, std::size_t size, std::size_t members) noexcept
+      : out_(out), size_(size), members_(members) {}
 
   std::size_t used() const noexcept { return used_; }
 
@@ -341,11 +501,12 @@ class JoinedWriter {
         }
         return ok;
       }
+      const auto members = std::span(common::ReportMembers).first(members_);
       std::size_t size = 0;
-      for (const auto& member : common::ReportMembers) size += (*report.*member.Field).size();
+      for (const auto& member : members) size += (*report.*member.Field).size();
       if (fits(size)) {
-        for (const auto& member : common::ReportMembers) append(*report.*member.Field);
         append({});
+        for (const auto& member : members) append(*report.*member.Field);
         status = ok;
       }
       return ok;
@@ -357,9 +518,9 @@ class JoinedWriter {
   }
 
  private:
-  // Room for texts of `size` bytes in all and the six NUL bytes.
+  // Room for texts of `size` bytes in all and a NUL byte after each field.
   bool fits(std::size_t size) const noexcept {
-    return size <= size_ - used_ && cReportFields.size() + 1 <= size_ - used_ - size;
+    return size <= size_ - used_ && members_ + 1 <= size_ - used_ - size;
   }
   void append(std::string_view text) noexcept {
     // The empty view's data() is NULL, which memcpy must not get.
@@ -367,10 +528,10 @@ class JoinedWriter {
     used_ += text.size();
     out_[used_++] = '\0';
   }
-  // A failure's fields: five empty texts and the message.
+  // A failure's fields: the message and empty texts.
   void put(std::string_view message) noexcept {
-    for (std::size_t i = 0; i < cReportFields.size(); ++i) append({});
     append(message);
+    for (std::size_t i = 0; i < members_; ++i) append({});
   }
   std::optional<int> fail(ErrorCode c) noexcept {
     if (!fits(ErrorText(c).size())) return std::nullopt;
@@ -380,12 +541,9 @@ class JoinedWriter {
 
   char* out_;
   std::size_t size_;
+  std::size_t members_;
   std::size_t used_ = 0;
 };
-
-// Every text's fields fit MORBEX_JOINED_SIZE: five forms of at most
-// MORBEX_TEXT_SIZE - 1 bytes, or a message of as many, and six NUL bytes.
-static_assert(MORBEX_JOINED_SIZE == cReportFields.size() * MORBEX_TEXT_SIZE + 1);
 
 }  // namespace
 
@@ -397,6 +555,45 @@ extern "C" {
 
 const char* morbex_version(void) { return MORBEX_VERSION_TEXT; }
 
+int morbex_abi_version(void) { return MORBEX_ABI_VERSION; }
+
+// The keys and prefixes are string literals of the C++ tables, so their
+// bytes end with a NUL.
+std::size_t morbex_report_member_count(void) { return common::ReportMembers.size(); }
+
+const char* morbex_report_member_key(std::size_t member) {
+  return member < common::ReportMembers.size() ? common::ReportMembers.at(member).Key.data()
+                                               : nullptr;
+}
+
+int morbex_report_member_form(std::size_t member) {
+  return member < common::ReportMembers.size() ? int(common::ReportMembers.at(member).TextForm)
+                                               : -1;
+}
+
+int morbex_currency_count(void) { return int(cashaddress::Currencies.size()); }
+
+const char* morbex_currency_name(int currency) {
+  return currencyOf(currency) == nullptr ? nullptr
+                                         : cCurrencyNames.at(std::size_t(currency) - 1).data();
+}
+
+const char* morbex_currency_prefix(int currency, int network) {
+  const cashaddress::KnownCurrency* const row = currencyOf(currency);
+  if (row == nullptr || !knownNetwork(network)) return nullptr;
+  return cashaddress::internal::prefixOn(row->Prefix,
+                                         cashaddress::internal::networks.at(std::size_t(network)))
+      .data();
+}
+
+int morbex_error_count(void) { return code(LastErrorCode); }
+
+const char* morbex_error_name(int c) {
+  if (c == ok) return "OK";
+  if (c < 1 || c > code(LastErrorCode)) return nullptr;
+  return cErrorNames.at(std::size_t(c) - 1);
+}
+
 const char* morbex_error_text(int c) {
   if (c == ok) return "success";
   // Every text here is a string literal, so its bytes end with a NUL.
@@ -407,30 +604,41 @@ const char* morbex_error_text(int c) {
 const char* morbex_last_error_message(void) { return lastMessage().data(); }
 
 int morbex_get_all_formats(const char* text, std::size_t length, morbex_formats* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  return allFormats(text, length, *out);
+  if (!fillable(out, formatsHead)) return failed(ErrorCode::InvalidArgument);
+  return allFormats(text, length, out, out->size);
 }
 
 int morbex_get_all_formats_many(const char* const* texts, const std::size_t* lengths,
-                                std::size_t count, morbex_formats* out, int* codes) {
+                                std::size_t count, void* out, std::size_t record_size, int* codes) {
   if (count == 0) return ok;
-  if (texts == nullptr || lengths == nullptr || out == nullptr || codes == nullptr) {
+  // `count` records of `record_size` bytes, which must fit in memory.
+  if (texts == nullptr || lengths == nullptr || out == nullptr || codes == nullptr ||
+      record_size < formatsHead || count > SIZE_MAX / record_size) {
     return failed(ErrorCode::InvalidArgument);
   }
-  for (std::size_t i = 0; i < count; ++i) codes[i] = allFormats(texts[i], lengths[i], out[i]);
+  auto* const records = static_cast<unsigned char*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    codes[i] = allFormats(texts[i], lengths[i], records + i * record_size, record_size);
+  }
   return ok;
 }
 
+std::size_t morbex_joined_size(std::size_t count, std::size_t members) {
+  if (members > common::ReportMembers.size()) return 0;
+  const std::size_t each = joinedSize(members);
+  return count > SIZE_MAX / each ? 0 : count * each;
+}
+
 int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* lengths,
-                                  std::size_t count, char* out, std::size_t out_size,
-                                  std::size_t* out_used, int* codes) {
+                                  std::size_t count, std::size_t members, char* out,
+                                  std::size_t out_size, std::size_t* out_used, int* codes) {
   if (out_used != nullptr) *out_used = 0;
   if (count == 0) return ok;
   if (texts == nullptr || lengths == nullptr || out == nullptr || out_used == nullptr ||
-      codes == nullptr) {
+      codes == nullptr || members > common::ReportMembers.size()) {
     return failed(ErrorCode::InvalidArgument);
   }
-  JoinedWriter writer(out, out_size);
+  JoinedWriter writer(out, out_size, members);
   std::size_t i = 0;
   for (; i < count; ++i) {
     const auto status = writer.write(texts[i], lengths[i]);
@@ -444,30 +652,24 @@ int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* l
 }
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  std::string_view input;
-  const int status =
-      !readText(text, length, input) ? failed(ErrorCode::InvalidArgument) : guarded([&] {
-        const auto d = address::Describe(input);
-        if (!d) return failed(d.error());
-        if (d->Payload.size() > sizeof out->payload) return failed(ErrorCode::BufferTooSmall);
-        // Every member is written, the unused bytes of the buffers as zeros.
-        out->form = static_cast<int>(d->Form);
-        out->currency = currencyCode(d->Currency);
-        out->has_prefix = d->Prefix ? 1 : 0;
-        std::memset(&out->prefix[0], 0, sizeof out->prefix);
-        // Only the six known prefixes get this far.
-        if (d->Prefix) writeText(*d->Prefix, out->prefix);
-        out->upper_case = d->UpperCase ? 1 : 0;
-        out->network = networkCode(d->Network);
-        out->type = d->Type;
-        out->payload_size = d->Payload.size();
-        const auto end = std::ranges::copy(d->Payload, std::begin(out->payload)).out;
-        std::fill(end, std::end(out->payload), 0);
-        return ok;
-      });
-  if (status != ok) std::memset(out, 0, sizeof *out);
-  return status;
+  const auto fill = [](std::string_view input, morbex_description& record) {
+    const auto d = address::Describe(input);
+    if (!d) return failed(d.error());
+    if (d->Payload.size() > sizeof record.payload) return failed(ErrorCode::BufferTooSmall);
+    // Every member is written, the unused bytes of the buffers as zeros.
+    record.form = static_cast<int>(d->Form);
+    record.currency = currencyCode(d->Currency);
+    record.has_prefix = d->Prefix ? 1 : 0;
+    // Only the six known prefixes get this far.
+    if (d->Prefix) writeText(*d->Prefix, record.prefix);
+    record.upper_case = d->UpperCase ? 1 : 0;
+    record.network = networkCode(d->Network);
+    record.type = d->Type;
+    record.payload_size = d->Payload.size();
+    std::ranges::copy(d->Payload, std::begin(record.payload));
+    return ok;
+  };
+  return recordCall(text, length, out, descriptionHead, fill, zeros);
 }
 
 int morbex_is_valid(const char* text, std::size_t length) {
@@ -520,23 +722,15 @@ int morbex_locking_bytecode(const char* text, std::size_t length, unsigned char*
 
 int morbex_from_locking_bytecode(const unsigned char* bytecode, std::size_t length, int network,
                                  int form, char* out, std::size_t out_size) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  clearText(out, out_size);
   std::span<const std::uint8_t> bytes;
   bool tooLong = false;
-  if (!readBytes(bytecode, length, MORBEX_BYTECODE_SIZE, bytes, tooLong) ||
-      !knownNetwork(network) || !knownForm(form)) {
-    return failed(ErrorCode::InvalidArgument);
-  }
+  const int status = addressArguments(bytecode, length, MORBEX_BYTECODE_SIZE, network, form, out,
+                                      out_size, bytes, tooLong);
+  if (status != ok) return status;
   // No standard bytecode is longer.
   if (tooLong) return failed(ErrorCode::UnsupportedLockingBytecode);
-  return guarded([&] {
-    const auto text = Then(address::FromLockingBytecode(bytes, networks.at(network)),
-                           [&](const address::Address& a) {
-                             return common::ConvertAddress(a, static_cast<common::Form>(form));
-                           });
-    return writeResult(text, out, out_size);
-  });
+  return writeAddress([&] { return address::FromLockingBytecode(bytes, networks.at(network)); },
+                      form, out, out_size);
 }
 
 int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
@@ -546,26 +740,24 @@ int morbex_electrum_script_hash(const char* text, std::size_t length, char* out,
 
 int morbex_encode(int type, const unsigned char* payload, std::size_t payload_size, int network,
                   int form, char* out, std::size_t out_size) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  clearText(out, out_size);
   std::span<const std::uint8_t> bytes;
   bool tooLong = false;
-  if (!readBytes(payload, payload_size, MORBEX_PAYLOAD_SIZE, bytes, tooLong) ||
-      !knownNetwork(network) || !knownForm(form)) {
-    return failed(ErrorCode::InvalidArgument);
-  }
+  const int status = addressArguments(payload, payload_size, MORBEX_PAYLOAD_SIZE, network, form,
+                                      out, out_size, bytes, tooLong);
+  if (status != ok) return status;
   // The target form decides token awareness, as in morbex_convert.
   if (type != MORBEX_TYPE_P2KH && type != MORBEX_TYPE_P2SH) {
     return failed(ErrorCode::InvalidAddressType);
   }
   // No form holds a longer payload: every address has a CashAddr form.
   if (tooLong) return failed(ErrorCode::InvalidAddressSize);
-  return guarded([&] {
-    const address::Address a{std::string(networks.at(network)),
-                             static_cast<address::AddressType>(type),
-                             {bytes.begin(), bytes.end()}};
-    return writeResult(common::ConvertAddress(a, static_cast<common::Form>(form)), out, out_size);
-  });
+  return writeAddress(
+      [&] {
+        return Result<address::Address>(std::in_place, std::string(networks.at(network)),
+                                        static_cast<address::AddressType>(type),
+                                        std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      },
+      form, out, out_size);
 }
 
 int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int type,
@@ -593,42 +785,27 @@ int morbex_encode_with_prefix(const char* prefix, std::size_t prefix_length, int
 }
 
 int morbex_decode_any_prefix(const char* text, std::size_t length, morbex_cashaddr* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  std::memset(out, 0, sizeof *out);
-  std::string_view input;
-  if (!readText(text, length, input)) return failed(ErrorCode::InvalidArgument);
-  const int status = guarded([&] {
+  const auto fill = [](std::string_view input, morbex_cashaddr& record) {
     // No default prefix: a text without one fails with "no viable prefix".
     const auto decoded = cashaddress::Decode(input, {});
     if (!decoded) return failed(decoded.error());
-    if (!validPrefix(decoded->Prefix)) {
-      return failed(ErrorCode::InvalidPrefix);
-    }
+    if (!validPrefix(decoded->Prefix)) return failed(ErrorCode::InvalidPrefix);
     // Every CashAddr payload fits: at most 64 bytes.
-    if (decoded->Payload.size() > sizeof out->payload) return failed(ErrorCode::BufferTooSmall);
-    writeText(decoded->Prefix, out->prefix);
-    out->type = decoded->Version;
-    out->payload_size = decoded->Payload.size();
-    std::ranges::copy(decoded->Payload, std::begin(out->payload));
+    if (decoded->Payload.size() > sizeof record.payload) return failed(ErrorCode::BufferTooSmall);
+    writeText(decoded->Prefix, record.prefix);
+    record.type = decoded->Version;
+    record.payload_size = decoded->Payload.size();
+    std::ranges::copy(decoded->Payload, std::begin(record.payload));
     return ok;
-  });
-  if (status != ok) std::memset(out, 0, sizeof *out);
-  return status;
+  };
+  return recordCall(text, length, out, cashaddrHead, fill, zeros);
 }
 
 int morbex_diagnose(const char* text, std::size_t length, morbex_diagnosis* out) {
-  if (out == nullptr) return failed(ErrorCode::InvalidArgument);
-  std::memset(out, 0, sizeof *out);
-  std::string_view input;
-  const int status = !readText(text, length, input)
-                         ? failed(ErrorCode::InvalidArgument)
-                         : guarded([&] { return diagnosis(input, *out); });
-  if (status != ok) {
-    // A reason that is never MORBEX_OK, for a caller that reads no more.
-    std::memset(out, 0, sizeof *out);
-    out->reason = status;
-  }
-  return status;
+  // A reason that is never MORBEX_OK on a failure, for a caller that reads
+  // no more.
+  return recordCall(text, length, out, diagnosisHead, diagnosis,
+                    [](int status, morbex_diagnosis& record) { record.reason = status; });
 }
 
 }  // extern "C"

@@ -5,8 +5,31 @@
  *   #include <morbex/morbex.h>        (link with -lmorbex)
  *
  * This is the ABI of the shared library libmorbex.so: it exports these
- * functions and nothing else. Within one soname functions and constants
- * are only added: no record changes its layout, nothing changes meaning.
+ * functions and nothing else.
+ *
+ * Versioning. MORBEX_ABI_VERSION (<morbex/version.h>) numbers the layouts
+ * of this interface, and morbex_abi_version() gives that of the library
+ * loaded; the two change exactly when the soname does. While the project's
+ * major version is 0 each soname is libmorbex.so.0.MINOR and the ABI
+ * version is that minor number (libmorbex.so.0.2 is ABI 2; 0.1 was ABI 1,
+ * whose records had no size). Within one ABI version the interface only
+ * grows: functions, constants and table rows are added, a record gains
+ * members only at its end, and nothing changes meaning. That is what the
+ * records' `size` makes possible:
+ * - Each record the library fills (morbex_formats, morbex_description,
+ *   morbex_cashaddr, morbex_diagnosis) begins with `size_t size`, which
+ *   the caller sets to sizeof the record it holds. The library writes only
+ *   the bytes that size holds, never past it: a program built with an
+ *   older header, whose record is shorter, gets the members it knows; one
+ *   built with a newer header finds the members this library does not
+ *   know as it left them. A size too small for the record's first layout
+ *   (see each record) is refused with MORBEX_ERROR_INVALID_ARGUMENT.
+ * - The lists a caller may need at run time (the report's members, the
+ *   currencies and their prefixes, the error codes) are tables of the
+ *   library (morbex_report_member_count(), ...), so that bindings follow a
+ *   library that has grown without being changed.
+ * A binding checks at load time that morbex_abi_version() is the
+ * MORBEX_ABI_VERSION it was built for, and refuses any other.
  *
  * Conventions shared by every function:
  * - An address text is given as a pointer and a length in bytes; it need
@@ -198,6 +221,39 @@ extern "C" {
 /* "empty address": the empty text. */
 #define MORBEX_ERROR_EMPTY_ADDRESS 29
 
+/* Every error code, X(NAME) for MORBEX_ERROR_##NAME, in the order of its
+ * number from 1 on; morbex_error_name gives the same names at run time. */
+#define MORBEX_ERRORS(X)          \
+  X(UNABLE_TO_DECODE_ADDRESS)     \
+  X(UNKNOWN_ADDRESS_TYPE)         \
+  X(INVALID_ADDRESS_NETWORK)      \
+  X(INVALID_ADDRESS_TYPE)         \
+  X(INVALID_ADDRESS_SIZE)         \
+  X(NO_VIABLE_PREFIX)             \
+  X(MIXED_CASE)                   \
+  X(INVALID_BASE32)               \
+  X(INVALID_BYTE)                 \
+  X(CHECKSUM_FAILED)              \
+  X(INSUFFICIENT_PACKED_DATA)     \
+  X(NON_ZERO_PADDING)             \
+  X(INVALID_SIZE_INFORMATION)     \
+  X(INSUFFICIENT_DECODED_DATA)    \
+  X(EMPTY_BASE58_INPUT)           \
+  X(INVALID_BASE58_CHARACTER)     \
+  X(NO_LOCKING_BYTECODE)          \
+  X(UNSUPPORTED_LOCKING_BYTECODE) \
+  X(BUFFER_TOO_SMALL)             \
+  X(OUT_OF_MEMORY)                \
+  X(INVALID_ARGUMENT)             \
+  X(TEXT_TOO_LONG)                \
+  X(INVALID_PREFIX)               \
+  X(MISSING_CHARACTER)            \
+  X(EXTRA_CHARACTER)              \
+  X(INVALID_LENGTH)               \
+  X(OTHER_CHAIN_BECH32)           \
+  X(MISSING_PREFIX)               \
+  X(EMPTY_ADDRESS)
+
 /* Target forms of morbex_convert, morbex_encode and
  * morbex_from_locking_bytecode. */
 #define MORBEX_FORM_ECASH 0              /* CashAddr, eCash prefix */
@@ -220,10 +276,17 @@ extern "C" {
 #define MORBEX_TEXT_LEGACY 1
 #define MORBEX_TEXT_COPAY 2
 
-/* Currencies in morbex_description.currency. */
+/* Currencies in morbex_description.currency: 1 to morbex_currency_count(),
+ * in the library's order, each named by its main-network prefix in upper
+ * case; morbex_currency_prefix gives its prefix on each network. */
 #define MORBEX_CURRENCY_NONE 0 /* a legacy text: both currencies share it */
 #define MORBEX_CURRENCY_BITCOINCASH 1
 #define MORBEX_CURRENCY_ECASH 2
+/* The same list, X(NAME, Name) for each currency in the order of its code:
+ * MORBEX_CURRENCY_##NAME, and the name that bindings give it. */
+#define MORBEX_CURRENCIES(X)  \
+  X(BITCOINCASH, BitcoinCash) \
+  X(ECASH, ECash)
 
 /* CashAddr type numbers. */
 #define MORBEX_TYPE_P2KH 0       /* public-key hash */
@@ -244,22 +307,41 @@ extern "C" {
 #define MORBEX_MAX_POSITIONS 2
 #define MORBEX_DETAIL_SIZE 84
 
-/* The five forms of the command's report for one address, under the names
- * of its JSON members, and the whole error message on failure. */
+/* The members of the command's report, in its order: X(key, Name) for each,
+ * with its JSON key (also its field of morbex_formats) and the name that
+ * bindings give it. The library's table (morbex_report_member_key) holds
+ * the same keys, which its build checks; a program that runs with a newer
+ * library reads that table for the members added since. */
+#define MORBEX_REPORT_MEMBERS(X)      \
+  X(ecashaddr, ECashAddr)             \
+  X(bitcoincashaddr, BitcoinCashAddr) \
+  X(legacy, Legacy)                   \
+  X(copay, Copay)                     \
+  X(hash, Hash)
+
+/* The command's report for one address: the whole error message on
+ * failure, then one text per member of the report, under the names of
+ * its JSON members and in its order. The message comes first so that a
+ * member added to the report is a field appended at the end: a record
+ * holds the members its `size` reaches, and a size from an older header
+ * simply holds fewer. The first layout is `size` and `message`: a smaller
+ * size is refused. */
 typedef struct morbex_formats {
+  size_t size; /* set by the caller: sizeof its record */
+  /* On failure the message exactly as the command prints it after
+   * "unable to decode address ...: " or "unable to convert address ...: ",
+   * numbers included ("unknown address type: 48"); empty on success. */
+  char message[MORBEX_TEXT_SIZE];
   char ecashaddr[MORBEX_TEXT_SIZE];
   char bitcoincashaddr[MORBEX_TEXT_SIZE];
   char legacy[MORBEX_TEXT_SIZE];
   char copay[MORBEX_TEXT_SIZE];
   char hash[MORBEX_TEXT_SIZE];
-  /* On failure the message exactly as the command prints it after
-   * "unable to decode address ...: " or "unable to convert address ...: ",
-   * numbers included ("unknown address type: 48"); empty on success. */
-  char message[MORBEX_TEXT_SIZE];
 } morbex_formats;
 
-/* What a text is. */
+/* What a text is. The first layout runs to `payload`. */
 typedef struct morbex_description {
+  size_t size;                   /* set by the caller: sizeof its record */
   int form;                      /* MORBEX_TEXT_... */
   int currency;                  /* MORBEX_CURRENCY_... */
   int has_prefix;                /* 1 when a CashAddr text carries a prefix */
@@ -271,18 +353,22 @@ typedef struct morbex_description {
   unsigned char payload[MORBEX_PAYLOAD_SIZE];
 } morbex_description;
 
-/* A CashAddr text with any prefix, taken apart. */
+/* A CashAddr text with any prefix, taken apart. The first layout runs to
+ * `payload`. */
 typedef struct morbex_cashaddr {
+  size_t size;                     /* set by the caller: sizeof its record */
   char prefix[MORBEX_PREFIX_SIZE]; /* in lower case, without the ":" */
   int type;                        /* the type number, 0 to 31 */
   size_t payload_size;             /* bytes in payload */
   unsigned char payload[MORBEX_PAYLOAD_SIZE];
 } morbex_cashaddr;
 
-/* What is wrong with a text and where (morbex_diagnose). */
+/* What is wrong with a text and where (morbex_diagnose). The first layout
+ * runs to `detail`. */
 typedef struct morbex_diagnosis {
-  int form;   /* MORBEX_DIAGNOSED_... */
-  int reason; /* MORBEX_OK for a text the command converts, else MORBEX_ERROR_... */
+  size_t size; /* set by the caller: sizeof its record */
+  int form;    /* MORBEX_DIAGNOSED_... */
+  int reason;  /* MORBEX_OK for a text the command converts, else MORBEX_ERROR_... */
   /* Byte offsets into the text of the characters at fault, ascending; the
    * first position_count of positions are set, the others 0. */
   size_t position_count;
@@ -295,6 +381,49 @@ typedef struct morbex_diagnosis {
  * MORBEX_VERSION_TEXT of the headers a program was built with.
  * Returns: a static text, valid for as long as the library is loaded. */
 MORBEX_C_API const char* morbex_version(void);
+
+/* The ABI version of the loaded library (see Versioning above); a program
+ * or binding compares it with the MORBEX_ABI_VERSION it was built for. */
+MORBEX_C_API int morbex_abi_version(void);
+
+/* ----------------------------------------------------------------------
+ * The library's tables, for bindings that build their names at run time.
+ * Every text they give is static: valid and unchanged for as long as the
+ * library is loaded. */
+
+/* The number of members of the command's report; a library of the same
+ * ABI version may have more than the MORBEX_REPORT_MEMBERS of a header. */
+MORBEX_C_API size_t morbex_report_member_count(void);
+
+/* The JSON key of report member `member` (from 0, in the report's order,
+ * also the name of its field of morbex_formats), or NULL for `member` at
+ * or beyond morbex_report_member_count(). */
+MORBEX_C_API const char* morbex_report_member_key(size_t member);
+
+/* The form (MORBEX_FORM_...) of report member `member`, or -1 beyond the
+ * last. */
+MORBEX_C_API int morbex_report_member_form(size_t member);
+
+/* The number of currencies: their codes run from 1 to it. */
+MORBEX_C_API int morbex_currency_count(void);
+
+/* The name of currency `currency` as its MORBEX_CURRENCY_ macro has it
+ * ("BITCOINCASH", "ECASH": its main-network prefix in upper case), or
+ * NULL for a number that is no currency's. */
+MORBEX_C_API const char* morbex_currency_name(int currency);
+
+/* The prefix of currency `currency` on network `network`
+ * (MORBEX_NETWORK_...): "ecash", "ectest", ...; NULL when either is
+ * unknown. */
+MORBEX_C_API const char* morbex_currency_prefix(int currency, int network);
+
+/* The highest error code: the codes run from 1 to it without gaps. */
+MORBEX_C_API int morbex_error_count(void);
+
+/* The name of an error code as its MORBEX_ERROR_ macro has it
+ * ("UNABLE_TO_DECODE_ADDRESS"), "OK" for MORBEX_OK, or NULL for any other
+ * number. morbex_error_text gives its message. */
+MORBEX_C_API const char* morbex_error_name(int code);
 
 /* The message of an error code.
  * Returns: "success" for MORBEX_OK; the fixed lower-case text of an error
@@ -314,57 +443,76 @@ MORBEX_C_API const char* morbex_error_text(int code);
 MORBEX_C_API const char* morbex_last_error_message(void);
 
 /* The command's report for one text: what the morbex command prints for
- * it, as five texts.
+ * it, one text per member of the report.
  * Returns: MORBEX_OK, or UNABLE_TO_DECODE_ADDRESS, UNKNOWN_ADDRESS_TYPE,
  *          INVALID_ADDRESS_NETWORK, INVALID_ADDRESS_TYPE (also for the
  *          token-aware types, which the command refuses),
  *          INVALID_ADDRESS_SIZE, TEXT_TOO_LONG, INVALID_ARGUMENT (`out`
- *          NULL, `text` NULL with a length), OUT_OF_MEMORY.
+ *          NULL, `out->size` short of `size` and `message`, with nothing
+ *          written; `text` NULL with a length), OUT_OF_MEMORY.
  * Args:    text, length: the text (see the conventions above).
- * Out:     out: the five texts and an empty message, or on failure five
- *          empty texts and the message. */
+ * In/Out:  out: `size` set by the caller; the bytes it holds get an empty
+ *          message and the members' texts, or on failure the message and
+ *          empty texts. */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats(const char* text, size_t length,
                                                                   morbex_formats* out)
     MORBEX_ARG_NONNULL(3);
 
 /* The command's report for many texts in one call: for each i below
- * `count`, exactly what morbex_get_all_formats(texts[i], lengths[i],
- * &out[i]) writes and returns, into out[i] and codes[i].
+ * `count`, exactly what morbex_get_all_formats writes and returns for
+ * texts[i], lengths[i] and a record of `record_size` bytes at
+ * (char*)out + i * record_size, into that record and codes[i]. The caller
+ * need not set the records' `size`: the library writes record_size there.
  * Returns: MORBEX_OK when every text was handled (each text's own result
- *          is in codes[]); INVALID_ARGUMENT when `count` is not 0 and an
- *          array is NULL, with nothing written.
+ *          is in codes[]); INVALID_ARGUMENT, with nothing written, when
+ *          `count` is not 0 and an array is NULL, when record_size is
+ *          short of `size` and `message`, or when `count` records of
+ *          record_size bytes could not be in memory at all.
  * In:      texts, lengths: `count` texts; texts[i] may be NULL when
  *          lengths[i] is 0 (a NULL with a length gives codes[i] =
  *          INVALID_ARGUMENT).
+ *          record_size: sizeof the caller's morbex_formats.
  * Out:     out: `count` records; codes: `count` codes. */
-MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_many(
-    const char* const* texts, const size_t* lengths, size_t count, morbex_formats* out, int* codes);
+MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_many(const char* const* texts,
+                                                                       const size_t* lengths,
+                                                                       size_t count, void* out,
+                                                                       size_t record_size,
+                                                                       int* codes);
 
-/* The command's report for many texts in one call, packed: the fields of
- * each text's morbex_formats record written one after the other, for a
- * caller (Python's ctypes, say) that splits the whole output at once
- * rather than reading fixed-size records. For each i below `count`, in
- * order, the six fields that morbex_get_all_formats(texts[i], lengths[i],
- * ...) writes (ecashaddr, bitcoincashaddr, legacy, copay, hash, message),
- * each followed by one NUL byte, and its code into codes[i]. Every text
- * thus gives exactly six NUL bytes: on success five texts and an empty
- * message, on failure five empty texts and the message.
+/* The bytes that always hold the output of morbex_get_all_formats_joined
+ * for `count` texts and `members` members, or 0 when `members` is more
+ * than the library's morbex_report_member_count() or the size is beyond
+ * SIZE_MAX. Size the buffer with this, not with a count compiled in. */
+MORBEX_C_API size_t morbex_joined_size(size_t count, size_t members);
+
+/* The command's report for many texts in one call, packed: for each text
+ * the fields of its morbex_formats record written one after the other,
+ * for a caller (Python's ctypes, say) that splits the whole output at
+ * once rather than reading fixed-size records. For each i below `count`,
+ * in order: the message and then the first `members` members of the
+ * report (in the order of morbex_report_member_key) that
+ * morbex_get_all_formats writes for texts[i], lengths[i], each followed by
+ * one NUL byte, and its code into codes[i]. Every text thus gives exactly
+ * members + 1 NUL bytes: on success an empty message and the texts, on
+ * failure the message and empty texts. A caller that names the members it
+ * reads keeps parsing correctly when the report gains members.
  * Returns: MORBEX_OK when every text was written (each text's own result
  *          is in codes[]); BUFFER_TOO_SMALL when `out_size` cannot hold
- *          them all: the texts whose six fields fit are written whole, in
+ *          them all: the texts whose fields fit are written whole, in
  *          order, and each text not written gets codes[i] =
  *          BUFFER_TOO_SMALL (a code that no text's report has), so a
  *          caller goes on from the first of them; INVALID_ARGUMENT when
- *          `count` is not 0 and an array, `out` or `out_used` is NULL,
- *          with nothing written.
+ *          `count` is not 0 and an array, `out` or `out_used` is NULL, or
+ *          `members` is more than morbex_report_member_count(), with
+ *          nothing written.
  * In:      texts, lengths: `count` texts, as in morbex_get_all_formats_many.
- * Out:     out, out_size: the fields; MORBEX_JOINED_SIZE bytes per text
- *          always suffice. out_used: the bytes written.
+ *          members: how many members of each report to write.
+ * Out:     out, out_size: the fields; morbex_joined_size(count, members)
+ *          bytes always suffice. out_used: the bytes written.
  *          codes: `count` codes. */
-#define MORBEX_JOINED_SIZE 681 /* 5 * MORBEX_TEXT_SIZE + 1 */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_joined(
-    const char* const* texts, const size_t* lengths, size_t count, char* out, size_t out_size,
-    size_t* out_used, int* codes);
+    const char* const* texts, const size_t* lengths, size_t count, size_t members, char* out,
+    size_t out_size, size_t* out_used, int* codes);
 
 /* What a text is: its form, currency, prefix, case, network, type and
  * payload. Token-aware CashAddr texts are read too.
@@ -373,7 +521,9 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_get_all_formats_joined(
  *          (a legacy payload of more than MORBEX_PAYLOAD_SIZE bytes),
  *          TEXT_TOO_LONG, INVALID_ARGUMENT, OUT_OF_MEMORY.
  * Args:    text, length: the text.
- * Out:     out: the description; zeroed on failure. */
+ * In/Out:  out: `size` set by the caller; the description, or zeros on
+ *          failure, in the bytes that size holds (INVALID_ARGUMENT, with
+ *          nothing written, for a size short of the first layout). */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_describe(const char* text, size_t length,
                                                            morbex_description* out)
     MORBEX_ARG_NONNULL(3);
@@ -497,8 +647,10 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_encode_with_prefix(
  *          refuses); TEXT_TOO_LONG before all of them;
  *          INVALID_ARGUMENT, OUT_OF_MEMORY.
  * Args:    text, length: the text.
- * Out:     out: the prefix in lower case, the type and the payload; zeroed
- *          on failure. */
+ * In/Out:  out: `size` set by the caller; the prefix in lower case, the
+ *          type and the payload, or zeros on failure, in the bytes that
+ *          size holds (INVALID_ARGUMENT, with nothing written, for a size
+ *          short of the first layout). */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* text, size_t length,
                                                                     morbex_cashaddr* out)
     MORBEX_ARG_NONNULL(3);
@@ -583,13 +735,16 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* 
  *
  * Returns: MORBEX_OK whatever the reason (the reason is in `out`), or
  *          INVALID_ARGUMENT (`out` NULL, `text` NULL with a length),
- *          OUT_OF_MEMORY. On an error `out` (when not NULL) holds form
+ *          OUT_OF_MEMORY. On an error `out` (when its size holds the first
+ *          layout) holds form
  *          MORBEX_DIAGNOSED_UNKNOWN, no positions, detail "" and that error
  *          as its reason, so that a caller that reads the reason alone never
  *          takes the text for valid.
  * Args:    text, length: the text (see the conventions above).
- * Out:     out: the diagnosis. Locating two substitutions costs some tens of
- *          microseconds. */
+ * In/Out:  out: `size` set by the caller; the diagnosis, in the bytes that
+ *          size holds (INVALID_ARGUMENT, with nothing written, for a size
+ *          short of the first layout). Locating two substitutions costs
+ *          some tens of microseconds. */
 MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_diagnose(const char* text, size_t length,
                                                            morbex_diagnosis* out)
     MORBEX_ARG_NONNULL(3);

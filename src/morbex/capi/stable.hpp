@@ -14,6 +14,14 @@
 // only and comes as a static library.) Every function is thread-safe;
 // every failure throws morbex::stable::Error with the library's code and
 // its exact message.
+//
+// The library loaded must have the ABI version these headers were built
+// for (MORBEX_ABI_VERSION): the first call that passes a record checks it
+// and throws Error otherwise, naming both versions; CheckAbiVersion()
+// checks it at once. The report's members and the currencies are the
+// lists of <morbex/morbex.h> (MORBEX_REPORT_MEMBERS, MORBEX_CURRENCIES),
+// which the library's build ties to its tables; ReportKeys() and Prefix()
+// read those tables at run time.
 #pragma once
 
 #include <algorithm>
@@ -46,6 +54,28 @@ class Error : public std::runtime_error {
 /// The fixed message of an error code, as morbex_error_text gives it.
 inline std::string ErrorText(int code) { return morbex_error_text(code); }
 
+/// The name of an error code as its macro has it ("CHECKSUM_FAILED"), "OK"
+/// for 0, "" for a number that is no code.
+inline std::string ErrorName(int code) {
+  const char* name = morbex_error_name(code);
+  return name == nullptr ? std::string() : std::string(name);
+}
+
+/// Throws Error (code MORBEX_ERROR_INVALID_ARGUMENT) unless the library
+/// loaded has the ABI version of these headers: its records would not be
+/// the ones this program reads.
+inline void CheckAbiVersion() {
+  const int loaded = morbex_abi_version();
+  if (loaded != MORBEX_ABI_VERSION) {
+    throw Error(MORBEX_ERROR_INVALID_ARGUMENT,
+                "morbex: the library loaded has ABI version " + std::to_string(loaded) +
+                    ", this program was built for ABI version " +
+                    std::to_string(MORBEX_ABI_VERSION) + " (libmorbex.so." +
+                    std::to_string(MORBEX_VERSION_MAJOR) + "." +
+                    std::to_string(MORBEX_VERSION_MINOR) + ")");
+  }
+}
+
 /// The forms an address is written in; the C numbers.
 enum class Form : int {  // NOLINT(performance-enum-size): the C numbers are ints
   ECash = MORBEX_FORM_ECASH,
@@ -71,10 +101,12 @@ enum class TextForm : int {  // NOLINT(performance-enum-size): the C numbers are
   Copay = MORBEX_TEXT_COPAY,
 };
 
-/// The currency of a CashAddr text.
+/// The currency of a CashAddr text: one enumerator per row of the
+/// header's MORBEX_CURRENCIES.
 enum class Currency : int {  // NOLINT(performance-enum-size): the C numbers are ints
-  BitcoinCash = MORBEX_CURRENCY_BITCOINCASH,
-  ECash = MORBEX_CURRENCY_ECASH,
+#define MORBEX_STABLE_CURRENCY(NAME, Name) Name = MORBEX_CURRENCY_##NAME,
+  MORBEX_CURRENCIES(MORBEX_STABLE_CURRENCY)
+#undef MORBEX_STABLE_CURRENCY
 };
 
 /// The longest text any function reads; a longer one throws Error with
@@ -105,16 +137,16 @@ struct Description {
   std::vector<unsigned char> Payload;
 };
 
-/// The five forms of the command's report, in its order.
+/// The forms of the command's report, in its order: one field per row of
+/// the header's MORBEX_REPORT_MEMBERS (ECashAddr, BitcoinCashAddr, Legacy,
+/// Copay, Hash).
 struct Formats {
-  std::string ECashAddr;
-  std::string BitcoinCashAddr;
-  std::string Legacy;
-  std::string Copay;
-  std::string Hash;
+#define MORBEX_STABLE_FIELD(key, Name) std::string Name;
+  MORBEX_REPORT_MEMBERS(MORBEX_STABLE_FIELD)
+#undef MORBEX_STABLE_FIELD
 };
 
-/// One text's report from GetAllFormatsMany: Code 0 and the five forms, or
+/// One text's report from GetAllFormatsMany: Code 0 and the forms, or
 /// the error code and its message.
 struct FormatsResult {
   int Code = MORBEX_OK;
@@ -136,16 +168,42 @@ inline void check(int code) {
   if (code != MORBEX_OK) throw Error(code, morbex_last_error_message());
 }
 
+/// Throws unless the library's ABI version is these headers' (checked
+/// once, by the first call of a program that gets that far).
+inline void checkAbi() {
+  static const bool checked = (CheckAbiVersion(), true);
+  static_cast<void>(checked);
+}
+
+/// A record of the C interface with its size set, the ABI version checked.
+template <typename Record>
+Record record() {
+  checkAbi();
+  Record r{};
+  r.size = sizeof r;
+  return r;
+}
+
+/// The members of the report that these headers know.
+#define MORBEX_STABLE_ONE(key, Name) +1
+inline constexpr std::size_t reportMembers = 0 MORBEX_REPORT_MEMBERS(MORBEX_STABLE_ONE);
+#undef MORBEX_STABLE_ONE
+
 /// The text of a call that writes one into a buffer of MORBEX_TEXT_SIZE.
 template <typename Call>
 std::string text(const Call& call) {
+  checkAbi();
   char out[MORBEX_TEXT_SIZE];  // NOLINT(*-avoid-c-arrays): the C buffer
   check(call(&out[0], sizeof out));
   return {&out[0]};
 }
 
 inline Formats formats(const morbex_formats& f) {
-  return {&f.ecashaddr[0], &f.bitcoincashaddr[0], &f.legacy[0], &f.copay[0], &f.hash[0]};
+  Formats out;
+#define MORBEX_STABLE_COPY(key, Name) out.Name = &f.key[0];
+  MORBEX_REPORT_MEMBERS(MORBEX_STABLE_COPY)
+#undef MORBEX_STABLE_COPY
+  return out;
 }
 
 }  // namespace detail
@@ -153,7 +211,7 @@ inline Formats formats(const morbex_formats& f) {
 /// What `text` is: any form the library reads, token-aware CashAddr
 /// included.
 inline Description Describe(std::string_view text) {
-  morbex_description d{};
+  auto d = detail::record<morbex_description>();
   detail::check(morbex_describe(text.data(), text.size(), &d));
   Description out;
   out.Form = static_cast<TextForm>(d.form);
@@ -180,9 +238,9 @@ inline std::string Convert(std::string_view text, Form form) {
   });
 }
 
-/// The command's report for `text`: its five forms.
+/// The command's report for `text`: its forms, one per member.
 inline Formats GetAllFormats(std::string_view text) {
-  morbex_formats f;
+  auto f = detail::record<morbex_formats>();
   const int code = morbex_get_all_formats(text.data(), text.size(), &f);
   if (code != MORBEX_OK) throw Error(code, &f.message[0]);
   return detail::formats(f);
@@ -199,29 +257,34 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
     pointers.push_back(text.data());
     lengths.push_back(text.size());
   }
-  // The packed call: a text's six fields, each with its NUL byte, back to
-  // back; MORBEX_JOINED_SIZE bytes a text always suffice.
-  std::vector<char> joined(texts.size() * MORBEX_JOINED_SIZE);
+  // The packed call: for each text its message and the members these
+  // headers know, each with its NUL byte, back to back. A library of this
+  // ABI version built before a member was added has fewer: those it lacks
+  // stay empty.
+  detail::checkAbi();
+  const std::size_t members = std::min(detail::reportMembers, morbex_report_member_count());
+  std::vector<char> joined(morbex_joined_size(texts.size(), members));
   std::vector<int> codes(texts.size());
   std::size_t used = 0;
   detail::check(morbex_get_all_formats_joined(pointers.data(), lengths.data(), texts.size(),
-                                              joined.data(), joined.size(), &used, codes.data()));
+                                              members, joined.data(), joined.size(), &used,
+                                              codes.data()));
   std::vector<FormatsResult> out(texts.size());
   const char* field = joined.data();
-  const auto next = [&field] {
+  std::size_t read = 0;  // the fields of this text read
+  const auto next = [&field, &read, members] {
+    if (read++ > members) return std::string();
     std::string text(field);
     field += text.size() + 1;
     return text;
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     out[i].Code = codes[i];
-    Formats& f = out[i].Forms;
-    f.ECashAddr = next();
-    f.BitcoinCashAddr = next();
-    f.Legacy = next();
-    f.Copay = next();
-    f.Hash = next();
+    read = 0;
     out[i].Message = next();
+#define MORBEX_STABLE_NEXT(key, Name) out[i].Forms.Name = next();
+    MORBEX_REPORT_MEMBERS(MORBEX_STABLE_NEXT)
+#undef MORBEX_STABLE_NEXT
   }
   return out;
 }
@@ -233,6 +296,7 @@ inline std::vector<FormatsResult> GetAllFormatsMany(const std::vector<std::strin
 
 /// Every payload byte of `text` as two lower-case hexadecimal digits.
 inline std::string PayloadHex(std::string_view text) {
+  detail::checkAbi();
   // A legacy payload may be of any length, and has fewer bytes than its
   // text has characters.
   std::string out(std::max<std::size_t>(MORBEX_PAYLOAD_HEX_SIZE, 2 * text.size() + 1), '\0');
@@ -243,6 +307,7 @@ inline std::string PayloadHex(std::string_view text) {
 
 /// The locking bytecode that pays to `text`.
 inline std::vector<unsigned char> LockingBytecode(std::string_view text) {
+  detail::checkAbi();
   std::vector<unsigned char> out(MORBEX_BYTECODE_SIZE);
   std::size_t length = 0;
   detail::check(morbex_locking_bytecode(text.data(), text.size(), out.data(), out.size(), &length));
@@ -288,13 +353,36 @@ inline std::string Encode(std::string_view prefix, int type,
 
 /// A CashAddr text with any prefix, taken apart.
 inline CashAddr DecodeAnyPrefix(std::string_view text) {
-  morbex_cashaddr c{};
+  auto c = detail::record<morbex_cashaddr>();
   detail::check(morbex_decode_any_prefix(text.data(), text.size(), &c));
   CashAddr out;
   out.Prefix = &c.prefix[0];
   out.Type = c.type;
   out.Payload.assign(&c.payload[0], &c.payload[0] + c.payload_size);
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// The library's tables.
+
+/// The JSON keys of the command's report, in its order, from the library
+/// loaded (which may know more members than the Formats of these headers).
+inline std::vector<std::string> ReportKeys() {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < morbex_report_member_count(); ++i) {
+    keys.emplace_back(morbex_report_member_key(i));
+  }
+  return keys;
+}
+
+/// The prefix of `currency` on `network` ("ecash", "bchtest", ...), from
+/// the library's table.
+inline std::string Prefix(Currency currency, Network network) {
+  const char* prefix =
+      morbex_currency_prefix(static_cast<int>(currency), static_cast<int>(network));
+  if (prefix == nullptr)
+    throw Error(MORBEX_ERROR_INVALID_ARGUMENT, ErrorText(MORBEX_ERROR_INVALID_ARGUMENT));
+  return prefix;
 }
 
 // ---------------------------------------------------------------------------
@@ -339,7 +427,7 @@ struct Diagnosis {
 /// A wallet highlights the characters at Positions in the text as typed
 /// and shows ErrorText(Reason) with the Detail.
 inline Diagnosis Diagnose(std::string_view text) {
-  morbex_diagnosis d{};
+  auto d = detail::record<morbex_diagnosis>();
   detail::check(morbex_diagnose(text.data(), text.size(), &d));
   Diagnosis out;
   out.Form = static_cast<DiagnosedForm>(d.form);
