@@ -551,6 +551,27 @@ TEST(Base58, RejectsAForeignByteAtEveryPlace) {
   }
 }
 
+// The scan that comes before any digit is read takes sixteen bytes a
+// step, the last step ending at the text's end: every byte value, in every
+// lane of every step, of texts shorter than one step to three, is refused
+// exactly when it is no digit.
+TEST(Base58, ScanFindsEveryByteInEveryLane) {
+  for (std::size_t length = 1; length <= 48; ++length) {
+    const std::string text(length, 'z');
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string probe = text;
+        probe[at] = static_cast<char>(b);
+        std::array<std::uint8_t, InlineBase58Digits> into;
+        const bool digit = Base58Alphabet.find(static_cast<char>(b)) != std::string_view::npos;
+        if (DecodeBase58Into(into, probe).has_value() != digit) {
+          ADD_FAILURE() << "byte " << b << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
 // Long texts are read by halves, down to blocks of digits, with products
 // that split again above a few dozen words: lengths on either side of where
 // the halves change (multiples of 160 digits doubled) and texts whose
