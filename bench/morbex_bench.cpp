@@ -118,6 +118,17 @@ void DoubleSha256(benchmark::State& state) {
   }
 }
 
+// The same on the SHA extensions where the CPU has them, as the codecs
+// hash one checksum: compare with DoubleSha256_21.
+void DoubleSha256Single(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const std::vector<std::uint8_t> data = randomBytes(gen, 21);
+  for (auto _ : state) {
+    auto digest = platform::DoubleSha256Single(data);
+    benchmark::DoNotOptimize(digest);
+  }
+}
+
 // Two double SHA-256s of the same 20-byte hash under two version bytes,
 // as for the legacy and Copay forms of one address: compare with twice
 // DoubleSha256_21.
@@ -261,6 +272,7 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("LegacyDecode", LegacyDecode);
   benchmark::RegisterBenchmark("LegacyEncode", LegacyEncode);
   benchmark::RegisterBenchmark("DoubleSha256_21", DoubleSha256);
+  benchmark::RegisterBenchmark("DoubleSha256Single_21", DoubleSha256Single);
   benchmark::RegisterBenchmark("DoubleSha256Pair_21", DoubleSha256Pair);
   benchmark::RegisterBenchmark("Base58Encode_25", Base58Encode, 25);
   benchmark::RegisterBenchmark("Base58Decode_25", Base58Decode, 25);
@@ -336,6 +348,10 @@ bool printGoals(const bench::GoalReporter& r) {
   ok &= bench::checkGoal({"(f) serial cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
                           scale(median("CmdRun/40000/1"), 1.0 / 40000), "at 40,000",
                           scale(median("CmdRun/1000/1"), 1.0 / 1000), "at 1,000", 1.2, false});
+  if (const auto single = median("DoubleSha256Single_21"); single && sha) {
+    std::printf("  (info) one double SHA-256 of 21 B as the codecs hash it: %.1f ns, %.2f x D\n",
+                *single, *single / *sha);
+  }
   if (const auto pair = median("DoubleSha256Pair_21"); pair && sha) {
     std::printf("  (info) two double SHA-256s of 21 B as one pair: %.1f ns, %.2f x two alone\n",
                 *pair, *pair / (2 * *sha));

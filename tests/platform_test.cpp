@@ -632,6 +632,36 @@ TEST(Sha256, KnownAnswers) {
   }
 }
 
+// DoubleSha256Single by each of its paths, and as the CPU chooses, against
+// Nettle's DoubleSha256: every length from 0 to 65 bytes (one block, the
+// longest of one, two blocks). The SHA-extensions path only where the CPU
+// has them.
+TEST(Sha256, SingleAgreesWithDoubleSha256) {
+  struct Path {
+    const char* Name;
+    Digest (*Single)(std::span<const std::uint8_t>);
+  };
+  std::vector<Path> paths = {
+      {"Nettle",
+       [](std::span<const std::uint8_t> data) {
+         return internal::doubleSha256On(internal::Sha256Path::Nettle, data);
+       }},
+      {"Chosen", [](std::span<const std::uint8_t> data) { return DoubleSha256Single(data); }},
+  };
+  if (internal::hasShaNi()) {
+    paths.push_back({"ShaNi", [](std::span<const std::uint8_t> data) {
+                       return internal::doubleSha256On(internal::Sha256Path::ShaNi, data);
+                     }});
+  }
+  for (const Path& path : paths) {
+    for (std::size_t length = 0; length <= 65; ++length) {
+      SCOPED_TRACE(testing::Message() << path.Name << ", " << length << " bytes");
+      const Bytes data = morbex::test::Counting(length, static_cast<std::uint8_t>(length));
+      EXPECT_EQ(path.Single(data), DoubleSha256(data));
+    }
+  }
+}
+
 // DoubleSha256Pair by each of its paths, and as the CPU running the test
 // chooses. The SHA-extensions path is skipped where the CPU lacks them.
 struct PairPath {

@@ -76,7 +76,7 @@ std::expected<std::span<const std::uint8_t>, ErrorCode> internal::read(Raw& raw,
 
 std::expected<internal::Decoded, ErrorCode> internal::verify(std::span<const std::uint8_t> raw) {
   const auto versionAndRipemd = raw.first(raw.size() - ChecksumSize);
-  if (!checksumMatches(versionAndRipemd, platform::DoubleSha256(versionAndRipemd))) {
+  if (!checksumMatches(versionAndRipemd, platform::DoubleSha256Single(versionAndRipemd))) {
     return std::unexpected(ErrorCode::ChecksumFailed);
   }
   return decodedOf(versionAndRipemd);
