@@ -69,27 +69,56 @@ void add(const std::string& name, const std::string& text, Call call) {
   });
 }
 
-// Diagnose on its dearest inputs: two substitutions in the longest data
-// (a 64-byte hash), with a prefix and without one (tried under all six).
+// Diagnose on its dearest inputs, each in the longest data (a 64-byte
+// hash), with a prefix and without one (tried under all six): two
+// substitutions (without a prefix searched but, as promised, not
+// located), a character too few (an insertion of every symbol at every
+// gap) and too many (a deletion at every place), data valid under another
+// prefix, a leading space (the text read again without it).
+const std::vector<std::string> diagnoseCases = {
+    "Diagnose/two_substitutions",        "Diagnose/two_substitutions_no_prefix",
+    "Diagnose/missing_character",        "Diagnose/missing_character_no_prefix",
+    "Diagnose/extra_character",          "Diagnose/extra_character_no_prefix",
+    "Diagnose/valid_under_other_prefix", "Diagnose/white_space"};
+
 void registerDiagnose() {
   const std::string longest =
       *cashaddress::Encode({"bitcoincash", cashaddress::P2SH, std::vector<std::uint8_t>(64, 0x5A)});
+  const std::size_t data = longest.find(':') + 1;
   std::string changed = longest;
   changed[20] = changed[20] == 'q' ? 'p' : 'q';
   changed[100] = changed[100] == 'q' ? 'p' : 'q';
-  const auto located = [](const std::string& t) {
-    return address::Diagnose(t).Positions.size() == 2;
+  std::string shorter = longest;
+  shorter.erase(60, 1);
+  std::string longer = longest;
+  longer.insert(60, 1, longer[59] == 'q' ? 'p' : 'q');
+  const auto reason = [](ErrorCode code, std::size_t positions) {
+    return [code, positions](const std::string& t) {
+      const address::Diagnosis d = address::Diagnose(t);
+      return d.Reason == code && d.Positions.size() == positions;
+    };
   };
   add("Diagnose/valid", longest,
       [](const std::string& t) { return !address::Diagnose(t).Reason.has_value(); });
-  add("Diagnose/two_substitutions", changed, located);
-  add("Diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1), located);
-  add("morbex_diagnose/two_substitutions_no_prefix", changed.substr(changed.find(':') + 1),
+  add("Diagnose/two_substitutions", changed, reason(ErrorCode::ChecksumFailed, 2));
+  add("Diagnose/two_substitutions_no_prefix", changed.substr(data),
+      reason(ErrorCode::ChecksumFailed, 0));
+  add("morbex_diagnose/two_substitutions_no_prefix", changed.substr(data),
       [](const std::string& t) {
         morbex_diagnosis d{};
         d.size = sizeof d;
-        return morbex_diagnose(t.data(), t.size(), &d) == MORBEX_OK && d.position_count == 2;
+        return morbex_diagnose(t.data(), t.size(), &d) == MORBEX_OK &&
+               d.reason == MORBEX_ERROR_CHECKSUM_FAILED && d.position_count == 0;
       });
+  add("Diagnose/missing_character", shorter, reason(ErrorCode::MissingCharacter, 2));
+  add("Diagnose/missing_character_no_prefix", shorter.substr(data),
+      reason(ErrorCode::MissingCharacter, 2));
+  add("Diagnose/extra_character", longer, reason(ErrorCode::ExtraCharacter, 1));
+  add("Diagnose/extra_character_no_prefix", longer.substr(data),
+      reason(ErrorCode::ExtraCharacter, 1));
+  add("Diagnose/valid_under_other_prefix", "ecash:" + longest.substr(data),
+      reason(ErrorCode::ValidUnderOtherPrefix, 0));
+  add("Diagnose/white_space", " " + changed, reason(ErrorCode::WhiteSpace, 1));
 }
 
 // The texts of the longest length that the library reads (MaxTextLength):
@@ -247,10 +276,10 @@ bool printGoals(const bench::GoalReporter& r) {
   }
   ok &= goal(r, "morbex_diagnose/two_substitutions_no_prefix",
              "Diagnose/two_substitutions_no_prefix", cOverhead);
-  // Locating two substitutions costs at most a millisecond.
-  ok &= bench::checkGoal({"Diagnose/two_substitutions_no_prefix / 1 ms",
-                          r.Fastest("Diagnose/two_substitutions_no_prefix"),
-                          "Diagnose/two_substitutions_no_prefix", 1e6, "1 ms", 1.0});
+  // Each of Diagnose's searches costs at most a millisecond.
+  for (const std::string& name : diagnoseCases) {
+    ok &= bench::checkGoal({name + " / 1 ms", r.Fastest(name), name, 1e6, "1 ms", 1.0});
+  }
   // The dearest call on a text of the longest length read costs at most
   // about 20 ms, what one argument of that length costs the command.
   for (const std::string& name : atBoundNames()) {

@@ -49,10 +49,10 @@ install(FILES
 
 # --- Dependencies -------------------------------------------------------------
 
-# A static libmorbex leaves Nettle, GMP and utf8proc to the program that
+# A static libmorbex leaves Nettle and utf8proc to the program that
 # links it: morbex.pc names them in Requires.private, the CMake package
 # finds them with pkg-config again (cmake/morbexConfig.cmake.in).
-set(MORBEX_PC_REQUIRES_PRIVATE "nettle, gmp, libutf8proc")
+set(MORBEX_PC_REQUIRES_PRIVATE "nettle, libutf8proc")
 
 # --- The command, the library, the headers -----------------------------------
 

@@ -4,15 +4,19 @@
 //   most MaxPositions, and the character at each is the one its reason
 //   names (outside the alphabet, of the odd case);
 // - located substitutions are data symbols, and some replacement of exactly
-//   those characters gives a valid address;
-// - one or two substitutions in the data of a valid CashAddr text, chosen
-//   from the text, are located exactly;
+//   those characters gives an address (token-aware and test-network data
+//   included); white space and invisible characters are of their kind; a
+//   prefix reason names a prefix;
+// - one or two substitutions in the data of a valid CashAddr text with a
+//   prefix, chosen from the text, are located exactly; without a prefix,
+//   one where the other prefixes' data lies far enough, two never;
 // - morbex_diagnose, given the text in a heap block of exactly its size (so
 //   that a sanitizer sees any read past it), returns MORBEX_OK with the
 //   same form, reason, positions and detail.
 #include <morbex/morbex.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,8 +28,10 @@
 #include "check.hpp"
 #include "morbex/address/describe.hpp"
 #include "morbex/address/diagnose.hpp"
+#include "morbex/address/distance.hpp"
 #include "morbex/baseconv/baseconv.hpp"
 #include "morbex/baseconv/internal.hpp"
+#include "morbex/cashaddress/internal.hpp"
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/unicode.hpp"
 
@@ -52,14 +58,22 @@ char symbol(std::size_t value, bool upper) {
   return static_cast<char>(upper ? platform::SimpleUpper(c) : c);
 }
 
+// Whether `text` is a CashAddr address of some form: valid, or token-aware,
+// or data that needs its test-network prefix.
+bool isAddressText(std::string_view text) {
+  const address::Diagnosis d = address::Diagnose(text);
+  return !d.Reason || d.Reason == ErrorCode::InvalidAddressType ||
+         d.Reason == ErrorCode::MissingPrefix;
+}
+
 // Whether some replacement of the symbols at `positions` gives a text that
-// IsValid accepts.
+// is an address of some form.
 bool someRepairIsValid(std::string text, std::span<const std::size_t> positions) {
   const bool upper = isUpperText(text);
   if (positions.size() == 1) {
     for (std::size_t v = 0; v < 32; ++v) {
       text[positions[0]] = symbol(v, upper);
-      if (address::IsValid(text)) return true;
+      if (isAddressText(text)) return true;
     }
     return false;
   }
@@ -67,10 +81,23 @@ bool someRepairIsValid(std::string text, std::span<const std::size_t> positions)
     text[positions[0]] = symbol(v, upper);
     for (std::size_t w = 0; w < 32; ++w) {
       text[positions[1]] = symbol(w, upper);
-      if (address::IsValid(text)) return true;
+      if (isAddressText(text)) return true;
     }
   }
   return false;
+}
+
+// Whether `text` holds no character that can be seen: empty, or only
+// white space and invisible characters.
+bool allHidden(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
+    if (!cp.Valid || !(platform::IsWhiteSpace(cp.Value) || platform::IsInvisible(cp.Value))) {
+      return false;
+    }
+    pos += cp.Size;
+  }
+  return true;
 }
 
 void checkDiagnosis(std::string_view text) {
@@ -78,8 +105,8 @@ void checkDiagnosis(std::string_view text) {
   const address::Diagnosis d = address::Diagnose(text);
   Check(d.Reason.has_value() != address::IsValid(text), "Diagnose says valid exactly when IsValid",
         context);
-  Check((d.Form == address::DiagnosedForm::Unknown) == text.empty(), "only \"\" has no form",
-        context);
+  Check((d.Form == address::DiagnosedForm::Unknown) == allHidden(text),
+        "only a text of nothing but white space and invisible characters has no form", context);
   Check(d.Positions.size() <= address::MaxPositions && d.Detail.size() <= 83,
         "at most two positions and 83 bytes of detail", context);
   Check(std::ranges::is_sorted(d.Positions) &&
@@ -110,6 +137,26 @@ void checkDiagnosis(std::string_view text) {
             "the odd-case character is a letter", context);
       break;
     }
+    case ErrorCode::WhiteSpace:
+    case ErrorCode::InvisibleCharacter: {
+      Check(d.Positions.size() == 1, "a hidden character has one position", context);
+      const platform::CodePoint cp = platform::DecodeUtf8(text, d.Positions[0]);
+      Check(cp.Valid && (*d.Reason == ErrorCode::WhiteSpace ? platform::IsWhiteSpace(cp.Value)
+                                                            : platform::IsInvisible(cp.Value)),
+            "the hidden character is of its kind", context);
+      break;
+    }
+    case ErrorCode::ValidUnderOtherPrefix:
+    case ErrorCode::PrefixOfNoNetwork: {
+      Check(d.Positions.empty() && !d.Detail.empty() && text.find(':') != std::string_view::npos,
+            "a prefix reason names a prefix", context);
+      break;
+    }
+    case ErrorCode::MissingCharacter:
+    case ErrorCode::ExtraCharacter:
+      Check(d.Positions.size() <= (*d.Reason == ErrorCode::ExtraCharacter ? 1U : 2U),
+            "a missing character has its neighbours, an extra one itself", context);
+      break;
     case ErrorCode::ChecksumFailed:
       if (d.Positions.empty()) break;
       Check(d.Form == address::DiagnosedForm::CashAddr ||
@@ -124,6 +171,15 @@ void checkDiagnosis(std::string_view text) {
       break;
     default: Check(d.Positions.empty(), "other reasons give no positions", context);
   }
+}
+
+// The data lengths of the eight size codes.
+std::array<std::size_t, 8> dataLengths() {
+  std::array<std::size_t, 8> lengths{};
+  for (std::uint8_t code = 0; code < 8; ++code) {
+    lengths[code] = morbex::cashaddress::internal::dataGroups(code);
+  }
+  return lengths;
 }
 
 // A valid CashAddr text with one or two of its data symbols changed, the
@@ -152,6 +208,18 @@ void checkLocated(std::string_view text) {
   const address::Diagnosis d = address::Diagnose(changed);
   std::vector<std::size_t> want = {std::min(first, second), std::max(first, second)};
   if (first == second) want.pop_back();
+  // Without a prefix only one substitution is located, and only where
+  // every other prefix's valid data of that length lies 5 or more away.
+  if (colon == std::string_view::npos) {
+    const auto currency = address::Describe(text)->Currency;
+    const std::string_view prefix = currency == address::Currency::ECash ? "ecash" : "bitcoincash";
+    const auto row = static_cast<std::size_t>(address::internal::findCashPrefix(prefix) -
+                                              address::internal::cashPrefixes.begin());
+    const auto lengths = dataLengths();
+    const auto code =
+        static_cast<std::uint8_t>(std::ranges::find(lengths, groups) - lengths.begin());
+    if (want.size() > 1 || address::internal::nearestOtherPrefix(row, code) < 5) want.clear();
+  }
   Check(d.Reason == ErrorCode::ChecksumFailed && d.Positions == want,
         "one or two substitutions are located exactly", [&] { return Quoted(changed); });
 }
@@ -176,9 +244,10 @@ void checkC(std::string_view text) {
   Check(std::memchr(&c.detail[0], '\0', sizeof c.detail) != nullptr &&
             std::string_view(&c.detail[0]) == d.Detail,
         "C and C++ give the same detail", context);
-  // The reasons the header names for it: 2 to 8, 10 to 14, 16, 22, 24 to 29.
+  // The reasons the header names for it: 2 to 8, 10 to 14, 16, 22, 24 to 33.
   const bool named = (c.reason >= 2 && c.reason <= 8) || (c.reason >= 10 && c.reason <= 14) ||
-                     c.reason == 16 || c.reason == 22 || (c.reason >= 24 && c.reason <= 29);
+                     c.reason == 16 || c.reason == 22 ||
+                     (c.reason >= 24 && c.reason <= MORBEX_ERROR_INVISIBLE_CHARACTER);
   Check(c.reason == MORBEX_OK || named, "the reason is one the header names", context);
   Check((c.reason == MORBEX_OK) == (morbex_is_valid(block.data(), text.size()) == 1),
         "the C reason is MORBEX_OK exactly when morbex_is_valid", context);

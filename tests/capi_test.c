@@ -923,15 +923,28 @@ static void test_diagnose(void) {
       {"qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu",
        MORBEX_DIAGNOSED_CASHADDR_WITHOUT_PREFIX,
        MORBEX_ERROR_MISSING_CHARACTER,
-       0,
-       {0, 0},
+       1,
+       {40, 0},
        ""},
       {"bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6aa",
        MORBEX_DIAGNOSED_CASHADDR,
        MORBEX_ERROR_EXTRA_CHARACTER,
+       1,
+       {53, 0},
+       ""},
+      /* a tab before the prefix, as pasted from a table */
+      {"\tecash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2",
+       MORBEX_DIAGNOSED_CASHADDR,
+       MORBEX_ERROR_WHITE_SPACE,
+       1,
+       {0, 0},
+       "U+0009"},
+      {"ecash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a",
+       MORBEX_DIAGNOSED_CASHADDR,
+       MORBEX_ERROR_VALID_UNDER_OTHER_PREFIX,
        0,
        {0, 0},
-       ""},
+       "bitcoincash"},
       {"1BpEi6DfDAUFd7GtittLSdBeYJvcOaVggu",
        MORBEX_DIAGNOSED_BASE58CHECK,
        MORBEX_ERROR_INVALID_BASE58_CHARACTER,
@@ -979,7 +992,7 @@ static void test_diagnose(void) {
   CHECK(morbex_diagnose(ecash, sizeof ecash - 1, NULL) == MORBEX_ERROR_INVALID_ARGUMENT,
         "NULL out");
   CHECK(equal(morbex_last_error_message(), "invalid argument"), "its message");
-  for (i = 24; i <= MORBEX_ERROR_EMPTY_ADDRESS; ++i) {
+  for (i = 24; i <= MORBEX_ERROR_INVISIBLE_CHARACTER; ++i) {
     CHECK(!equal(morbex_error_text((int)i), "unknown error"), "the reasons have texts");
   }
   CHECK(equal(morbex_error_text(MORBEX_ERROR_MISSING_CHARACTER), "address is missing a character"),

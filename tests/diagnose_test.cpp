@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morbex/address/describe.hpp"
+#include "morbex/address/distance.hpp"
 #include "morbex/baseconv/baseconv.hpp"
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -96,11 +100,13 @@ const std::vector<Mistake> mistakes = {
      ErrorCode::ChecksumFailed,
      {41},
      ""},
+    // Two substitutions without a prefix are not located: valid data under
+    // another prefix can lie 4 symbols from the data.
     {"without prefix, eCash, two substitutions",
      "qpm2qsznhks23z7629mms6s4cwef74vcwva87rkau3",
      Form::CashAddrWithoutPrefix,
      ErrorCode::ChecksumFailed,
-     {39, 41},
+     {},
      ""},
     {"test network, one substitution",
      "bchtest:qpm2qsznhks23z7629mms6s4cwef74vcwvqcw003aq",
@@ -129,7 +135,7 @@ const std::vector<Mistake> mistakes = {
     {"a space after",
      "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a ",
      Form::CashAddr,
-     ErrorCode::InvalidBase32,
+     ErrorCode::WhiteSpace,
      {54},
      " "},
     {"a byte that is not UTF-8",
@@ -144,25 +150,25 @@ const std::vector<Mistake> mistakes = {
     {"a NUL byte in Base58",
      std::string("1BpEi6DfDAU\0tittLSdBeYJvcoaVggu", 31),
      Form::Base58Check,
-     ErrorCode::InvalidBase58Character,
+     ErrorCode::InvisibleCharacter,
      {11},
      "U+0000"},
     {"a line feed after",
      "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a\n",
      Form::CashAddr,
-     ErrorCode::InvalidBase32,
+     ErrorCode::WhiteSpace,
      {54},
      "U+000A"},
     {"a no-break space inside",
      "bitcoincash:qpm2qsznhks23z\u00a0629mms6s4cwef74vcwvy22gdx6a",
      Form::CashAddr,
-     ErrorCode::InvalidBase32,
+     ErrorCode::WhiteSpace,
      {26},
      "U+00A0"},
     {"a zero-width space inside Base58",
      "1BpEi6DfDAU\u200btittLSdBeYJvcoaVggu",
      Form::Base58Check,
-     ErrorCode::InvalidBase58Character,
+     ErrorCode::InvisibleCharacter,
      {11},
      "U+200B"},
     {"a letter beyond ASCII is shown as itself",
@@ -198,9 +204,9 @@ const std::vector<Mistake> mistakes = {
     {"another chain's prefix, checksum valid",
      "bitcoin:qpm2qsznhks23z7629mms6s4cwef74vcwvmyw0gh9n",
      Form::CashAddr,
-     ErrorCode::InvalidAddressNetwork,
+     ErrorCode::PrefixOfNoNetwork,
      {},
-     "bitcoincash"},
+     "bitcoin"},
     {"no prefix before the colon",
      ":qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a",
      Form::CashAddr,
@@ -211,19 +217,19 @@ const std::vector<Mistake> mistakes = {
      "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6",
      Form::CashAddr,
      ErrorCode::MissingCharacter,
-     {},
+     {52},
      ""},
     {"missing character without prefix",
      "qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu",
      Form::CashAddrWithoutPrefix,
      ErrorCode::MissingCharacter,
-     {},
+     {40},
      ""},
     {"extra character",
      "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6aa",
      Form::CashAddr,
      ErrorCode::ExtraCharacter,
-     {},
+     {53},
      ""},
     {"wrong number of characters",
      "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vc",
@@ -326,6 +332,140 @@ const std::vector<Mistake> mistakes = {
     {"empty text", "", Form::Unknown, ErrorCode::EmptyAddress, {}, ""},
 };
 
+// The mistakes people make most, each with its own reason; texts built
+// from a valid address where the mistake needs one.
+std::vector<Mistake> commonMistakes() {
+  const std::vector<std::uint8_t> hash = {0x76, 0xa0, 0x40, 0x53, 0xbd, 0xa0, 0xa8,
+                                          0x8b, 0xda, 0x51, 0x77, 0xb8, 0x6a, 0x15,
+                                          0xc3, 0xb2, 0x9f, 0x55, 0x98, 0x73};
+  const auto encoded = [&](std::string prefix, std::uint8_t type) {
+    return cashaddress::Encode({std::move(prefix), type, hash}).value();
+  };
+  const std::string bch = "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a";
+  const std::string ecashData = "qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2";
+  const std::string etoken = encoded("etoken", 0);
+  std::string etokenUpper = etoken;
+  for (char& c : etokenUpper)
+    c = static_cast<char>(platform::SimpleUpper(static_cast<unsigned char>(c)));
+  return {
+      {"eCash data under the Bitcoin Cash prefix",
+       "bitcoincash:" + ecashData,
+       Form::CashAddr,
+       ErrorCode::ValidUnderOtherPrefix,
+       {},
+       "ecash"},
+      {"main-network data under a test prefix",
+       "bchtest:" + bch.substr(12),
+       Form::CashAddr,
+       ErrorCode::ValidUnderOtherPrefix,
+       {},
+       "bitcoincash"},
+      {"etoken", etoken, Form::CashAddr, ErrorCode::PrefixOfNoNetwork, {}, "etoken"},
+      {"ETOKEN in upper case",
+       etokenUpper,
+       Form::CashAddr,
+       ErrorCode::PrefixOfNoNetwork,
+       {},
+       "etoken"},
+      {"simpleledger",
+       encoded("simpleledger", 1),
+       Form::CashAddr,
+       ErrorCode::PrefixOfNoNetwork,
+       {},
+       "simpleledger"},
+      {"a prefix typo before valid data names the prefix it verifies under",
+       "bitcoincsh:" + ecashData,
+       Form::CashAddr,
+       ErrorCode::InvalidAddressNetwork,
+       {},
+       "ecash"},
+      {"a leading space", " " + bch, Form::CashAddr, ErrorCode::WhiteSpace, {0}, " "},
+      {"a leading tab without prefix",
+       "\t" + ecashData,
+       Form::CashAddrWithoutPrefix,
+       ErrorCode::WhiteSpace,
+       {0},
+       "U+0009"},
+      {"a trailing CR LF", bch + "\r\n", Form::CashAddr, ErrorCode::WhiteSpace, {54}, "U+000D"},
+      {"a byte-order mark before the prefix",
+       "\xEF\xBB\xBF" + bch,
+       Form::CashAddr,
+       ErrorCode::InvisibleCharacter,
+       {0},
+       "U+FEFF"},
+      {"a zero-width space before the prefix",
+       "\u200b" + bch,
+       Form::CashAddr,
+       ErrorCode::InvisibleCharacter,
+       {0},
+       "U+200B"},
+      {"a space in Base58",
+       "1BpEi6DfDAUFd7Gt ittLSdBeYJvcoaVggu",
+       Form::Base58Check,
+       ErrorCode::WhiteSpace,
+       {16},
+       " "},
+      {"only white space", " \t", Form::Unknown, ErrorCode::WhiteSpace, {0}, " "},
+      {"one upper-case letter without prefix",
+       "qpm2qsznhks23z7629mms6s4cwef74vcwva87rkUu2",
+       Form::CashAddrWithoutPrefix,
+       ErrorCode::MixedCase,
+       {39},
+       "U"},
+      {"one lower-case letter without prefix",
+       "QPM2QSZNHKS23Z7629MMS6S4CWEF74VCWVA87RKuU2",
+       Form::CashAddrWithoutPrefix,
+       ErrorCode::MixedCase,
+       {39},
+       "u"},
+      {"token-aware, one substitution",
+       "bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshq",
+       Form::CashAddr,
+       ErrorCode::ChecksumFailed,
+       {53},
+       ""},
+      {"test-network data without prefix, one substitution",
+       "qpm2qsznhks23z7629mms6s4cwef74vcwvqcw003aq",
+       Form::CashAddrWithoutPrefix,
+       ErrorCode::ChecksumFailed,
+       {41},
+       ""},
+      {"Bech32 of another chain, one substitution",
+       "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdp",
+       Form::Bech32,
+       ErrorCode::OtherChainBech32,
+       {},
+       "bc"},
+      {"Bech32 of another chain, a letter outside the alphabet",
+       "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwfbmdq",
+       Form::Bech32,
+       ErrorCode::OtherChainBech32,
+       {},
+       "bc"},
+      {"a 64-byte hash with a character too many",
+       encoded("bitcoincash", 0).substr(0, 12) + "q" +
+           cashaddress::Encode({"bitcoincash", 0, std::vector<std::uint8_t>(64, 0x5a)})
+               .value()
+               .substr(12),
+       Form::CashAddr,
+       ErrorCode::ExtraCharacter,
+       {12},
+       ""},
+  };
+}
+
+TEST(Diagnose, CommonMistakesHaveTheirOwnReasons) {
+  for (const Mistake& m : commonMistakes()) {
+    SCOPED_TRACE(m.Name);
+    const Diagnosis got = Diagnose(m.Text);
+    EXPECT_EQ(got.Form, m.WantForm);
+    EXPECT_EQ(got.Reason, m.Reason) << (got.Reason ? ErrorText(*got.Reason) : "valid");
+    EXPECT_EQ(got.Positions, m.Positions);
+    EXPECT_EQ(got.Detail, m.Detail);
+    EXPECT_FALSE(IsValid(m.Text));
+  }
+}
+
 TEST(Diagnose, EachMistakeHasItsReasonAndPositions) {
   for (const Mistake& m : mistakes) {
     SCOPED_TRACE(m.Name);
@@ -405,6 +545,25 @@ void substitute(std::string& text, std::size_t pos, unsigned delta) {
 
 std::string context(const std::string& text) { return "text " + text; }
 
+// Whether a substitution of the data of `g` is located: always with a
+// prefix; without one only a single substitution, where every other known
+// prefix's valid data of that length lies 5 symbols away or more.
+bool locatedWithoutPrefix(const Generated& g, std::size_t count) {
+  if (count > 1) return false;
+  const auto mainNet = cashaddress::Decode(g.Text, "bitcoincash");
+  const std::string prefix = mainNet ? mainNet->Prefix : "ecash";
+  const std::size_t row = static_cast<std::size_t>(
+      std::ranges::find(prefixes, std::string_view(prefix)) - prefixes.begin());
+  const auto code = static_cast<std::uint8_t>(
+      std::ranges::find(sizes, (g.Text.size() * 5 - 40) / 8 - 1) - sizes.begin());
+  return internal::nearestOtherPrefix(row, code) >= 5;
+}
+
+std::vector<std::size_t> wantPositions(const Generated& g, std::vector<std::size_t> chosen) {
+  if (g.DataOffset == 0 && !locatedWithoutPrefix(g, chosen.size())) return {};
+  return chosen;
+}
+
 // Every single substitution of every data symbol, every value, of two
 // addresses per size.
 TEST(Diagnose, EverySingleSubstitutionIsLocated) {
@@ -417,7 +576,7 @@ TEST(Diagnose, EverySingleSubstitutionIsLocated) {
         substitute(text, pos, delta);
         const Diagnosis d = Diagnose(text);
         ASSERT_EQ(d.Reason, ErrorCode::ChecksumFailed) << context(text);
-        ASSERT_EQ(d.Positions, std::vector<std::size_t>{pos}) << context(text);
+        ASSERT_EQ(d.Positions, wantPositions(g, {pos})) << context(text);
       }
     }
   }
@@ -439,16 +598,38 @@ TEST(Diagnose, EveryPairOfPositionsIsLocated) {
         substitute(text, second, delta(gen));
         const Diagnosis d = Diagnose(text);
         ASSERT_EQ(d.Reason, ErrorCode::ChecksumFailed) << context(text);
-        ASSERT_EQ(d.Positions, (std::vector<std::size_t>{first, second})) << context(text);
+        ASSERT_EQ(d.Positions, wantPositions(g, {first, second})) << context(text);
       }
     }
   }
 }
 
-// Thousands of addresses, each with random 1, 2, 3 and 4 substitutions at
-// distinct positions: 1 and 2 are located exactly, 3 and 4 never give a
-// position (and never pass as valid).
-TEST(Diagnose, ThreeOrFourSubstitutionsAreNeverLocated) {
+// Whether some replacement of the characters at `positions` of `text`
+// gives a text that Diagnose takes for a CashAddr address of some form.
+bool someRepairIsValid(std::string text, const std::vector<std::size_t>& positions) {
+  const bool upper = std::ranges::any_of(text, [](char c) { return c >= 'A' && c <= 'Z'; });
+  const auto put = [&](std::size_t pos, std::size_t v) {
+    const auto c = static_cast<unsigned char>(baseconv::charset[v]);
+    text[pos] = static_cast<char>(upper ? platform::SimpleUpper(c) : c);
+  };
+  for (std::size_t v = 0; v < 32; ++v) {
+    put(positions[0], v);
+    for (std::size_t w = 0; w < (positions.size() > 1 ? 32U : 1U); ++w) {
+      if (positions.size() > 1) put(positions[1], w);
+      const Diagnosis d = Diagnose(text);
+      if (!d.Reason || d.Reason == ErrorCode::InvalidAddressType ||
+          d.Reason == ErrorCode::MissingPrefix) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Thousands of addresses, each with random 1 to 4 substitutions at
+// distinct positions: 1 and 2 are located as promised, 3 never give a
+// position, 4 only positions at which another valid text lies.
+TEST(Diagnose, ThreeSubstitutionsAreNeverLocated) {
   std::mt19937_64 gen(2018);
   std::uniform_int_distribution<unsigned> delta(1, 31);
   for (std::size_t index = 0; index < 4000; ++index) {
@@ -465,10 +646,171 @@ TEST(Diagnose, ThreeOrFourSubstitutionsAreNeverLocated) {
       const Diagnosis d = Diagnose(text);
       ASSERT_TRUE(d.Reason.has_value()) << context(text);
       if (count <= 2) {
-        ASSERT_EQ(d.Positions, chosen) << context(text);
-      } else {
+        ASSERT_EQ(d.Positions, wantPositions(g, chosen)) << context(text);
+      } else if (count == 3) {
         ASSERT_TRUE(d.Positions.empty()) << context(text);
+      } else if (!d.Positions.empty()) {
+        ASSERT_TRUE(someRepairIsValid(text, d.Positions)) << context(text);
       }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The patterns the distances were found with.
+
+// `text` with the value of each (distance from the end, value) of
+// `pattern` XORed into its symbol.
+std::string applied(std::string text, std::span<const std::pair<std::size_t, unsigned>> pattern) {
+  for (const auto& [distance, value] : pattern) substitute(text, text.size() - 1 - distance, value);
+  return text;
+}
+
+// The subsets of `count` of the indices below `size`, as bit masks.
+std::vector<unsigned> subsets(std::size_t size, std::size_t count) {
+  std::vector<unsigned> out;
+  for (unsigned mask = 0; mask < (1U << size); ++mask) {
+    if (static_cast<std::size_t>(std::popcount(mask)) == count) out.push_back(mask);
+  }
+  return out;
+}
+
+// The least weight of a pattern that leaves the checksum unchanged is 6:
+// two valid texts under one prefix 6 symbols apart. Between them, a text 3
+// from each is never located; one 4 from the first (2 from the second) is
+// located to the second, and one 5 from it too: what the positions
+// promise, and no more.
+TEST(Diagnose, SixApartUnderOnePrefix) {
+  const std::vector<std::pair<std::size_t, unsigned>> pattern = {{0, 1},  {14, 5}, {15, 27},
+                                                                 {20, 1}, {23, 1}, {33, 14}};
+  for (const std::string_view first : {"bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a",
+                                       "qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a",
+                                       "ECASH:QPM2QSZNHKS23Z7629MMS6S4CWEF74VCWVA87RKUU2",
+                                       "ectest:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzs54n7fcng"}) {
+    SCOPED_TRACE(first);
+    const std::string second = applied(std::string(first), pattern);
+    ASSERT_TRUE(cashaddress::Decode(second, "bitcoincash").has_value()) << second;
+    if (first.starts_with("bitcoincash:")) {
+      EXPECT_EQ(second, "bitcoincash:qpm2qszneks23z76296msms4cwzv74vcwvy22gdx6u");
+    }
+    const bool withPrefix = first.find(':') != std::string_view::npos;
+    for (std::size_t count = 3; count <= 5; ++count) {
+      for (const unsigned mask : subsets(pattern.size(), count)) {
+        std::vector<std::pair<std::size_t, unsigned>> part;
+        std::vector<std::size_t> rest;  // the positions that tell the two apart
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+          if ((mask >> i & 1) != 0) {
+            part.push_back(pattern[i]);
+          } else {
+            rest.push_back(first.size() - 1 - pattern[i].first);
+          }
+        }
+        std::ranges::sort(rest);
+        const std::string text = applied(std::string(first), part);
+        SCOPED_TRACE(text);
+        const Diagnosis d = Diagnose(text);
+        EXPECT_EQ(d.Reason, ErrorCode::ChecksumFailed);
+        // Without a prefix two substitutions are never located, and one
+        // only where the other prefixes lie far enough (bitcoincash with
+        // 42 symbols: all 5 away).
+        const bool located = count == 4   ? withPrefix
+                             : count == 5 ? withPrefix || internal::nearestOtherPrefix(0, 0) >= 5
+                                          : false;
+        EXPECT_EQ(d.Positions, located ? rest : std::vector<std::size_t>{});
+      }
+    }
+  }
+}
+
+// Valid data under two different prefixes 4 symbols apart (two of the
+// pairs and lengths the search finds): without a prefix, one substitution
+// from the first, or three, is not located, since it is within one of the
+// second or within three of the first.
+TEST(Diagnose, NearPrefixPairsAreNotLocatedWithoutAPrefix) {
+  struct Near {
+    std::string_view From, To;
+    std::size_t Size;
+    std::vector<std::pair<std::size_t, unsigned>> Pattern;
+  };
+  const std::vector<Near> pairs = {
+      {"ectest", "bchreg", 20, {{21, 7}, {25, 24}, {29, 1}, {38, 28}}},
+      {"bitcoincash", "ecash", 28, {{0, 6}, {5, 31}, {21, 5}, {36, 21}}},
+  };
+  for (const Near& near : pairs) {
+    SCOPED_TRACE(std::string(near.From) + " " + std::string(near.To));
+    const std::string from =
+        cashaddress::Encode({std::string(near.From), 0, std::vector<std::uint8_t>(near.Size, 0x42)})
+            .value();
+    const std::string data = from.substr(near.From.size() + 1);
+    const std::string to = applied(data, near.Pattern);
+    ASSERT_TRUE(cashaddress::Decode(to, std::string(near.To)).has_value());
+    // Under the other prefix as written: valid there, and said so.
+    const Diagnosis other = Diagnose(std::string(near.To) + ":" + data);
+    EXPECT_EQ(other.Reason, ErrorCode::ValidUnderOtherPrefix);
+    EXPECT_EQ(other.Detail, near.From);
+    for (std::size_t count = 1; count <= 3; ++count) {
+      for (const unsigned mask : subsets(near.Pattern.size(), count)) {
+        std::vector<std::pair<std::size_t, unsigned>> part;
+        for (std::size_t i = 0; i < near.Pattern.size(); ++i) {
+          if ((mask >> i & 1) != 0) part.push_back(near.Pattern[i]);
+        }
+        const std::string text = applied(data, part);
+        SCOPED_TRACE(text);
+        const Diagnosis d = Diagnose(text);
+        EXPECT_EQ(d.Reason, ErrorCode::ChecksumFailed);
+        EXPECT_TRUE(d.Positions.empty());
+        // With its own prefix, one or two substitutions are located
+        // exactly; three never.
+        std::string prefixed = std::string(near.From) + ":" + text;
+        const Diagnosis own = Diagnose(prefixed);
+        if (count <= 2) {
+          std::vector<std::size_t> want;
+          for (const auto& [distance, value] : part) want.push_back(prefixed.size() - 1 - distance);
+          std::ranges::sort(want);
+          EXPECT_EQ(own.Positions, want);
+        } else {
+          EXPECT_TRUE(own.Positions.empty());
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A character too few or too many, at every size, with and without a
+// prefix: located where one insertion or deletion gives address data.
+
+// The first data offset of the run of equal characters that holds `pos`.
+std::size_t runStart(const std::string& text, std::size_t offset, std::size_t pos) {
+  while (pos > offset && text[pos - 1] == text[pos]) --pos;
+  return pos;
+}
+
+TEST(Diagnose, MissingAndExtraCharactersAreLocated) {
+  std::mt19937_64 gen(26);
+  std::uniform_int_distribution<unsigned> symbol(0, 31);
+  for (const Generated& g : twoPerSize(gen)) {
+    for (std::size_t pos = g.DataOffset; pos < g.Text.size(); pos += 3) {
+      std::string shorter = g.Text;
+      shorter.erase(pos, 1);
+      SCOPED_TRACE(shorter);
+      const Diagnosis missing = Diagnose(shorter);
+      EXPECT_EQ(missing.Reason, ErrorCode::MissingCharacter);
+      // The gap before the run of the deleted character's equals.
+      const std::size_t gap = runStart(g.Text, g.DataOffset, pos);
+      std::vector<std::size_t> around;
+      if (gap > g.DataOffset) around.push_back(gap - 1);
+      if (gap < shorter.size()) around.push_back(gap);
+      EXPECT_EQ(missing.Positions, around);
+
+      std::string longer = g.Text;
+      const bool upper = std::ranges::any_of(longer, [](char c) { return c >= 'A' && c <= 'Z'; });
+      const auto c = static_cast<unsigned char>(baseconv::charset[symbol(gen)]);
+      longer.insert(pos, 1, static_cast<char>(upper ? platform::SimpleUpper(c) : c));
+      SCOPED_TRACE(longer);
+      const Diagnosis extra = Diagnose(longer);
+      EXPECT_EQ(extra.Reason, ErrorCode::ExtraCharacter);
+      EXPECT_EQ(extra.Positions, std::vector<std::size_t>{runStart(longer, g.DataOffset, pos)});
     }
   }
 }

@@ -563,7 +563,7 @@ rlim_t startingLimit(const Args& args) {
 // of the report passed off as whole) and, after the error lines of the
 // arguments read so far, the one out-of-memory line: never a signal. The
 // first limit leaves too little for the work, so it runs out there. The
-// Base58 numbers of a few thousand digits make GMP allocate for itself.
+// long Base58 numbers allocate their halves and powers as they are read.
 TEST(Morbex, OutOfMemory) {
   if (!memoryIsMeasurable()) GTEST_SKIP() << "address-space limits need a plain build";
   std::mt19937 random(9);
@@ -745,8 +745,10 @@ TEST(Morbex, BrokenSharedLibrary) {
     bool Empty;  // or the wrong library
   };
   const std::vector<LibraryCase> cases = {
-      {"libnettle.so.8", true},  {"libgmp.so.10", true},  {"libutf8proc.so.2", true},
-      {"libnettle.so.8", false}, {"libgmp.so.10", false}, {"libutf8proc.so.2", false},
+      {"libnettle.so.8", true},
+      {"libutf8proc.so.2", true},
+      {"libnettle.so.8", false},
+      {"libutf8proc.so.2", false},
   };
   // An error line goes out before the first use of each library.
   const Args args = {"./morbex", "hello", ecashText, "\u00e9t\u00e9", legacyText};

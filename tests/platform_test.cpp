@@ -104,6 +104,16 @@ TEST(Unicode, AgreesWithUnicodeDataForEveryCodePoint) {
     if (IsPrint(cp) != printable) {
       report(cp, "printable (" + table.category[cp] + ")", printable, IsPrint(cp));
     }
+    const std::string& category = table.category[cp];
+    const bool white = category == "Zs" || category == "Zl" || category == "Zp" ||
+                       (cp >= 0x09 && cp <= 0x0D) || cp == 0x85;
+    if (IsWhiteSpace(cp) != white) {
+      report(cp, "white space (" + category + ")", white, IsWhiteSpace(cp));
+    }
+    const bool invisible = !white && (category == "Cc" || category == "Cf");
+    if (IsInvisible(cp) != invisible) {
+      report(cp, "invisible (" + category + ")", invisible, IsInvisible(cp));
+    }
   }
   EXPECT_EQ(mismatches, 0U) << "first differences:" << first.str();
 }
@@ -572,12 +582,72 @@ TEST(Base58, ScanFindsEveryByteInEveryLane) {
   }
 }
 
-// Long texts are read by halves, down to blocks of digits, with products
-// that split again above a few dozen words: lengths on either side of where
-// the halves change (multiples of 160 digits doubled) and texts whose
-// products carry through every word (all "z", the largest digit) or whose
-// halves are equal or zero. The encoder, a separate word loop, is the oracle.
-TEST(Base58, LongTextsReadBackAtEverySplit) {
+// Horner's rule on 32-bit words, up to five digits a step: the plain
+// oracle of the long paths, which share nothing with it.
+Bytes hornerDecode(std::string_view text) {
+  const std::size_t zeros = std::min(text.find_first_not_of('1'), text.size());
+  const std::string_view digits = text.substr(zeros);
+  std::vector<std::uint32_t> words;  // least significant first
+  for (std::size_t at = 0; at < digits.size(); at += 5) {
+    std::uint64_t multiplier = 1;
+    std::uint64_t carry = 0;
+    for (const char c : digits.substr(at, 5)) {
+      multiplier *= 58;
+      carry = carry * 58 + Base58Alphabet.find(c);
+    }
+    for (std::uint32_t& w : words) {
+      const std::uint64_t cur = std::uint64_t{w} * multiplier + carry;
+      w = static_cast<std::uint32_t>(cur);
+      carry = cur >> 32;
+    }
+    if (carry != 0) words.push_back(static_cast<std::uint32_t>(carry));
+  }
+  Bytes out(zeros, 0);
+  for (auto w = words.rbegin(); w != words.rend(); ++w) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      const auto b = static_cast<std::uint8_t>(*w >> shift);
+      if (b != 0 || out.size() > zeros) out.push_back(b);
+    }
+  }
+  return out;
+}
+
+// And the other way: the number in 32-bit words divided by 58^5 again and
+// again, five digits a step.
+std::string hornerEncode(const Bytes& bytes) {
+  const std::size_t zeros = static_cast<std::size_t>(
+      std::ranges::find_if(bytes, [](std::uint8_t b) { return b != 0; }) - bytes.begin());
+  std::vector<std::uint32_t> words((bytes.size() - zeros + 3) / 4);  // most significant first
+  for (std::size_t i = zeros; i < bytes.size(); ++i) {
+    const std::size_t fromEnd = bytes.size() - 1 - i;
+    words[words.size() - 1 - fromEnd / 4] |= std::uint32_t{bytes[i]} << (8 * (fromEnd % 4));
+  }
+  constexpr std::uint64_t fiveDigits = 58ULL * 58 * 58 * 58 * 58;
+  std::string digits;  // least significant first
+  std::size_t first = 0;
+  while (first < words.size()) {
+    std::uint64_t rem = 0;
+    for (std::size_t i = first; i < words.size(); ++i) {
+      const std::uint64_t cur = rem << 32 | words[i];
+      words[i] = static_cast<std::uint32_t>(cur / fiveDigits);
+      rem = cur % fiveDigits;
+    }
+    for (int k = 0; k < 5; ++k, rem /= 58) digits.push_back(Base58Alphabet[rem % 58]);
+    while (first < words.size() && words[first] == 0) ++first;
+  }
+  while (!digits.empty() && digits.back() == '1') digits.pop_back();  // the last step's zeros
+  digits.append(zeros, '1');
+  return {digits.rbegin(), digits.rend()};
+}
+
+// Long texts are read by halves of digits down to blocks of 160, with
+// Boost's products (Karatsuba's from 40 limbs, its scratch on the heap
+// from 60) and the power of the lower half: lengths on either side of each
+// place where the halving takes one level more (160 digits doubled), and
+// of where the products change their method; digits that carry through
+// every word (all "z"), runs of zero digits, whole halves of zeros (a
+// power of 58) and blocks that repeat. Both ways against Horner's rule.
+TEST(Base58, LongTextsAgreeWithHornerAtEveryThreshold) {
   struct Pattern {
     std::string_view name;
     char (*digit)(std::size_t i, std::mt19937& engine);
@@ -588,19 +658,49 @@ TEST(Base58, LongTextsReadBackAtEverySplit) {
       {"all z", [](std::size_t, std::mt19937&) { return 'z'; }},
       {"z then runs of 1 (zero digits)",
        [](std::size_t i, std::mt19937&) { return (i / 97) % 2 == 0 ? 'z' : '1'; }},
+      {"2 then zero digits (a power of 58)",
+       [](std::size_t i, std::mt19937&) { return i == 0 ? '2' : '1'; }},
       {"one block repeated",
        [](std::size_t i, std::mt19937&) { return Base58Alphabet[i % 160 % 57 + 1]; }},
   };
-  const std::size_t lengths[] = {177, 319, 320, 321, 640, 641, 1281, 2561, 5119, 5121, 20481};
+  const std::size_t lengths[] = {177,  319,  320,  321,  640,  641,   1054,  1055,  1280, 1281,
+                                 2560, 2561, 5119, 5120, 5121, 10240, 10241, 20480, 20481};
   std::mt19937 engine(11);
   for (const Pattern& p : patterns) {
     for (const std::size_t length : lengths) {
       SCOPED_TRACE(testing::Message() << p.name << ", " << length << " digits");
       std::string text(length, ' ');
       for (std::size_t i = 0; i < length; ++i) text[i] = p.digit(i, engine);
+      const Bytes want = hornerDecode(text);
       const auto decoded = DecodeBase58(text);
       ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
-      EXPECT_EQ(EncodeBase58(*decoded), text);
+      EXPECT_EQ(*decoded, want);
+      EXPECT_EQ(EncodeBase58(want), text);
+    }
+  }
+}
+
+// Long byte strings are written by halves of their count of digits (1.37
+// a byte, rounded up): random bytes on either side of the short path's end
+// (128 bytes) and of the lengths whose digits take the halving one level
+// further, with none, one or many leading zero bytes, against Horner's rule
+// both ways.
+TEST(Base58, LongBytesAgreeWithHornerAtEveryThreshold) {
+  const std::size_t lengths[] = {129,  130,  233,  234,  467,  468,  935,   936,
+                                 1868, 1870, 3737, 3740, 7475, 7480, 14950, 14960};
+  std::mt19937 engine(29);
+  for (const std::size_t zeros : {0, 1, 40}) {
+    for (const std::size_t length : lengths) {
+      SCOPED_TRACE(testing::Message() << length << " bytes, " << zeros << " of them zero first");
+      Bytes bytes(length);
+      for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(engine());
+      std::fill_n(bytes.begin(), zeros, 0);
+      bytes[zeros] |= 1;
+      const std::string want = hornerEncode(bytes);
+      EXPECT_EQ(EncodeBase58(bytes), want);
+      const auto decoded = DecodeBase58(want);
+      ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+      EXPECT_EQ(*decoded, bytes);
     }
   }
 }

@@ -2,7 +2,7 @@
 # target's C and C++ libraries in /usr/<triplet>), included by the toolchain
 # file of each target, which names MORBEX_CROSS_TRIPLET.
 #
-# Nettle, GMP and utf8proc are the target's own Debian packages: installed
+# Nettle and utf8proc are the target's own Debian packages: installed
 # through multiarch (headers in /usr/include and /usr/include/<triplet>,
 # libraries and pkg-config files in /usr/lib/<triplet>), or unpacked into a
 # folder named by MORBEX_CROSS_ROOT (dpkg -x, as scripts/cross does), laid
@@ -40,7 +40,7 @@ if(_morbex_root)
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "${_morbex_root}")
   # The folder's headers: the compiler searches /usr/include/<triplet>
   # beside /usr/include by itself, but not the same folders below another
-  # root. (gmp.h is one that lives in the first.)
+  # root.
   foreach(language IN ITEMS C CXX)
     set(CMAKE_${language}_STANDARD_INCLUDE_DIRECTORIES
         "${_morbex_root}/usr/include/${MORBEX_CROSS_TRIPLET}" "${_morbex_root}/usr/include")

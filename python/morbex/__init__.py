@@ -115,6 +115,10 @@ class ErrorCode(enum.IntEnum):
     OTHER_CHAIN_BECH32 = 27
     MISSING_PREFIX = 28
     EMPTY_ADDRESS = 29
+    VALID_UNDER_OTHER_PREFIX = 30
+    PREFIX_OF_NO_NETWORK = 31
+    WHITE_SPACE = 32
+    INVISIBLE_CHARACTER = 33
 
 
 class Form(enum.IntEnum):
@@ -465,7 +469,10 @@ def error_text(code: int) -> str:
 
 def diagnose(text: Text) -> Diagnosis:
     """What is wrong with text and where; it never proposes a corrected
-    address. One or two mistyped CashAddr characters are located:
+    address. One or two mistyped CashAddr characters after a prefix are
+    located exactly (without a prefix, one where no other prefix's data
+    lies near; see morbex_diagnose in morbex.h for what the positions
+    promise):
 
     >>> morbex.diagnose("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q")
     Diagnosis(form=<DiagnosedForm.CASHADDR: 1>, reason=<ErrorCode.CHECKSUM_FAILED: 10>, positions=(50, 53), detail='')

@@ -47,16 +47,20 @@ enum class ErrorCode : std::uint8_t {
   TextTooLong = 22,                 // "text too long": longer than MaxTextLength bytes
   InvalidPrefix = 23,  // "invalid prefix": a prefix a caller gives to encode or decode with
   // The reasons of address::Diagnose that no decoder gives.
-  MissingCharacter = 24,  // "address is missing a character"
-  ExtraCharacter = 25,    // "address has a character too many"
-  InvalidLength = 26,     // "address has the wrong number of characters"
-  OtherChainBech32 = 27,  // "bech32 address of another chain"
-  MissingPrefix = 28,     // "address needs its network prefix"
-  EmptyAddress = 29,      // "empty address"
+  MissingCharacter = 24,       // "address is missing a character"
+  ExtraCharacter = 25,         // "address has a character too many"
+  InvalidLength = 26,          // "address has the wrong number of characters"
+  OtherChainBech32 = 27,       // "bech32 address of another chain"
+  MissingPrefix = 28,          // "address needs its network prefix"
+  EmptyAddress = 29,           // "empty address"
+  ValidUnderOtherPrefix = 30,  // "address is valid under another prefix"
+  PrefixOfNoNetwork = 31,      // "prefix names no network"
+  WhiteSpace = 32,             // "address contains white space"
+  InvisibleCharacter = 33,     // "address contains an invisible character"
 };
 
 /// The highest code in use; the codes run from 1 to it without gaps.
-inline constexpr ErrorCode LastErrorCode = ErrorCode::EmptyAddress;
+inline constexpr ErrorCode LastErrorCode = ErrorCode::InvisibleCharacter;
 
 /// The message of `code`. For the two codes whose messages carry numbers
 /// (UnknownAddressType, InvalidSizeInformation) it is the message without
@@ -93,6 +97,10 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
     case ErrorCode::OtherChainBech32: return "bech32 address of another chain";
     case ErrorCode::MissingPrefix: return "address needs its network prefix";
     case ErrorCode::EmptyAddress: return "empty address";
+    case ErrorCode::ValidUnderOtherPrefix: return "address is valid under another prefix";
+    case ErrorCode::PrefixOfNoNetwork: return "prefix names no network";
+    case ErrorCode::WhiteSpace: return "address contains white space";
+    case ErrorCode::InvisibleCharacter: return "address contains an invisible character";
   }
   return "unknown error";
 }
@@ -103,8 +111,8 @@ constexpr std::string_view ErrorText(ErrorCode code) noexcept {
 /// command can receive on Linux (MAX_ARG_STRLEN, 128 KiB with the final
 /// NUL), so every result of the library is the command's for every
 /// argument the command can be given; and it bounds a call's work (some
-/// 12 ms for the slowest, the Base58 reading of a text this long; well
-/// under 20 ms) and its memory (under a megabyte, a small multiple of the
+/// 12 ms to read a Base58 text this long, 14 ms for the slowest call,
+/// Diagnose of it; under 20 ms) and its memory (under a megabyte, a small multiple of the
 /// text). No address comes near it: the longest text that can be one has
 /// 126 bytes (address::MaxAddressTextLength), and IsValid says false at
 /// once beyond that. The trade-off: a bound near the longest address would

@@ -1,7 +1,7 @@
 // The whole C++23 interface of the morbex library in one include:
 //   #include <morbex/morbex.hpp>
 // Each unit's header can also be included alone; none of them pulls in the
-// libraries morbex is built on (Nettle, GMP, utf8proc), which stay private.
+// libraries morbex is built on (Nettle, utf8proc, Boost), which stay private.
 //
 // This interface is source-compatible within the versions that
 // find_package(morbex) accepts, not ABI-stable: its records hold standard

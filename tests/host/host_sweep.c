@@ -10,15 +10,15 @@
  *                                     unreadable page begins
  *   [--strict]                        morbex_is_valid must allocate nothing
  *
- * A run passes when no call ends its process by a signal (GMP's default
- * allocator aborts the process) and each call gives the result it gives
+ * A run passes when no call ends its process by a signal (an allocator
+ * that aborts the process) and each call gives the result it gives
  * with memory to spare, or MORBEX_ERROR_OUT_OF_MEMORY. morbex_is_valid has
  * no way to say "out of memory": it must give its answer whatever fails,
  * and with --strict it must not allocate at all (it decodes on the stack).
  *
  * Allocations fail through this program's own malloc, calloc and realloc,
- * which every allocation of the library reaches (operator new, and GMP's
- * default memory functions) and which pass the others to the C library's. */
+ * which every allocation of the library reaches (operator new, and so
+ * Boost's std::allocator) and which pass the others to the C library's. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stdint.h>
@@ -486,8 +486,8 @@ static void sweepAddressSpace(void) {
 
 static void sweepAllocations(void) {
   /* Addresses of each kind, from one legacy text; long Base58 numbers
-   * (GMP's own conversions allocate from 1,747 digits on) and a long
-   * CashAddr text. */
+   * (read by halves on the heap above 176 digits) and a long CashAddr
+   * text. */
   static const char legacy[] = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
   static const int forms[] = {MORBEX_FORM_ECASH, MORBEX_FORM_BITCOINCASH, MORBEX_FORM_COPAY,
                               MORBEX_FORM_ECASH_TOKENS};

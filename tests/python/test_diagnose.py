@@ -16,13 +16,20 @@ MISTAKES = [
     ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q", F.CASHADDR, E.CHECKSUM_FAILED, (53,), ""),
     ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q", F.CASHADDR, E.CHECKSUM_FAILED, (50, 53), ""),
     ("bitcoincash:qpm2qsznhks23z7629mmss64cwef74vcwvy22gdx6a", F.CASHADDR, E.CHECKSUM_FAILED, (33, 34), ""),
-    ("qpm2qsznhks23z7629mms6s4cwef74vcwva87rkau3", F.CASHADDR_WITHOUT_PREFIX, E.CHECKSUM_FAILED, (39, 41), ""),
+    # without a prefix two are never located: another prefix's valid data can be 4 away
+    ("qpm2qsznhks23z7629mms6s4cwef74vcwva87rkau3", F.CASHADDR_WITHOUT_PREFIX, E.CHECKSUM_FAILED, (), ""),
+    ("qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu3", F.CASHADDR_WITHOUT_PREFIX, E.CHECKSUM_FAILED, (41,), ""),
     ("bitcoincash:qpm2qsznhks23z7629mmS6s4cwef74vcwvy22gdx6a", F.CASHADDR, E.MIXED_CASE, (32,), "S"),
     ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6b", F.CASHADDR, E.INVALID_BASE32, (53,), "b"),
     ("ecahs:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2", F.CASHADDR, E.INVALID_ADDRESS_NETWORK, (), "ecash"),
     ("bitcoincsh:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6a", F.CASHADDR, E.INVALID_ADDRESS_NETWORK, (), "bitcoincash"),
-    ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6", F.CASHADDR, E.MISSING_CHARACTER, (), ""),
-    ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6aa", F.CASHADDR, E.EXTRA_CHARACTER, (), ""),
+    ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6", F.CASHADDR, E.MISSING_CHARACTER, (52,), ""),
+    ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6aa", F.CASHADDR, E.EXTRA_CHARACTER, (53,), ""),
+    # the mix-ups of prefixes, white space and invisible characters
+    ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwva87rkuu2", F.CASHADDR, E.VALID_UNDER_OTHER_PREFIX, (), "ecash"),
+    ("bitcoin:qpm2qsznhks23z7629mms6s4cwef74vcwvmyw0gh9n", F.CASHADDR, E.PREFIX_OF_NO_NETWORK, (), "bitcoin"),
+    (" ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se", F.CASHADDR, E.WHITE_SPACE, (0,), " "),
+    ("\ufeffecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se", F.CASHADDR, E.INVISIBLE_CHARACTER, (0,), "U+FEFF"),
     ("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vc", F.CASHADDR, E.INVALID_LENGTH, (), ""),
     ("qpm2qsznhks23z7629mms6s4cwef74vcwvqcw003ap", F.CASHADDR_WITHOUT_PREFIX, E.MISSING_PREFIX, (), "bchtest"),
     ("bitcoincash:zr6m7j9njldwwzlg9v7v53unlr4jkmx6eycnjehshe", F.CASHADDR, E.INVALID_ADDRESS_TYPE, (), "2"),
@@ -73,7 +80,7 @@ def test_positions_index_the_text_as_given(text, positions, detail):
 def test_the_reasons_have_their_texts():
     assert morbex.error_text(morbex.diagnose("bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6").reason) == "address is missing a character"
     assert morbex.error_text(0) == "success"
-    assert {morbex.error_text(code) for code in range(24, 30)}.isdisjoint({"unknown error"})
+    assert {morbex.error_text(code) for code in range(24, 34)}.isdisjoint({"unknown error"})
 
 
 def test_a_diagnosis_is_frozen():

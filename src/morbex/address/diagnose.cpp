@@ -1,40 +1,46 @@
 // Diagnose: the form a text resembles, the reason it fails, and where.
 //
-// Why the located substitutions can be trusted. The CashAddr checksum is a
-// BCH code over GF(32) with a degree-8 generator, chosen so that it detects
-// any 4 errors within a window of 1025 symbols, any 5 within 160 and any 6
-// within 126 (and any burst of up to 8). A checked word is the expanded
-// prefix (one value per prefix character, then 0) followed by the data;
-// the longest one of the six prefixes gives is "bitcoincash" with a 64-byte
-// hash: 11 + 1 + 112 = 124 symbols, inside the 126-symbol window. So two
-// different valid texts under one prefix differ in at least 7 symbols, all
-// in the data: the minimum distance is at least 7 for every address.
-// Hence
-// - a text with one or two substituted data symbols has exactly one repair
-//   of at most two symbols, the true one: it is located exactly;
-// - a text with three or four substitutions is never within two of a valid
-//   text (that one would be within 4 + 2 = 6 < 7 of the original), so no
-//   repair is found and no position given.
-// The count of repairs is still checked to be one, which also covers texts
-// without a prefix: those are tried under all six prefixes, and words
-// under two different prefixes are not bound by the argument above (their
-// difference includes the prefix symbols; from 55 data symbols on, some
-// pairs of prefixes have valid data texts only 4 substitutions apart, so
-// a text can be within two of valid data under both). Such a text is not
-// located. Without a prefix the three-or-four guarantee is therefore per
-// prefix; a text is given positions only when exactly one of the six has
-// a repair, and the repair gives a text the command converts.
+// What the located substitutions promise. The CashAddr checksum is a BCH
+// code over GF(32) (cashaddress/checksum.hpp). A checked word is the
+// expanded prefix followed by the data, at most 112 symbols of it. An
+// exhaustive search (tools/checksum_distance) shows that no nonzero error
+// pattern of weight 5 or less within 112 data symbols leaves the checksum
+// unchanged, and that one of weight 6 does, within 34 symbols (by distance
+// from the end, value: 0:1 14:5 15:27 20:1 23:1 33:14). So two valid texts
+// under one prefix differ in at least 6 data symbols, and in 6 for some:
+// - one or two substitutions have exactly one repair of at most two
+//   symbols, the true one, and are located exactly;
+// - three never have a repair within two (that would make two valid texts
+//   3 + 2 = 5 < 6 apart): no position;
+// - four or more may be within two of another valid text, and then get
+//   positions that point to it.
+// Without a prefix the text is tried under all six known prefixes, and
+// valid data under two different prefixes can be closer: the same search
+// gives, for each pair and data length, 4 or 5 symbols (address/distance.hpp).
+// A repair of w symbols under a prefix Q is therefore given only where
+// every other prefix's valid data of that length lies at least w + 4
+// symbols away, so that no text with three substitutions or fewer under
+// another prefix can reach it: in practice one substitution, located where
+// all other prefixes are 5 away (every 20- and 24-byte hash under the main
+// network prefixes), and never two. Positions are for highlighting the
+// characters the user should compare, never for correcting: Diagnose
+// gives no corrected text.
 //
-// How they are found without re-encoding candidates. The checksum is
-// linear: the checksum of a text with an error e added is its checksum XOR
-// the syndrome of e alone, and the syndrome of value v at k symbols before
-// the end is v taken through k zero steps of the checksum. A table holds
-// those syndromes for every k below 112 and every v (the single errors),
-// hashed by syndrome; the single-error syndromes over that window are all
-// different (checked at compile time), so one lookup finds the one error
-// that explains a checksum. Two errors meet in the middle: for each first
-// error (at most 112 x 31), the rest of the syndrome is looked up as a
-// second error.
+// A character too many or too few has no such bound: its position is given
+// where exactly one deletion, or one insertion of one symbol (equal texts
+// counted once), makes data valid under the prefix (or without one under
+// exactly one of the six), and never otherwise.
+//
+// How substitutions are found without re-encoding candidates. The checksum
+// is linear: the checksum of a text with an error e added is its checksum
+// XOR the syndrome of e alone, and the syndrome of value v at k symbols
+// before the end is v taken through k zero steps of the checksum. A table
+// holds those syndromes for every k below 112 and every v (the single
+// errors), hashed by syndrome; the single-error syndromes over that window
+// are all different (checked at compile time), so one lookup finds the one
+// error that explains a checksum. Two errors meet in the middle: for each
+// first error (at most 112 x 31), the rest of the syndrome is looked up as
+// a second error.
 #include "morbex/address/diagnose.hpp"
 
 #include <algorithm>
@@ -46,6 +52,7 @@
 #include <utility>
 
 #include "morbex/address/describe.hpp"
+#include "morbex/address/distance.hpp"
 #include "morbex/address/internal.hpp"
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/checksum.hpp"
@@ -204,58 +211,61 @@ bool isBase58Symbol(char32_t cp) {
          platform::Base58Alphabet.find(static_cast<char>(cp)) != std::string_view::npos;
 }
 
-// The offset of the first code point of `text` (from `from` on) that
-// `fits` refuses, if any.
-template <typename Fits>
-std::optional<std::size_t> firstMisfit(std::string_view text, std::size_t from, Fits fits) {
-  for (std::size_t pos = from; pos < text.size();) {
-    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
-    if (!cp.Valid || !fits(cp.Value)) return pos;
-    pos += cp.Size;
-  }
-  return std::nullopt;
-}
-
-template <typename Fits>
-std::size_t countMisfits(std::string_view text, Fits fits) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
-    count += !cp.Valid || !fits(cp.Value) ? 1 : 0;
-    pos += cp.Size;
-  }
-  return count;
-}
-
-// The letters of each case, by the Unicode simple mappings: a lower-case
-// letter is one that upper-casing changes.
-struct Cases {
+// What one walk over the text finds, for every check to read: the letters
+// of each case (by the Unicode simple mappings, a lower-case letter is one
+// that upper-casing changes), the characters outside each alphabet, and
+// the first white space or invisible character.
+struct Scan {
   std::size_t Lower = 0;
   std::size_t Upper = 0;
   std::optional<std::size_t> FirstLower;
   std::optional<std::size_t> FirstUpper;
+  // Outside the CashAddr alphabet: the count over the whole text, the
+  // first from the data on (after the first ":", or from the start).
+  std::size_t CashMisfits = 0;
+  std::optional<std::size_t> FirstCashMisfit;
+  std::size_t Base58Misfits = 0;
+  std::optional<std::size_t> FirstBase58Misfit;
+  std::optional<std::size_t> FirstHidden;
+  bool HiddenIsWhiteSpace = false;
 };
 
-Cases countCases(std::string_view text) {
-  Cases cases;
+Scan scan(std::string_view text, std::size_t dataFrom) {
+  Scan found;
+  const auto first = [](std::optional<std::size_t>& slot, std::size_t pos) {
+    if (!slot) slot = pos;
+  };
   for (std::size_t pos = 0; pos < text.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
     if (cp.Valid && platform::SimpleUpper(cp.Value) != cp.Value) {
-      ++cases.Lower;
-      if (!cases.FirstLower) cases.FirstLower = pos;
+      ++found.Lower;
+      first(found.FirstLower, pos);
     }
     if (cp.Valid && platform::SimpleLower(cp.Value) != cp.Value) {
-      ++cases.Upper;
-      if (!cases.FirstUpper) cases.FirstUpper = pos;
+      ++found.Upper;
+      first(found.FirstUpper, pos);
+    }
+    if (!cp.Valid || !isCashSymbol(cp.Value)) {
+      ++found.CashMisfits;
+      if (pos >= dataFrom) first(found.FirstCashMisfit, pos);
+    }
+    if (!cp.Valid || !isBase58Symbol(cp.Value)) {
+      ++found.Base58Misfits;
+      first(found.FirstBase58Misfit, pos);
+    }
+    if (!found.FirstHidden && cp.Valid &&
+        (platform::IsWhiteSpace(cp.Value) || platform::IsInvisible(cp.Value))) {
+      found.FirstHidden = pos;
+      found.HiddenIsWhiteSpace = platform::IsWhiteSpace(cp.Value);
     }
     pos += cp.Size;
   }
-  return cases;
+  return found;
 }
 
 // The first letter of the rarer case (upper case when both are as
 // common, since the encoder writes lower case), when both occur.
-std::optional<std::size_t> firstOddCase(const Cases& cases) {
+std::optional<std::size_t> firstOddCase(const Scan& cases) {
   if (cases.Lower == 0 || cases.Upper == 0) return std::nullopt;
   return cases.Upper <= cases.Lower ? cases.FirstUpper : cases.FirstLower;
 }
@@ -316,8 +326,11 @@ constexpr std::array<std::size_t, 8> makeDataLengths() {
 constexpr auto dataLengths = makeDataLengths();
 static_assert(dataLengths[0] == 42 && dataLengths[4] == 74 && dataLengths[7] == 112);
 
-bool isDataLength(std::size_t groups) {
-  return std::ranges::find(dataLengths, groups) != dataLengths.end();
+// The size code whose data has `groups` symbols, if any.
+std::optional<std::uint8_t> sizeCodeOf(std::size_t groups) {
+  const auto* found = std::ranges::find(dataLengths, groups);
+  if (found == dataLengths.end()) return std::nullopt;
+  return static_cast<std::uint8_t>(found - dataLengths.begin());
 }
 
 // Every known prefix, one per row of the address model's prefix table.
@@ -327,6 +340,12 @@ constexpr std::array<std::string_view, internal::cashPrefixes.size()> makeKnownP
   return prefixes;
 }
 constexpr auto knownPrefixes = makeKnownPrefixes();
+
+// The row of a known prefix (lower case) in internal::cashPrefixes.
+std::size_t rowOf(std::string_view prefix) {
+  return static_cast<std::size_t>(internal::findCashPrefix(prefix) -
+                                  internal::cashPrefixes.begin());
+}
 
 // The prefixes a text without one is read with: each currency's
 // main-network prefix.
@@ -354,63 +373,172 @@ Diagnosis decodedReason(DiagnosedForm form, std::string_view text, std::string_v
   return make(form, ErrorCode::InvalidAddressType, std::to_string(decoded->Version));
 }
 
-// The data of a CashAddr text: its offset in the text and its groups.
+// The data of a CashAddr text: its offset in the text and its groups. One
+// symbol more than the longest data is held, for the search of a
+// character too many.
 struct Data {
   std::size_t Offset = 0;
   std::string_view Text;
-  std::array<std::uint8_t, maxGroups> Groups{};  // the first Text.size() are set
+  std::array<std::uint8_t, maxGroups + 1> Groups{};  // the first Text.size() are set
   [[nodiscard]] std::span<const std::uint8_t> Values() const {
     return std::span(Groups).first(Text.size());
   }
 };
 
+// Whether `groups` (data with its checksum) under the known `prefix` is a
+// CashAddr address of some form: it decodes, with a type of 0 to 3 (the
+// token-aware types included, which IsValid refuses).
+bool isAddressData(std::span<const std::uint8_t> groups, std::string_view prefix) {
+  std::array<char, maxGroups> symbols{};
+  if (groups.size() > symbols.size()) return false;
+  std::ranges::transform(groups, symbols.begin(),
+                         [](std::uint8_t v) { return baseconv::charset[v]; });
+  cash::Decoded decoded;
+  return cash::decodeInto(decoded, std::string_view(symbols.data(), groups.size()), prefix) &&
+         decoded.Version <= TokenP2SH;
+}
+
+// At most two repairs are told apart: none, one (with its positions), or
+// more.
+struct Found {
+  std::size_t Count = 0;
+  std::vector<std::size_t> Positions;  // of the first
+  void Add(std::vector<std::size_t> positions) {
+    if (Count++ == 0) Positions = std::move(positions);
+  }
+};
+
+Diagnosis located(DiagnosedForm form, ErrorCode reason, const Found& found) {
+  Diagnosis d = make(form, reason);
+  if (found.Count == 1) d.Positions = found.Positions;
+  std::ranges::sort(d.Positions);
+  return d;
+}
+
 // The checksum failed under each of `prefixes` and the data has an
 // address length: where one repair of at most two substitutions under one
-// of them gives a valid text, its positions.
-Diagnosis locate(DiagnosedForm form, std::string_view text, const Data& data,
-                 std::span<const std::string_view> prefixes) {
+// of them gives address data (and, without a prefix, lies far enough from
+// every other prefix's data), its positions.
+Diagnosis locateSubstitutions(DiagnosedForm form, const Data& data,
+                              std::span<const std::string_view> prefixes, std::uint8_t sizeCode) {
   const std::size_t groups = data.Text.size();
   std::size_t count = 0;
   Repairs repair;
+  std::string_view repairPrefix;
   for (const std::string_view prefix : prefixes) {
     const Repairs found = findRepairs(cash::calculateChecksum(prefix, data.Values()), groups);
-    if (count == 0 && found.Count > 0) repair = found;
+    if (count == 0 && found.Count > 0) {
+      repair = found;
+      repairPrefix = prefix;
+    }
     count += found.Count;
   }
   if (count != 1) return make(form, ErrorCode::ChecksumFailed);
 
-  // The repaired text must be an address the command converts; its
-  // symbols keep the case of the text.
-  const bool upper = countCases(data.Text).Upper > 0;
-  std::string repaired(text);
-  Diagnosis located = make(form, ErrorCode::ChecksumFailed);
+  const std::size_t weight = repair.Changes[1].Value == 0 ? 1 : 2;
+  if (form == DiagnosedForm::CashAddrWithoutPrefix &&
+      weight + 4 > internal::nearestOtherPrefix(rowOf(repairPrefix), sizeCode)) {
+    return make(form, ErrorCode::ChecksumFailed);
+  }
+  std::array<std::uint8_t, maxGroups + 1> repaired = data.Groups;
+  Found found;
+  std::vector<std::size_t> positions;
   for (const Change& change : repair.Changes) {
     if (change.Value == 0) continue;
     const std::size_t index = groups - 1 - change.Distance;
-    const auto value = static_cast<std::size_t>(data.Groups[index] ^ change.Value);
-    const auto symbol = static_cast<char32_t>(baseconv::charset[value]);
-    repaired[data.Offset + index] =
-        static_cast<char>(upper ? platform::SimpleUpper(symbol) : symbol);
-    located.Positions.push_back(data.Offset + index);
+    repaired[index] ^= change.Value;
+    positions.push_back(data.Offset + index);
   }
-  if (!IsValid(repaired)) return make(form, ErrorCode::ChecksumFailed);
-  std::ranges::sort(located.Positions);
-  return located;
+  if (isAddressData(std::span(repaired).first(groups), repairPrefix)) found.Add(positions);
+  return located(form, ErrorCode::ChecksumFailed, found);
+}
+
+// One symbol short of an address length: the insertions of one symbol
+// that give address data under one of `prefixes`. Inserting v at gap i
+// (before symbol i) changes the checksum of the data with 0 inserted there
+// by the syndrome of v at the distance of that gap from the end. The
+// positions are the characters on either side of the gap.
+Diagnosis locateInsertion(DiagnosedForm form, const Data& data,
+                          std::span<const std::string_view> prefixes) {
+  const std::span<const std::uint8_t> values = data.Values();
+  const std::size_t groups = values.size() + 1;
+  Found found;
+  std::array<std::uint8_t, maxGroups + 1> candidate{};
+  for (const std::string_view prefix : prefixes) {
+    cash::PolyMod before = cash::prefixState(prefix);
+    for (std::size_t gap = 0; gap <= values.size() && found.Count < 2; ++gap) {
+      cash::PolyMod poly = before;
+      poly.Update(0);
+      poly.Update(values.subspan(gap));
+      const std::uint64_t checksum = poly.Final();
+      const std::size_t distance = values.size() - gap;
+      std::optional<std::uint8_t> symbol;
+      if (checksum == 0) {
+        symbol = 0;
+      } else if (const auto one = singleError(checksum, groups); one && one->Distance == distance) {
+        symbol = one->Value;
+      }
+      // An insertion next to an equal symbol gives the text of the one
+      // before it: counted once, at the first gap.
+      if (symbol && (gap == 0 || values[gap - 1] != *symbol)) {
+        std::ranges::copy(values.first(gap), candidate.begin());
+        candidate[gap] = *symbol;
+        std::ranges::copy(values.subspan(gap), candidate.begin() + gap + 1);
+        if (isAddressData(std::span(candidate).first(groups), prefix)) {
+          std::vector<std::size_t> positions;
+          if (gap > 0) positions.push_back(data.Offset + gap - 1);
+          if (gap < values.size()) positions.push_back(data.Offset + gap);
+          found.Add(std::move(positions));
+        }
+      }
+      if (gap < values.size()) before.Update(values[gap]);
+    }
+  }
+  return located(form, ErrorCode::MissingCharacter, found);
+}
+
+// One symbol over an address length: the deletions of one symbol that give
+// address data under one of `prefixes`; its position.
+Diagnosis locateDeletion(DiagnosedForm form, const Data& data,
+                         std::span<const std::string_view> prefixes) {
+  const std::span<const std::uint8_t> values = data.Values();
+  Found found;
+  std::array<std::uint8_t, maxGroups + 1> candidate{};
+  for (const std::string_view prefix : prefixes) {
+    cash::PolyMod before = cash::prefixState(prefix);
+    for (std::size_t pos = 0; pos < values.size() && found.Count < 2; ++pos) {
+      cash::PolyMod poly = before;
+      poly.Update(values.subspan(pos + 1));
+      // Deleting one of a run of equal symbols gives one text: counted
+      // once, at the first of the run.
+      if (poly.Final() == 0 && (pos == 0 || values[pos - 1] != values[pos])) {
+        std::ranges::copy(values.first(pos), candidate.begin());
+        std::ranges::copy(values.subspan(pos + 1), candidate.begin() + pos);
+        if (isAddressData(std::span(candidate).first(values.size() - 1), prefix)) {
+          found.Add({data.Offset + pos});
+        }
+      }
+      before.Update(values[pos]);
+    }
+  }
+  return located(form, ErrorCode::ExtraCharacter, found);
 }
 
 // The data is in the alphabet and in one case; its checksum fails under
 // every prefix in `prefixes`.
-Diagnosis checksumReason(DiagnosedForm form, std::string_view text, const Data& data,
+Diagnosis checksumReason(DiagnosedForm form, const Data& data,
                          std::span<const std::string_view> prefixes) {
   const std::size_t groups = data.Text.size();
-  if (isDataLength(groups)) return locate(form, text, data, prefixes);
-  if (isDataLength(groups + 1)) return make(form, ErrorCode::MissingCharacter);
-  if (groups > 0 && isDataLength(groups - 1)) return make(form, ErrorCode::ExtraCharacter);
+  if (const auto code = sizeCodeOf(groups)) {
+    return locateSubstitutions(form, data, prefixes, *code);
+  }
+  if (sizeCodeOf(groups + 1)) return locateInsertion(form, data, prefixes);
+  if (groups > 0 && sizeCodeOf(groups - 1)) return locateDeletion(form, data, prefixes);
   return make(form, ErrorCode::InvalidLength);
 }
 
-// Data longer than any address: the decoder's reason where the checksum
-// verifies under one of `prefixes`.
+// Data longer than any address and than one character too many: the
+// decoder's reason where the checksum verifies under one of `prefixes`.
 Diagnosis longReason(DiagnosedForm form, std::string_view text,
                      std::span<const std::string_view> prefixes) {
   for (const std::string_view prefix : prefixes) {
@@ -426,15 +554,15 @@ Diagnosis longReason(DiagnosedForm form, std::string_view text,
 
 // The checks every CashAddr text gets before its checksum: the alphabet,
 // then the case. The groups of `data` are set when both pass.
-std::optional<Diagnosis> symbolReason(DiagnosedForm form, std::string_view text, Data& data,
-                                      std::span<const std::string_view> prefixes) {
-  if (const auto bad = firstMisfit(text, data.Offset, isCashSymbol)) {
+std::optional<Diagnosis> symbolReason(DiagnosedForm form, std::string_view text, const Scan& found,
+                                      Data& data, std::span<const std::string_view> prefixes) {
+  if (const auto bad = found.FirstCashMisfit) {
     return at(form, ErrorCode::InvalidBase32, *bad, characterAt(text, *bad));
   }
-  if (const auto odd = firstOddCase(countCases(text))) {
+  if (const auto odd = firstOddCase(found)) {
     return at(form, ErrorCode::MixedCase, *odd, characterAt(text, *odd));
   }
-  if (data.Text.size() > maxGroups) return longReason(form, text, prefixes);
+  if (data.Text.size() > maxGroups + 1) return longReason(form, text, prefixes);
   std::ranges::transform(data.Text, data.Groups.begin(), [](char c) {
     return static_cast<std::uint8_t>(
         baseconv::internal::charset_rev[static_cast<unsigned char>(c)]);
@@ -442,44 +570,88 @@ std::optional<Diagnosis> symbolReason(DiagnosedForm form, std::string_view text,
   return std::nullopt;
 }
 
-Diagnosis withPrefix(std::string_view text, std::size_t colon) {
+// The known prefix other than `except` under which the data verifies, if
+// any, in table order.
+std::optional<std::string_view> verifyingPrefix(const Data& data, std::string_view except = {}) {
+  if (data.Text.size() > maxGroups) return std::nullopt;
+  for (const std::string_view prefix : knownPrefixes) {
+    if (prefix != except && cash::calculateChecksum(prefix, data.Values()) == 0) return prefix;
+  }
+  return std::nullopt;
+}
+
+// A prefix that can stand as a detail: short enough, and every character
+// one that can be seen.
+bool showable(std::string_view prefix) {
+  if (prefix.size() > MaxDetailSize) return false;
+  for (std::size_t pos = 0; pos < prefix.size();) {
+    const platform::CodePoint cp = platform::DecodeUtf8(prefix, pos);
+    if (!cp.Valid || !platform::IsPrint(cp.Value)) return false;
+    pos += cp.Size;
+  }
+  return true;
+}
+
+// A prefix that is none of the six: the prefix itself where the data
+// verifies under it (a prefix in use that names no network, "etoken"),
+// else the known prefix it was meant to be: the one under which the data
+// verifies, or the nearest by edit distance.
+Diagnosis unknownPrefix(std::string_view text, std::string_view prefix, std::string lower,
+                        const Scan& found, std::size_t offset) {
+  constexpr auto form = DiagnosedForm::CashAddr;
+  Data data;
+  data.Offset = offset;
+  data.Text = text.substr(offset);
+  const std::array<std::string_view, 1> own = {prefix};
+  const bool symbolsFit = !symbolReason(form, text, found, data, own);
+  if (symbolsFit && data.Text.size() <= maxGroups) {
+    if (cash::calculateChecksum(prefix, data.Values()) == 0 && showable(lower)) {
+      return make(form, ErrorCode::PrefixOfNoNetwork, std::move(lower));
+    }
+    if (const auto meant = verifyingPrefix(data)) {
+      return make(form, ErrorCode::InvalidAddressNetwork, std::string(*meant));
+    }
+  }
+  return make(form, ErrorCode::InvalidAddressNetwork, std::string(nearestPrefix(lower)));
+}
+
+Diagnosis withPrefix(std::string_view text, std::size_t colon, const Scan& found) {
   constexpr auto form = DiagnosedForm::CashAddr;
   const std::string_view prefix = text.substr(0, colon);
   if (prefix.empty()) return make(form, ErrorCode::NoViablePrefix);
-  const std::string lower = lowerCase(prefix);
-  if (std::ranges::find(internal::cashPrefixes, std::string_view(lower),
-                        &internal::CashPrefix::Prefix) == internal::cashPrefixes.end()) {
-    return make(form, ErrorCode::InvalidAddressNetwork, std::string(nearestPrefix(lower)));
+  std::string lower = lowerCase(prefix);
+  if (internal::findCashPrefix(lower) == internal::cashPrefixes.end()) {
+    return unknownPrefix(text, prefix, std::move(lower), found, colon + 1);
   }
   Data data;
   data.Offset = colon + 1;
   data.Text = text.substr(data.Offset);
   const std::array<std::string_view, 1> prefixes = {prefix};
-  if (auto reason = symbolReason(form, text, data, prefixes)) return *std::move(reason);
-  if (cash::calculateChecksum(prefix, data.Values()) == 0) return decodedReason(form, text, prefix);
-  return checksumReason(form, text, data, prefixes);
-}
-
-// The known prefix under which the data of a text without a prefix
-// verifies, the defaults first, if any.
-std::optional<std::string_view> verifyingPrefix(const Data& data) {
-  for (const std::string_view prefix : knownPrefixes) {
-    if (cash::calculateChecksum(prefix, data.Values()) == 0) return prefix;
+  if (auto reason = symbolReason(form, text, found, data, prefixes)) return *std::move(reason);
+  if (data.Text.size() <= maxGroups && cash::calculateChecksum(prefix, data.Values()) == 0) {
+    return decodedReason(form, text, prefix);
   }
-  return std::nullopt;
+  // Valid data under another prefix of the right network or currency is
+  // the commonest mix-up: at least 4 symbols lie between the two.
+  if (const auto other = verifyingPrefix(data, lower)) {
+    return make(form, ErrorCode::ValidUnderOtherPrefix, std::string(*other));
+  }
+  return checksumReason(form, data, prefixes);
 }
 
-Diagnosis withoutPrefix(std::string_view text) {
+Diagnosis withoutPrefix(std::string_view text, const Scan& found) {
   constexpr auto form = DiagnosedForm::CashAddrWithoutPrefix;
   Data data;
   data.Text = text;
-  if (auto reason = symbolReason(form, text, data, knownPrefixes)) return *std::move(reason);
+  if (auto reason = symbolReason(form, text, found, data, knownPrefixes)) {
+    return *std::move(reason);
+  }
   if (const auto prefix = verifyingPrefix(data)) {
     if (!isDefaultPrefix(*prefix))
       return make(form, ErrorCode::MissingPrefix, std::string(*prefix));
     return decodedReason(form, text, *prefix);
   }
-  return checksumReason(form, text, data, knownPrefixes);
+  return checksumReason(form, data, knownPrefixes);
 }
 
 // ---------------------------------------------------------------------------
@@ -487,9 +659,10 @@ Diagnosis withoutPrefix(std::string_view text) {
 
 // `decoded` is the legacy decoder's reading of `text`, made once: a long
 // text costs milliseconds to read.
-Diagnosis base58Reason(std::string_view text, const Result<legacy::internal::Decoded>& decoded) {
+Diagnosis base58Reason(std::string_view text, const Scan& found,
+                       const Result<legacy::internal::Decoded>& decoded) {
   constexpr auto form = DiagnosedForm::Base58Check;
-  if (const auto bad = firstMisfit(text, 0, isBase58Symbol)) {
+  if (const auto bad = found.FirstBase58Misfit) {
     return at(form, ErrorCode::InvalidBase58Character, *bad, characterAt(text, *bad));
   }
   if (!decoded) return make(form, decoded.error().Code);
@@ -529,12 +702,16 @@ constexpr std::size_t bech32MaxSize = 90;
 constexpr std::size_t bech32ChecksumSize = 6;
 static_assert(MaxDetailSize == bech32MaxSize - 1 - bech32ChecksumSize);
 
+bool isBech32Text(std::string_view text, const Scan& found) {
+  return text.size() >= 2 + bech32ChecksumSize && text.size() <= bech32MaxSize &&
+         std::ranges::all_of(text, [](char c) { return c >= 33 && c <= 126; }) &&
+         !firstOddCase(found);
+}
+
 // The human-readable part of a Bech32 or Bech32m text whose checksum
 // verifies, in lower case.
-std::optional<std::string> bech32Part(std::string_view text) {
-  if (text.size() < 2 + bech32ChecksumSize || text.size() > bech32MaxSize) return std::nullopt;
-  if (!std::ranges::all_of(text, [](char c) { return c >= 33 && c <= 126; })) return std::nullopt;
-  if (firstOddCase(countCases(text))) return std::nullopt;
+std::optional<std::string> bech32Part(std::string_view text, const Scan& found) {
+  if (!isBech32Text(text, found)) return std::nullopt;
   const std::size_t separator = text.rfind('1');
   if (separator == std::string_view::npos || separator == 0 ||
       text.size() - separator <= bech32ChecksumSize) {
@@ -550,6 +727,41 @@ std::optional<std::string> bech32Part(std::string_view text) {
     poly.Update(static_cast<std::uint32_t>(baseconv::internal::charset_rev[c]));
   }
   if (poly.State != bech32Constant && poly.State != bech32mConstant) return std::nullopt;
+  return hrp;
+}
+
+// The human-readable part of a text shaped like a segregated-witness
+// address whose checksum fails (a typo): letters, "1", a witness version
+// symbol (0 to 16) and the data of a 20- or 32-byte program with its
+// checksum, at most one character outside the alphabet. A CashAddr text
+// without a prefix with a "1" typed in it does not pass: it begins with a
+// type symbol and holds only symbols of the alphabet before the "1".
+std::optional<std::string> mistypedBech32Part(std::string_view text, const Scan& found) {
+  if (!isBech32Text(text, found)) return std::nullopt;
+  const std::size_t separator = text.find('1');
+  if (separator == std::string_view::npos || separator == 0) return std::nullopt;
+  std::string hrp = lowerCase(text.substr(0, separator));
+  if (!std::ranges::all_of(hrp, [](char c) { return c >= 'a' && c <= 'z'; })) return std::nullopt;
+  constexpr std::string_view typeSymbols = "qpzr";
+  if (typeSymbols.find(hrp.front()) != std::string_view::npos &&
+      std::ranges::all_of(hrp,
+                          [](char c) { return isCashSymbol(static_cast<unsigned char>(c)); })) {
+    return std::nullopt;
+  }
+  // Witness version, program (20 or 32 bytes in 32 or 52 symbols), checksum.
+  const std::string_view data = text.substr(separator + 1);
+  if (data.size() != 1 + 32 + bech32ChecksumSize && data.size() != 1 + 52 + bech32ChecksumSize) {
+    return std::nullopt;
+  }
+  const auto value = [](char c) {
+    return isCashSymbol(static_cast<unsigned char>(c))
+               ? baseconv::internal::charset_rev[static_cast<unsigned char>(c)]
+               : -1;
+  };
+  const int version = value(data.front());
+  if (version < 0 || version > 16) return std::nullopt;
+  const auto misfits = std::ranges::count_if(data, [&](char c) { return value(c) < 0; });
+  if (misfits > 1) return std::nullopt;
   return hrp;
 }
 
@@ -575,26 +787,28 @@ bool base58LengthFits(std::size_t ones, std::size_t digits) {
   return false;
 }
 
-bool resemblesCashAddr(std::string_view text) {
-  const Cases cases = countCases(text);
-  std::size_t cashMisfits = countMisfits(text, isCashSymbol) + std::min(cases.Lower, cases.Upper);
+bool resemblesCashAddr(std::string_view text, const Scan& found) {
+  const std::size_t rarer = std::min(found.Lower, found.Upper);
+  std::size_t cashMisfits = found.CashMisfits + rarer;
   const std::size_t groups = text.size();
-  if (!isDataLength(groups) && !isDataLength(groups + 1) && !isDataLength(groups - 1)) {
+  if (!sizeCodeOf(groups) && !sizeCodeOf(groups + 1) && !sizeCodeOf(groups - 1)) {
     cashMisfits += 2;
   }
   // The first symbol spells the type: q, p, z or r for 0 to 3.
   constexpr std::string_view typeSymbols = "qpzrQPZR";
   if (typeSymbols.find(text.front()) == std::string_view::npos) cashMisfits += 1;
 
-  std::size_t base58Misfits = countMisfits(text, isBase58Symbol);
+  std::size_t base58Misfits = found.Base58Misfits;
   const std::size_t ones = text.find_first_not_of('1');
   if (!base58LengthFits(ones == std::string_view::npos ? text.size() : ones,
                         ones == std::string_view::npos ? 0 : text.size() - ones)) {
     base58Misfits += 2;
   }
-  // Base58 letters of both cases are different digits: a long text in one
-  // case is hardly ever Base58.
-  if (std::min(cases.Lower, cases.Upper) == 0 && cases.Lower + cases.Upper >= 8) base58Misfits += 2;
+  // Base58 letters of both cases are different digits, about as many of
+  // each: a long text whose letters are nearly all of one case (a CashAddr
+  // text with a letter or two typed in the other) is hardly ever Base58.
+  const std::size_t letters = found.Lower + found.Upper;
+  if (letters >= 8 && rarer * 8 < letters) base58Misfits += 2;
   // The first digit of the six version bytes: 0, 5, 111, 196, 28, 40.
   constexpr std::string_view versionDigits = "13mn2CH";
   if (versionDigits.find(text.front()) == std::string_view::npos) base58Misfits += 1;
@@ -609,26 +823,59 @@ DiagnosedForm validForm(std::string_view text) {
                                                  : DiagnosedForm::Base58Check;
 }
 
+// A text that is not valid, has no white space or invisible character, and
+// is not empty.
+Diagnosis diagnoseVisible(std::string_view text, std::size_t colon, const Scan& found) {
+  if (colon != std::string_view::npos) return withPrefix(text, colon, found);
+
+  // A checksum that verifies settles the form; so does the alphabet with
+  // one case, which a Base58 text of any length hardly ever has.
+  std::vector<std::uint8_t> raw;
+  const auto decoded = legacy::internal::decode(raw, text);
+  if (decoded) return base58Reason(text, found, decoded);
+  if (auto hrp = bech32Part(text, found)) {
+    return make(DiagnosedForm::Bech32, ErrorCode::OtherChainBech32, *std::move(hrp));
+  }
+  if (auto hrp = mistypedBech32Part(text, found)) {
+    return make(DiagnosedForm::Bech32, ErrorCode::OtherChainBech32, *std::move(hrp));
+  }
+  const bool cashShape = !found.FirstCashMisfit && !firstOddCase(found);
+  return cashShape || resemblesCashAddr(text, found) ? withoutPrefix(text, found)
+                                                     : base58Reason(text, found, decoded);
+}
+
+// The form of `text` once its white space and invisible characters are
+// taken out: what the user meant to paste.
+DiagnosedForm visibleForm(std::string_view text) {
+  std::string visible;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
+    if (!cp.Valid || !(platform::IsWhiteSpace(cp.Value) || platform::IsInvisible(cp.Value))) {
+      visible.append(text.substr(pos, cp.Size));
+    }
+    pos += cp.Size;
+  }
+  if (visible.empty()) return DiagnosedForm::Unknown;
+  if (IsValid(visible)) return validForm(visible);
+  const std::size_t colon = visible.find(':');
+  return diagnoseVisible(visible, colon, scan(visible, colon == std::string::npos ? 0 : colon + 1))
+      .Form;
+}
+
 }  // namespace
 
 Diagnosis Diagnose(std::string_view text) {
   if (text.size() > MaxTextLength) return make(DiagnosedForm::Unknown, ErrorCode::TextTooLong);
   if (IsValid(text)) return Diagnosis{validForm(text), std::nullopt, {}, {}};
   if (text.empty()) return make(DiagnosedForm::Unknown, ErrorCode::EmptyAddress);
-  if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
-    return withPrefix(text, colon);
+  const std::size_t colon = text.find(':');
+  const Scan found = scan(text, colon == std::string_view::npos ? 0 : colon + 1);
+  if (const auto hidden = found.FirstHidden) {
+    return at(visibleForm(text),
+              found.HiddenIsWhiteSpace ? ErrorCode::WhiteSpace : ErrorCode::InvisibleCharacter,
+              *hidden, characterAt(text, *hidden));
   }
-
-  // A checksum that verifies settles the form; so does the alphabet with
-  // one case, which a Base58 text of any length hardly ever has.
-  std::vector<std::uint8_t> raw;
-  const auto decoded = legacy::internal::decode(raw, text);
-  if (decoded) return base58Reason(text, decoded);
-  if (auto hrp = bech32Part(text)) {
-    return make(DiagnosedForm::Bech32, ErrorCode::OtherChainBech32, *std::move(hrp));
-  }
-  const bool cashShape = !firstMisfit(text, 0, isCashSymbol) && !firstOddCase(countCases(text));
-  return cashShape || resemblesCashAddr(text) ? withoutPrefix(text) : base58Reason(text, decoded);
+  return diagnoseVisible(text, colon, found);
 }
 
 }  // namespace morbex::address

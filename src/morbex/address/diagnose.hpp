@@ -1,9 +1,21 @@
 // What is wrong with an address text and where: the form it most resembles,
-// one specific reason, and the byte offsets of the characters at fault. For
-// a CashAddr text whose checksum fails it locates up to two substituted
-// characters, and only where exactly one repair within that distance
-// exists. It never proposes a corrected address: a text with many errors
-// can be "corrected" into someone else's valid address.
+// one specific reason, and the byte offsets of the characters at fault.
+//
+// What the positions promise. The CashAddr checksum's minimum distance is
+// 6: an exhaustive search (tools/checksum_distance) finds no error pattern
+// of 5 symbols or fewer within the longest data (112 symbols) that leaves
+// it unchanged, and one of 6. So, for a text with a prefix, 1 or 2
+// substituted characters are always located exactly, 3 never give
+// positions, and 4 or more may give positions that point to a different
+// valid address. Without a prefix the text is tried under the six known
+// prefixes, whose valid data can be as close as 4 or 5 symbols at the
+// same length (address/distance.hpp): 1 substitution is located exactly
+// where every other prefix's data of that length is 5 or more away (every
+// 20- and 24-byte hash with the main-network prefixes), else not at all; 2
+// or 3 never give positions; 4 or more may give one pointing to valid data
+// under another prefix. Positions are for highlighting the characters a
+// user should compare with the address they were given, never for
+// correcting: Diagnose never proposes a corrected address.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +30,8 @@
 
 namespace morbex::address {
 
-/// The most positions a diagnosis holds: two located substitutions.
+/// The most positions a diagnosis holds: two located substitutions, or the
+/// two characters on either side of a missing one.
 inline constexpr std::size_t MaxPositions = 2;
 /// The longest detail in bytes: the human-readable part of a Bech32 text,
 /// whose 90 characters end with "1" and at least six more.
@@ -65,15 +78,31 @@ struct Diagnosis {
 /// - MixedCase: the position of the first letter whose case differs from
 ///   the case of most letters, the letter as detail.
 /// - NoViablePrefix: the text begins with ":".
-/// - InvalidAddressNetwork: a prefix that is none of the six; the known
-///   prefix at the smallest edit distance as detail, no positions.
-/// - ChecksumFailed: with one or two positions when exactly one repair of
-///   at most two substituted data characters gives a valid address (the
-///   prefix, or without one each of the six prefixes, taken as right);
-///   without positions otherwise.
-/// - MissingCharacter, ExtraCharacter, InvalidLength: the checksum fails
-///   and the data is one character short of, one longer than, or further
-///   from any address length.
+/// - WhiteSpace, InvisibleCharacter (checked first, anywhere in the text):
+///   a space, tab, line break or other Unicode white space; a control or
+///   format character (a byte-order mark, a zero-width space, NUL). The
+///   position of the first one, the character as detail; the form is the
+///   one the text has without them.
+/// - InvalidAddressNetwork: a prefix that is none of the six before data
+///   whose checksum fails under it; as detail the known prefix under which
+///   the data verifies, else the one at the smallest edit distance; no
+///   positions.
+/// - PrefixOfNoNetwork: a prefix that is none of the six ("etoken",
+///   "simpleledger") before data whose checksum verifies under it; the
+///   prefix in lower case as detail.
+/// - ValidUnderOtherPrefix: a known prefix before data whose checksum
+///   fails under it and verifies under another known prefix ("ecash" data
+///   after "bitcoincash:"), which the detail names.
+/// - ChecksumFailed: positions as promised above (the repair must be
+///   CashAddr data of some form, token-aware types included); without
+///   positions otherwise.
+/// - MissingCharacter, ExtraCharacter: the checksum fails and the data is
+///   one character short of, or one over, an address length. Where
+///   exactly one insertion of one symbol (one deletion) gives CashAddr data
+///   of some form, the characters on either side of the gap (the character
+///   to delete, the first of a run of equal ones); none otherwise.
+/// - InvalidLength: the checksum fails and the data is further from every
+///   address length.
 /// - InsufficientPackedData, NonZeroPadding, InvalidSizeInformation ("N !=
 ///   M" as detail), InvalidAddressType (the type number as detail; 2 and 3,
 ///   the token-aware types, included): the checksum verifies but the data
@@ -102,7 +131,7 @@ struct Diagnosis {
 /// - "bitcoincash:qpm2qsznhks23z7629mms6s4cwef74vcwvy22gqx6q": CashAddr,
 ///   ChecksumFailed, positions {50, 53}: two data characters were mistyped.
 /// - "qpm2qsznhks23z7629mms6s4cwef74vcwvy22gdx6q": CashAddrWithoutPrefix,
-///   ChecksumFailed, positions {41}.
+///   ChecksumFailed, positions {41}: one data character was mistyped.
 /// - "1BpEi6DfDAUFd7GtittLSdBeYJvcoaV0gu": Base58Check,
 ///   InvalidBase58Character, positions {31}, detail "0".
 /// - "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq": Bech32, OtherChainBech32,
@@ -113,8 +142,9 @@ struct Diagnosis {
 /// never offers a corrected address. Without positions, the whole text is
 /// to be checked.
 ///
-/// Never fails; pure and thread-safe. Locating two substitutions costs some
-/// tens of microseconds (under a millisecond).
+/// Never fails; pure and thread-safe. Locating two substitutions, or a
+/// missing or extra character, costs some tens of microseconds (under a
+/// millisecond).
 [[nodiscard]] MORBEX_API Diagnosis Diagnose(std::string_view text);
 
 }  // namespace morbex::address

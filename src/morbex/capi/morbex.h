@@ -220,6 +220,21 @@ extern "C" {
 #define MORBEX_ERROR_MISSING_PREFIX 28
 /* "empty address": the empty text. */
 #define MORBEX_ERROR_EMPTY_ADDRESS 29
+/* "address is valid under another prefix": CashAddr data whose checksum
+ * fails under the prefix written before it and verifies under another
+ * known one, which the detail names. */
+#define MORBEX_ERROR_VALID_UNDER_OTHER_PREFIX 30
+/* "prefix names no network": a prefix that is none of the six ("etoken",
+ * "simpleledger") before data whose checksum verifies under it; the
+ * prefix, in lower case, as detail. */
+#define MORBEX_ERROR_PREFIX_OF_NO_NETWORK 31
+/* "address contains white space": a space, tab, line break or other
+ * Unicode white space anywhere in the text; the first one's position. */
+#define MORBEX_ERROR_WHITE_SPACE 32
+/* "address contains an invisible character": a format or control
+ * character (a byte-order mark, a zero-width space or joiner, NUL)
+ * anywhere in the text; the first one's position. */
+#define MORBEX_ERROR_INVISIBLE_CHARACTER 33
 
 /* Every error code, X(NAME) for MORBEX_ERROR_##NAME, in the order of its
  * number from 1 on; morbex_error_name gives the same names at run time. */
@@ -252,7 +267,11 @@ extern "C" {
   X(INVALID_LENGTH)               \
   X(OTHER_CHAIN_BECH32)           \
   X(MISSING_PREFIX)               \
-  X(EMPTY_ADDRESS)
+  X(EMPTY_ADDRESS)                \
+  X(VALID_UNDER_OTHER_PREFIX)     \
+  X(PREFIX_OF_NO_NETWORK)         \
+  X(WHITE_SPACE)                  \
+  X(INVISIBLE_CHARACTER)
 
 /* Target forms of morbex_convert, morbex_encode and
  * morbex_from_locking_bytecode. */
@@ -302,7 +321,8 @@ extern "C" {
 #define MORBEX_DIAGNOSED_BASE58CHECK 3             /* the legacy form */
 #define MORBEX_DIAGNOSED_BECH32 4                  /* another chain's Bech32 or Bech32m text */
 
-/* The most positions a diagnosis holds (two located substitutions), and
+/* The most positions a diagnosis holds (two located substitutions, or the
+ * two characters around a missing one), and
  * the size of its detail, final NUL byte included. */
 #define MORBEX_MAX_POSITIONS 2
 #define MORBEX_DETAIL_SIZE 84
@@ -662,13 +682,23 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* 
  * ("unable to decode address"): the form it most resembles, one specific
  * reason, the byte offsets of the characters at fault and what the reason
  * names. It only looks: every other call, and the command, give what they
- * gave before. For a CashAddr text whose checksum fails it locates up to
- * two substituted characters, and only where exactly one repair within
- * that distance exists; it never writes a corrected address, since a text
- * with many errors can be "corrected" into someone else's valid address.
- * The CashAddr code's minimum distance is at least 7 for every address, so
- * one or two substitutions are always located exactly and three or four
- * never give a position.
+ * gave before. It never writes a corrected address, since a text with many
+ * errors can be "corrected" into someone else's valid address: positions
+ * are for highlighting, never for correcting.
+ *
+ * What the positions promise. The CashAddr checksum's minimum distance is
+ * 6: an exhaustive search (tools/checksum_distance in the source tree)
+ * finds no error pattern of 5 symbols or fewer within the longest data
+ * (112 symbols) that leaves it unchanged, and one of 6. With a prefix, 1
+ * or 2 substituted characters are always located exactly, 3 never give
+ * positions, 4 or more may give positions that point to a different valid
+ * address. Without a prefix (tried under the six), valid data under two
+ * known prefixes can be 4 or 5 symbols apart at one length: 1 substitution
+ * is located exactly where every other prefix's data is 5 or more away
+ * (every 20- and 24-byte hash under the main-network prefixes), else not
+ * at all; 2 or 3 never give positions; 4 or more may give one pointing to
+ * valid data under another prefix. A missing or extra character is
+ * located where exactly one insertion or deletion gives CashAddr data.
  *
  * The reasons, with the positions and detail of each:
  * - MORBEX_OK: the text is one that morbex_is_valid accepts; no positions,
@@ -680,14 +710,23 @@ MORBEX_C_API MORBEX_WARN_UNUSED_RESULT int morbex_decode_any_prefix(const char* 
  * - MIXED_CASE: the first letter whose case differs from that of most
  *   letters; its position, the letter as detail.
  * - NO_VIABLE_PREFIX: the text begins with ":".
- * - INVALID_ADDRESS_NETWORK: a prefix that is none of the six; the known
- *   prefix at the smallest edit distance as detail, no position.
- * - CHECKSUM_FAILED: one or two positions when exactly one repair of at
- *   most two data characters gives a valid address (under the prefix, or
- *   without one under each of the six); none otherwise.
- * - MISSING_CHARACTER, EXTRA_CHARACTER, INVALID_LENGTH: the checksum fails
- *   and the data is one character short of, one over, or further from any
- *   address length; no position.
+ * - WHITE_SPACE, INVISIBLE_CHARACTER (checked first, anywhere): the first
+ *   white space (space, tab, line break, no-break space) or control or
+ *   format character (byte-order mark, zero-width space, NUL); its
+ *   position, the character as detail, the form the text has without them.
+ * - INVALID_ADDRESS_NETWORK: a prefix that is none of the six before data
+ *   that fails under it; as detail the known prefix the data verifies
+ *   under, else the one at the smallest edit distance; no position.
+ * - PREFIX_OF_NO_NETWORK: a prefix that is none of the six ("etoken",
+ *   "simpleledger") before data that verifies under it; the prefix.
+ * - VALID_UNDER_OTHER_PREFIX: a known prefix before data that fails under
+ *   it and verifies under another known prefix, which the detail names.
+ * - CHECKSUM_FAILED: positions as promised above; none otherwise.
+ * - MISSING_CHARACTER, EXTRA_CHARACTER: the checksum fails and the data is
+ *   one character short of, or one over, an address length; where exactly
+ *   one insertion (deletion) of a symbol gives CashAddr data, the
+ *   characters on either side of the gap (the character to delete).
+ * - INVALID_LENGTH: the data is further from every address length.
  * - INSUFFICIENT_PACKED_DATA, NON_ZERO_PADDING, INVALID_SIZE_INFORMATION
  *   ("N != M" as detail), INVALID_ADDRESS_TYPE (the type number as detail;
  *   2 and 3, the token-aware types, included): the checksum verifies but

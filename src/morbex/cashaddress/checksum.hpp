@@ -1,7 +1,33 @@
-// The CashAddr checksum: a BCH code over GF(32) computed over the expanded
-// prefix and the data, shared by the decoder and the encoder, with the
+// The CashAddr checksum, shared by the decoder and the encoder, with the
 // states of the known prefixes computed at compile time. Private to the
 // library.
+//
+// The code. The checksum is the remainder of the checked word (the
+// expanded prefix, then the data with eight zero symbols in place of the
+// checksum) divided by a generator g(x) of degree 8 over GF(32), the
+// symbols being elements of GF(32) = GF(2)[x] / (x^5 + x^3 + 1); the 40-bit
+// state holds the eight remainder symbols, and the final XOR with 1 makes
+// a text of zeros fail. The generator, read from its first entry below
+// (the coefficients of x^7 down to 1 in its eight symbols), is
+//   g(x) = x^8 + 19x^7 + 3x^6 + 25x^5 + 11x^4 + 25x^3 + 3x^2 + 19x + 1,
+// the product of two irreducible quartics over GF(32), y^4 + 12y^3 + 11y^2
+// + 12y + 1 and y^4 + 31y^3 + y^2 + 31y + 1. Its eight roots therefore lie
+// in GF(32^4) = GF(2^20); each has an order dividing 1025, so g(x) divides
+// x^1025 - 1 and the code is a cyclic code of length 1025 (shortened to an
+// address's length), a BCH code whose roots include three consecutive
+// powers of one element of order 1025: by the BCH bound its distance is at
+// least 4 within 1025 symbols. The code is linear over GF(32) symbol by
+// symbol. tools/checksum_distance checks each of these facts.
+//
+// What it guarantees here, proven by exhaustive search over every error
+// pattern (tools/checksum_distance): within the longest data, 112 symbols,
+// no nonzero pattern of 5 errors or fewer leaves the checksum unchanged,
+// and one of 6 does, within 34 symbols (by distance from the end, value:
+// 0:1 14:5 15:27 20:1 23:1 33:14). The minimum distance between two valid
+// data texts under one prefix is therefore 6: any 5 substitutions are
+// detected, and any 2 can be corrected uniquely (2 + 2 < 6), which is
+// what address::Diagnose relies on. Between valid data under two different
+// known prefixes the distance is only 4 or 5 (address/distance.hpp).
 #pragma once
 
 #include <algorithm>

@@ -1,15 +1,48 @@
 #include "morbex/platform/base58.hpp"
 
-#include <gmp.h>
+// C++17 took std::unary_function out, and libc++ no longer has it; Boost
+// 1.74's hashing, which Boost.Multiprecision includes, still names it
+// unless told that it is gone.
+#ifndef BOOST_NO_CXX98_FUNCTION_BASE
+#define BOOST_NO_CXX98_FUNCTION_BASE
+#endif
+// Boost.Multiprecision includes <iostream> for stream operators that are
+// not used here. With libstdc++ before 13 each file that includes it holds
+// a static object that sets up the standard streams at start, which costs
+// every start of the command time and half a megabyte of resident pages
+// for streams it never uses. Its include guard, set first, keeps it out;
+// <istream> and <ostream>, which the operators are declared with, stay.
+#include <istream>
+#include <ostream>
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1  // NOLINT(bugprone-reserved-identifier,cppcoreguidelines-macro-usage)
+#endif
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <numeric>
-#include <type_traits>
 #include <utility>
+
+#ifdef BOOST_NO_EXCEPTIONS
+// Built without exceptions (-fno-exceptions, as for WebAssembly), Boost
+// hands what it would throw to these. Nothing below throws but a failed
+// allocation, which such a build cannot report either: both end the
+// program.
+namespace boost {
+void throw_exception(const std::exception& /*e*/) { std::abort(); }
+void throw_exception(const std::exception& /*e*/, const boost::source_location& /*loc*/) {
+  std::abort();
+}
+}  // namespace boost
+#endif
 
 namespace morbex::platform {
 
@@ -34,9 +67,9 @@ static_assert(base58Reverse['0'] == -1 && base58Reverse['O'] == -1 && base58Reve
 // Texts and byte strings up to these sizes, addresses among them, are
 // converted on the stack as sums of products with tables of powers, in
 // straight-line code for each size: quadratic, but without calls or
-// allocations it is the fastest way at these sizes. Longer texts are read
-// by halves (decodeLarge); longer byte strings are divided by 58^10 one
-// word at a time, on the heap (encodeLong).
+// allocations it is the fastest way at these sizes. Longer texts and byte
+// strings are split in halves by powers of 58, down to such blocks
+// (decodeLong, encodeLong).
 constexpr std::size_t smallDigits = InlineBase58Digits;
 constexpr std::size_t smallBytes = 128;
 
@@ -155,20 +188,15 @@ constexpr bool divisionAgrees() {
 }
 static_assert(divisionAgrees());
 
-// GMP's limbs are the same 64-bit words.
-static_assert(GMP_NUMB_BITS == 64 && std::is_same_v<mp_limb_t, std::uint64_t>,
-              "64-bit limbs without nails");
-using Limb = mp_limb_t;
-
 // The big-endian bytes of the little-endian `words`, the last of them not
 // zero, without leading zero bytes, written at `next`; gives their count.
-std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
+std::size_t writeWords(std::uint8_t* next, std::span<const std::uint64_t> words) {
   if (words.empty()) return 0;
-  const Limb top = words.back();
+  const std::uint64_t top = words.back();
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(top)) / 8);
   for (std::size_t k = topBytes; k-- > 0;) *next++ = static_cast<std::uint8_t>(top >> (8 * k));
   for (std::size_t i = words.size() - 1; i-- > 0;) {
-    const Limb word =
+    const std::uint64_t word =
         std::endian::native == std::endian::little ? std::byteswap(words[i]) : words[i];
     std::memcpy(next, &word, sizeof word);
     next += sizeof word;
@@ -177,7 +205,7 @@ std::size_t writeWords(std::uint8_t* next, std::span<const Limb> words) {
 }
 
 // The same, appended to `out`.
-void appendWords(std::vector<std::uint8_t>& out, std::span<const Limb> words) {
+void appendWords(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> words) {
   if (words.empty()) return;
   const auto topBytes = static_cast<std::size_t>((71 - std::countl_zero(words.back())) / 8);
   const std::size_t at = out.size();
@@ -196,27 +224,32 @@ struct Words {
   std::size_t Size;
 };
 
+// multiplier^i for each i below Count, in base `base` (at most 2^64), each
+// the one before times the multiplier: the short paths' tables, made by
+// the compiler.
+template <std::size_t MaxWords, std::size_t Count>
+constexpr std::array<Words<MaxWords>, Count> makePowers(Wide multiplier, Wide base) {
+  std::array<Words<MaxWords>, Count> powers{};
+  powers[0] = {{1}, 1};
+  for (std::size_t i = 1; i < Count; ++i) {
+    powers[i] = powers[i - 1];
+    Words<MaxWords>& p = powers[i];
+    Wide carry = 0;
+    for (std::size_t k = 0; k < p.Size; ++k) {
+      const Wide cur = p.Value[k] * multiplier + carry;
+      p.Value[k] = static_cast<std::uint64_t>(cur % base);
+      carry = cur / base;
+    }
+    for (; carry != 0; carry /= base) p.Value[p.Size++] = static_cast<std::uint64_t>(carry % base);
+  }
+  return powers;
+}
+
 // 58^(10 i) in 64-bit words for each group i of a short text: a text's
 // value is the sum of each group's value times its power, and those
 // products, unlike Horner's rule, do not wait for one another.
 constexpr std::size_t groupPowerWords = 16;  // 58^170 < 2^996
-constexpr std::array<Words<groupPowerWords>, smallGroups> makeGroupPowers() {
-  std::array<Words<groupPowerWords>, smallGroups> powers{};
-  powers[0] = {{1}, 1};
-  for (std::size_t i = 1; i < powers.size(); ++i) {
-    powers[i] = powers[i - 1];
-    Words<groupPowerWords>& p = powers[i];
-    std::uint64_t carry = 0;
-    for (std::size_t k = 0; k < p.Size; ++k) {
-      const Wide cur = Wide{p.Value[k]} * wordBase + carry;
-      p.Value[k] = static_cast<std::uint64_t>(cur);
-      carry = static_cast<std::uint64_t>(cur >> 64);
-    }
-    if (carry != 0) p.Value[p.Size++] = carry;
-  }
-  return powers;
-}
-constexpr auto groupPowers = makeGroupPowers();
+constexpr auto groupPowers = makePowers<groupPowerWords, smallGroups>(wordBase, Wide{1} << 64);
 static_assert(groupPowers[1].Size == 1 && groupPowers[1].Value[0] == wordBase);
 static_assert(groupPowers[2].Size == 2 && ((Wide{groupPowers[2].Value[1]} << 64) |
                                            groupPowers[2].Value[0]) == Wide{wordBase} * wordBase);
@@ -237,7 +270,7 @@ static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 // then the other groups' ten digits each at `rest`. The sizes are
 // constants, so the loops unroll into straight code.
 template <std::size_t NGroups>
-std::size_t readGroups(std::uint64_t top, const char* rest, Limb* words) {
+std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words) {
   // The groups' values by place, least significant first.
   std::array<std::uint64_t, NGroups> values;
   values[NGroups - 1] = top;
@@ -268,7 +301,7 @@ std::size_t readGroups(std::uint64_t top, const char* rest, Limb* words) {
 }
 
 // readGroups for each number of groups up to smallGroups.
-using GroupReader = std::size_t (*)(std::uint64_t, const char*, Limb*);
+using GroupReader = std::size_t (*)(std::uint64_t, const char*, std::uint64_t*);
 constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
   return std::array<GroupReader, sizeof...(N)>{&readGroups<N + 1>...};
 }
@@ -278,7 +311,7 @@ constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
 // the text was checked first) into `words`, least significant first, which
 // has room for smallGroups words. Gives how many words it takes, the last
 // not zero (none for the value 0).
-std::size_t readDigits(std::string_view digits, Limb* words) {
+std::size_t readDigits(std::string_view digits, std::uint64_t* words) {
   if (digits.empty()) return 0;
   // The first group takes the odd digits, so that every later one takes
   // ten.
@@ -293,394 +326,171 @@ std::size_t readDigits(std::string_view digits, Limb* words) {
   return groupReaders[ngroups - 1](top, digits.data() + odd, words);
 }
 
-// A block of a long text (at most smallDigits digits, all of the
-// alphabet: the whole text was checked first) into `words` as readDigits
-// does, by Horner's rule ten digits a
-// step. The time of a long text lies in its products; the blocks keep this
-// reader so that the balance between blocks and products, which the
-// benchmarks of long texts compare across lengths, stays as it was.
-std::size_t readBlock(std::string_view digits, Limb* words) {
-  // Each step of ten digits adds less than 64 bits: at most one word.
-  std::size_t nwords = 0;
-  // The first step takes the odd digits, so that every later one takes ten.
-  std::size_t count = digits.size() % digitsPerWord;
-  if (count == 0) count = digitsPerWord;
-  for (std::size_t pos = 0; pos < digits.size(); pos += count, count = digitsPerWord) {
-    std::uint64_t carry = 0;
-    if (count == digitsPerWord) {
-      carry = readTenDigits({digits.data() + pos, digitsPerWord});
-    } else {
-      for (std::size_t i = 0; i < count; ++i) {
-        carry = carry * 58 + digitOf(digits[pos + i]);
+// Long numbers, in both directions, on Boost.Multiprecision: divided in
+// halves of digits, down to blocks that the short paths convert, and put
+// together (or taken apart) with the power of 58 of the lower half. The
+// time then follows that of the largest product (Karatsuba's from a few
+// dozen limbs), not the square of the length.
+//
+// The limbs of one conversion come from a pool of its own. The halving
+// makes and drops numbers of the same few sizes at every node, so blocks
+// that are given back are kept by size class (a power of two of limbs) and
+// handed out again: a conversion asks the heap for a few blocks a size, not
+// for each product, and returns them all at its end. The heap is operator
+// new, so a failed allocation is a std::bad_alloc; nothing is kept between
+// conversions or shared between threads.
+using Limb = boost::multiprecision::limb_type;
+static_assert(sizeof(Limb) >= sizeof(void*), "a free block holds the link to the next");
+
+struct LimbPool {
+  // By size class; each free block's first limb links the next.
+  std::array<void*, std::numeric_limits<std::size_t>::digits + 1> Free{};
+  LimbPool() = default;
+  LimbPool(const LimbPool&) = delete;
+  LimbPool& operator=(const LimbPool&) = delete;
+  LimbPool(LimbPool&&) = delete;
+  LimbPool& operator=(LimbPool&&) = delete;
+  ~LimbPool() {
+    for (void* block : Free) {
+      while (block != nullptr) {
+        void* next = nullptr;
+        std::memcpy(static_cast<void*>(&next), block, sizeof next);
+        ::operator delete(block);
+        block = next;
       }
     }
-    // words = words * 58^count + the step's value.
-    const std::uint64_t multiplier = powersOf58[count];
-    for (std::size_t i = 0; i < nwords; ++i) {
-      const Wide cur = Wide{words[i]} * multiplier + carry;
-      words[i] = static_cast<std::uint64_t>(cur);
-      carry = static_cast<std::uint64_t>(cur >> 64);
-    }
-    if (carry != 0) words[nwords++] = carry;
   }
-  return nwords;
-}
-
-// Long numbers. GMP's own conversions and products of long operands take
-// scratch space from GMP's memory functions, whose default ends the process
-// when an allocation fails; those are the host's to set, not the library's.
-// So long texts are read by halves (value = high * 58^k + low) with products
-// by Karatsuba's method from karatsubaLimbs limbs and Toom-Cook's from
-// toomLimbs, on memory the library allocates itself with operator new: a
-// failure is a std::bad_alloc that the caller sees. Of GMP only functions
-// that take their scratch from the caller (mpn_sec_mul, mpn_sec_sqr: the
-// schoolbook product) or need none (mpn_add_n, mpn_sub_n, mpn_lshift,
-// mpn_rshift, mpn_divexact_by3) are called.
-constexpr std::size_t karatsubaLimbs = 24;
-constexpr std::size_t toomLimbs = 64;
-// Texts are split down to blocks of 160 digits: 58^160 from sixteen steps
-// of 58^10, and every larger power the square of the one before.
-constexpr std::size_t blockDigits = 160;
-static_assert(blockDigits % digitsPerWord == 0 && blockDigits <= smallDigits);
-
-// Limbs enough for a number of `digits` base-58 digits: log2(58) < 6 bits
-// each, and room for a product of two parts of such a number.
-constexpr std::size_t limbsForDigits(std::size_t digits) { return digits * 6 / GMP_NUMB_BITS + 2; }
-
-mp_size_t limbCount(std::size_t n) { return static_cast<mp_size_t>(n); }
-
-// Limbs left uninitialised: a vector would clear them, touching pages of
-// scratch space that a product may never reach.
-std::unique_ptr<Limb[]> newLimbs(std::size_t n) {    // NOLINT(*-avoid-c-arrays)
-  return std::make_unique_for_overwrite<Limb[]>(n);  // NOLINT(*-avoid-c-arrays)
-}
-
-// r += y, rn >= yn; returns the carry out of r's rn limbs.
-Limb addTo(Limb* r, std::size_t rn, const Limb* y, std::size_t yn) {
-  Limb carry = yn == 0 ? 0 : mpn_add_n(r, r, y, limbCount(yn));
-  for (std::size_t i = yn; carry != 0 && i < rn; ++i) carry = ++r[i] == 0 ? 1 : 0;
-  return carry;
-}
-
-// r -= y, rn >= yn; returns the borrow out of r's rn limbs.
-Limb subtractFrom(Limb* r, std::size_t rn, const Limb* y, std::size_t yn) {
-  Limb borrow = yn == 0 ? 0 : mpn_sub_n(r, r, y, limbCount(yn));
-  for (std::size_t i = yn; borrow != 0 && i < rn; ++i) borrow = r[i]-- == 0 ? 1 : 0;
-  return borrow;
-}
-
-// d = |x - y| in xn limbs, for xn >= yn > 0; returns whether x < y.
-bool absoluteDifference(Limb* d, const Limb* x, std::size_t xn, const Limb* y, std::size_t yn) {
-  bool less = std::all_of(x + yn, x + xn, [](Limb w) { return w == 0; });
-  if (less) {
-    std::size_t i = yn;
-    while (i > 0 && x[i - 1] == y[i - 1]) --i;
-    less = i > 0 && x[i - 1] < y[i - 1];
-  }
-  if (less) {
-    mpn_sub_n(d, y, x, limbCount(yn));
-    std::fill(d + yn, d + xn, Limb{0});
-  } else {
-    std::copy_n(x, xn, d);
-    subtractFrom(d, xn, y, yn);
-  }
-  return less;
-}
-
-// Divide and conquer, from here to readNumber: the depth of the recursion is
-// logarithmic in the length of the text.
-// NOLINTBEGIN(misc-no-recursion)
-
-// Scratch limbs of the levels of a product of n by n limbs, an upper bound
-// that grows with n (which the sizes of each level alone do not, where
-// Toom-Cook takes over from Karatsuba).
-std::size_t balancedScratch(std::size_t n) {
-  if (n < karatsubaLimbs) return 0;
-  if (n < toomLimbs) {
-    const std::size_t h = (n + 1) / 2;
-    return 4 * h + balancedScratch(h);
-  }
-  const std::size_t e = (n + 2) / 3 + 1;
-  return std::max(12 * e + balancedScratch(e), balancedScratch(toomLimbs - 1));
-}
-
-// Scratch limbs for any product of at most an by at most bn limbs. An
-// unbalanced product takes its blocks in a chain whose sizes are the
-// remainders of Euclid's algorithm on the two sizes, which add up to less
-// than 4 * bn; below them lie a balanced product of at most bn limbs and
-// GMP's schoolbook product, whose scratch grows with the operand sizes.
-std::size_t productScratch(std::size_t an, std::size_t bn) {
-  const auto schoolbook = static_cast<std::size_t>(
-      std::max(mpn_sec_mul_itch(limbCount(an), limbCount(an)), mpn_sec_sqr_itch(limbCount(an))));
-  return 8 * bn + balancedScratch(bn) + schoolbook;
-}
-
-void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* tp);
-
-// r = a * b in 2n limbs, for karatsubaLimbs <= n: with a = a1 * B^h + a0
-// and b likewise, a0 * b1 + a1 * b0 = a0 * b0 + a1 * b1 - (a0 - a1) * (b0 - b1),
-// three products of half the size.
-void karatsuba(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
-  const std::size_t h = (n + 1) / 2;
-  const std::size_t l = n - h;
-  const bool square = a == b;
-  Limb* const t = tp;  // |a0 - a1| * |b0 - b1|, 2h limbs
-  Limb* const da = tp + 2 * h;
-  Limb* const db = tp + 3 * h;
-  bool negative = absoluteDifference(da, a, h, a + h, l);
-  if (square) {
-    negative = false;
-  } else {
-    negative = negative != absoluteDifference(db, b, h, b + h, l);
-  }
-  multiply(t, da, h, square ? da : db, h, tp + 4 * h);
-  multiply(r, a, h, b, h, tp + 2 * h);
-  multiply(r + 2 * h, a + h, l, b + h, l, tp + 2 * h);
-  // The middle product, m + carry * B^(2h), less than 2 * B^(2h): the carry
-  // ends 0 or 1 whatever its way there.
-  Limb* const m = tp + 2 * h;
-  std::copy_n(r, 2 * h, m);
-  Limb carry = addTo(m, 2 * h, r + 2 * h, 2 * l);
-  if (negative) {
-    carry += mpn_add_n(m, m, t, limbCount(2 * h));
-  } else {
-    carry -= mpn_sub_n(m, m, t, limbCount(2 * h));
-  }
-  addTo(r + h, 2 * n - h, m, 2 * h);
-  addTo(r + 3 * h, 2 * n - 3 * h, &carry, 1);
-}
-
-// The values at 1, -1 and 2 of p0 + p1 * x + p2 * x^2 (k, k and top limbs
-// from p), each in k + 1 limbs, the one at -1 as its magnitude; returns
-// whether that value is negative.
-bool evaluate(const Limb* p, std::size_t k, std::size_t top, Limb* at1, Limb* atMinus1, Limb* at2) {
-  const std::size_t e = k + 1;
-  std::copy_n(p, k, at1);
-  at1[k] = addTo(at1, k, p + 2 * k, top);
-  const bool negative = absoluteDifference(atMinus1, at1, e, p + k, k);
-  addTo(at1, e, p + k, k);
-  std::copy_n(p + k, k, at2);
-  at2[k] = 0;
-  addTo(at2, e, p + 2 * k, top);
-  addTo(at2, e, p + 2 * k, top);
-  mpn_lshift(at2, at2, limbCount(e), 1);
-  addTo(at2, e, p, k);
-  return negative;
-}
-
-// r = a * b in 2n limbs, for toomLimbs <= n: a = a2 * x^2 + a1 * x + a0
-// with x = B^k, b likewise, and the product's five coefficients from its
-// values at 0, 1, -1, 2 and infinity (Toom-Cook), interpolated in Bodrato's
-// order, in which no value goes negative: five products of a third of the
-// size.
-void toom3(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
-  const std::size_t k = (n + 2) / 3;
-  const std::size_t top = n - 2 * k;
-  const std::size_t e = k + 1;  // limbs of a value
-  const std::size_t w = 2 * e;  // limbs of a product of two values
-  const bool square = a == b;
-  Limb* const a1 = tp;
-  Limb* const aMinus1 = tp + e;
-  Limb* const a2 = tp + 2 * e;
-  Limb* const b1 = tp + 3 * e;
-  Limb* const bMinus1 = tp + 4 * e;
-  Limb* const b2 = tp + 5 * e;
-  Limb* const w1 = tp + 6 * e;
-  Limb* const wMinus1 = w1 + w;
-  Limb* const w2 = wMinus1 + w;
-  Limb* const next = w2 + w;
-  const bool aNegative = evaluate(a, k, top, a1, aMinus1, a2);
-  const bool negative = !square && aNegative != evaluate(b, k, top, b1, bMinus1, b2);
-  multiply(w1, a1, e, square ? a1 : b1, e, next);
-  multiply(wMinus1, aMinus1, e, square ? aMinus1 : bMinus1, e, next);
-  multiply(w2, a2, e, square ? a2 : b2, e, next);
-  Limb* const c0 = r;
-  Limb* const c4 = r + 4 * k;
-  multiply(c0, a, k, b, k, next);
-  multiply(c4, a + 2 * k, top, b + 2 * k, top, next);
-
-  // w2 = (w(2) - w(-1)) / 3 = c1 + c2 + 3 c3 + 5 c4
-  if (negative) {
-    addTo(w2, w, wMinus1, w);
-  } else {
-    subtractFrom(w2, w, wMinus1, w);
-  }
-  mpn_divexact_by3(w2, w2, limbCount(w));
-  // wMinus1 = (w(1) - w(-1)) / 2 = c1 + c3
-  if (negative) {
-    addTo(wMinus1, w, w1, w);
-  } else {
-    mpn_sub_n(wMinus1, w1, wMinus1, limbCount(w));
-  }
-  mpn_rshift(wMinus1, wMinus1, limbCount(w), 1);
-  // w1 = w(1) - c0 = c1 + c2 + c3 + c4
-  subtractFrom(w1, w, c0, 2 * k);
-  // w2 = (w2 - w1) / 2 - 2 c4 = c3
-  subtractFrom(w2, w, w1, w);
-  mpn_rshift(w2, w2, limbCount(w), 1);
-  subtractFrom(w2, w, c4, 2 * top);
-  subtractFrom(w2, w, c4, 2 * top);
-  // w1 = w1 - (c1 + c3) - c4 = c2; wMinus1 = c1 + c3 - c3 = c1
-  subtractFrom(w1, w, wMinus1, w);
-  subtractFrom(w1, w, c4, 2 * top);
-  subtractFrom(wMinus1, w, w2, w);
-
-  // r = c0 + c1 x + c2 x^2 + c3 x^3 + c4 x^4. A coefficient's limbs past
-  // the end of r are zero: the product fits.
-  std::fill(r + 2 * k, r + 4 * k, Limb{0});
-  const std::array<const Limb*, 3> middle = {wMinus1, w1, w2};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::size_t at = (i + 1) * k;
-    addTo(r + at, 2 * n - at, middle[i], std::min(w, 2 * n - at));
-  }
-}
-
-// r = a * b in 2n limbs, for karatsubaLimbs <= n.
-void balanced(Limb* r, const Limb* a, const Limb* b, std::size_t n, Limb* tp) {
-  if (n < toomLimbs) {
-    karatsuba(r, a, b, n, tp);
-  } else {
-    toom3(r, a, b, n, tp);
-  }
-}
-
-// r = a * b in an + bn limbs, for an >= bn > 0; r overlaps neither. Scratch:
-// productScratch(an, bn) limbs.
-void multiply(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* tp) {
-  if (bn < karatsubaLimbs) {
-    if (a == b && an == bn) {
-      mpn_sec_sqr(r, a, limbCount(an), tp);
-    } else {
-      mpn_sec_mul(r, a, limbCount(an), b, limbCount(bn), tp);
-    }
-    return;
-  }
-  balanced(r, a, b, bn, tp);
-  // The rest of a in blocks of bn limbs, each product added at its place.
-  Limb* const block = tp;
-  for (std::size_t i = bn; i < an; i += bn) {
-    const std::size_t size = std::min(bn, an - i);
-    if (size == bn) {
-      balanced(block, a + i, b, bn, tp + 2 * bn);
-    } else {
-      multiply(block, b, bn, a + i, size, tp + 2 * bn);
-    }
-    std::copy_n(block + bn, size, r + i + bn);
-    addTo(r + i, bn + size, block, bn);
-  }
-}
-
-// 58^Digits, as Limbs shifted left by Zeros whole limbs: 58^k has k factors
-// of 2, so its lowest limbs are zero, and products skip them.
-struct Power {
-  std::size_t Digits;
-  std::size_t Zeros;
-  std::vector<Limb> Limbs;
 };
 
-// Sets p from the value of `limbs`, not zero.
-void setPower(Power& p, std::span<const Limb> limbs, std::size_t zeros) {
-  const auto first = std::ranges::find_if(limbs, [](Limb w) { return w != 0; });
-  auto last = limbs.end();
-  while (*(last - 1) == 0) --last;
-  p.Zeros = zeros + static_cast<std::size_t>(first - limbs.begin());
-  p.Limbs.assign(first, last);
-}
+// Every block has the size of its class, wherever it came from: Boost
+// copies allocators with values, so a block made without the pool (by a
+// temporary of Boost's own) may be given back to it, and the other way.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  LimbPool* Pool = nullptr;
 
-// Fills in the powers 58^(blockDigits * 2^j) that `powers` lists.
-void makePowers(std::vector<Power>& powers, Limb* tp) {
-  std::vector<Limb> limbs{1};
-  for (std::size_t step = 0; step < blockDigits / digitsPerWord; ++step) {
-    Limb carry = 0;
-    for (Limb& w : limbs) {
-      const Wide cur = Wide{w} * wordBase + carry;
-      w = static_cast<Limb>(cur);
-      carry = static_cast<Limb>(cur >> 64);
+  PoolAllocator() = default;
+  explicit PoolAllocator(LimbPool& pool) noexcept : Pool(&pool) {}
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>& other) noexcept : Pool(other.Pool) {}
+
+  static std::size_t sizeClass(std::size_t n) noexcept { return std::bit_width(n > 1 ? n - 1 : 0); }
+  T* allocate(std::size_t n) {
+    if (Pool == nullptr || Pool->Free[sizeClass(n)] == nullptr) {
+      return static_cast<T*>(::operator new(sizeof(T) << sizeClass(n)));
     }
-    if (carry != 0) limbs.push_back(carry);
+    void*& free = Pool->Free[sizeClass(n)];
+    T* const block = static_cast<T*>(free);
+    std::memcpy(static_cast<void*>(&free), block, sizeof free);
+    return block;
   }
-  setPower(powers[0], limbs, 0);
-  for (std::size_t j = 1; j < powers.size(); ++j) {
-    const std::vector<Limb>& half = powers[j - 1].Limbs;
-    limbs.resize(2 * half.size());
-    multiply(limbs.data(), half.data(), half.size(), half.data(), half.size(), tp);
-    setPower(powers[j], limbs, 2 * powers[j - 1].Zeros);
+  void deallocate(T* block, std::size_t n) noexcept {
+    if (Pool == nullptr) return ::operator delete(block);
+    void*& free = Pool->Free[sizeClass(n)];
+    std::memcpy(block, static_cast<const void*>(&free), sizeof free);
+    free = block;
   }
+  friend bool operator==(const PoolAllocator& a, const PoolAllocator& b) noexcept {
+    return a.Pool == b.Pool;
+  }
+};
+
+using Number = boost::multiprecision::number<
+    boost::multiprecision::cpp_int_backend<0, 0, boost::multiprecision::signed_magnitude,
+                                           boost::multiprecision::unchecked, PoolAllocator<Limb>>,
+    boost::multiprecision::et_off>;
+
+// A number zero whose limbs come from `pool`. The products, shifts and sums
+// below write into such numbers in place: an operator that makes a new
+// number would take its limbs from the heap.
+Number pooled(LimbPool& pool) {
+  Number n;
+  n.backend().allocator() = PoolAllocator<Limb>(pool);
+  return n;
 }
 
-// The value of `digits` (bytes of the alphabet) into r, which has room for
-// limbsForDigits(digits.size()) limbs; returns its size in limbs, the last
-// not zero. `powers` goes up to the largest power needed.
-std::size_t readNumber(std::string_view digits, Limb* r, const std::vector<Power>& powers,
-                       Limb* tp) {
-  if (digits.size() <= smallDigits) return readBlock(digits, r);
-  // The largest power of fewer digits than the text: then the high part has
-  // no more digits than the low part.
-  std::size_t j = 0;
-  while (j + 1 < powers.size() && powers[j + 1].Digits < digits.size()) ++j;
-  const Power& power = powers[j];
-  const std::size_t highDigits = digits.size() - power.Digits;
-  const std::string_view lowText = digits.substr(highDigits);
+// Room for `limbs` limbs in `n`, made at once: a number that outgrows its
+// room takes four times as much.
+constexpr std::size_t limbBits = std::numeric_limits<Limb>::digits;
+void reserve(Number& n, std::size_t limbs) {
+  if (n.backend().capacity() >= limbs) return;
+  n.backend().resize(static_cast<unsigned>(limbs), static_cast<unsigned>(limbs));
+  n = 0;
+}
 
-  Limb* const high = tp;
-  const std::size_t highRoom = limbsForDigits(highDigits);
-  const std::size_t hn = readNumber(digits.substr(0, highDigits), high, powers, tp + highRoom);
-  if (hn == 0) return readNumber(lowText, r, powers, tp);
-  const std::size_t pn = power.Limbs.size();
-  std::fill_n(r, power.Zeros, Limb{0});
-  if (hn >= pn) {
-    multiply(r + power.Zeros, high, hn, power.Limbs.data(), pn, tp + highRoom);
-  } else {
-    multiply(r + power.Zeros, power.Limbs.data(), pn, high, hn, tp + highRoom);
+// Numbers of up to 160 digits are one block: 58^160 < 2^938, 118 bytes.
+constexpr std::size_t blockDigits = 160;
+static_assert(blockDigits <= smallDigits && blockDigits * 586 / 100 / 8 + 1 <= smallBytes);
+
+// 58^k is 29^k * 2^k: the products and divisions take 29^k, a sixth
+// shorter, and the factor 2^k is a shift. The powers of one conversion,
+// each made once: the halves of n digits have n / 2 and n - n / 2 digits,
+// so that each level of the halving asks for one or two powers, and each
+// power is the square of one of about half its digits. A deque keeps the
+// powers in place as it grows.
+struct OddPower {
+  std::size_t Digits;
+  Number Value;  // 29^Digits
+};
+struct OddPowers {
+  LimbPool* Pool;
+  std::deque<OddPower> List;
+};
+
+// NOLINTBEGIN(misc-no-recursion): as deep as the halving, logarithmic in the length
+const Number& oddPower(OddPowers& powers, std::size_t digits) {
+  for (const OddPower& p : powers.List) {
+    if (p.Digits == digits) return p.Value;
   }
-  std::size_t rn = power.Zeros + pn + hn;
+  const Number* half = digits == 1 ? nullptr : &oddPower(powers, digits / 2);
+  Number& value = powers.List.emplace_back(digits, pooled(*powers.Pool)).Value;
+  if (half == nullptr) {
+    value = 29;
+  } else {
+    boost::multiprecision::multiply(value, *half, *half);
+    if (digits % 2 != 0) value *= 29;
+  }
+  return value;
+}
 
-  // The low part is less than the power: it fits in the product's limbs.
-  Limb* const low = tp;
-  const std::size_t ln = readNumber(lowText, low, powers, tp + limbsForDigits(power.Digits));
-  addTo(r, rn, low, ln);
-  while (r[rn - 1] == 0) --rn;
-  return rn;
+// The value of `digits` (bytes of the alphabet: the text was checked
+// first) into `value`: high * 58^k + low, with k the digits of the lower
+// half.
+void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
+  if (digits.size() <= blockDigits) {
+    std::array<std::uint64_t, smallGroups> words;
+    const std::size_t n = readDigits(digits, words.data());
+    value = 0;
+    if (n != 0)
+      boost::multiprecision::import_bits(value, words.data(), words.data() + n, 64, false);
+    return;
+  }
+  const std::size_t low = digits.size() / 2;
+  const std::size_t high = digits.size() - low;
+  Number part = pooled(*powers.Pool);
+  readNumber(part, digits.substr(0, high), powers);
+  const Number& power = oddPower(powers, low);
+  reserve(value, part.backend().size() + power.backend().size() + low / limbBits + 1);
+  boost::multiprecision::multiply(value, part, power);
+  value <<= low;
+  readNumber(part, digits.substr(high), powers);
+  value += part;
 }
 
 // NOLINTEND(misc-no-recursion)
 
-void decodeLarge(std::string_view digits, std::vector<std::uint8_t>& out) {
-  // The powers of blockDigits * 2^j digits below the text's length, and the
-  // scratch space of the levels: each level holds one part of at most that
-  // many digits, then either the level below or one product.
-  std::vector<Power> powers;
-  std::size_t scratch = 0;
-  for (std::size_t k = blockDigits; k < digits.size(); k *= 2) {
-    powers.push_back({k, 0, {}});
-    const std::size_t part = limbsForDigits(k);
-    scratch = part + std::max(scratch, productScratch(part, part));
-  }
-  const auto tp = newLimbs(scratch);
-  makePowers(powers, tp.get());
-  const auto limbs = newLimbs(limbsForDigits(digits.size()));
-  const std::size_t n = readNumber(digits, limbs.get(), powers, tp.get());
-  appendWords(out, std::span(limbs.get(), n));
-}
-
-// The big-endian `bytes` as little-endian words at `words`: whole words
-// loaded eight bytes at a time from the end, the odd leading bytes making
-// the top word. Gives their count.
-std::size_t loadWords(std::span<const std::uint8_t> bytes, std::uint64_t* words) {
-  const std::size_t whole = bytes.size() / 8;
-  const std::size_t odd = bytes.size() % 8;
-  for (std::size_t k = 0; k < whole; ++k) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + bytes.size() - 8 * (k + 1), sizeof word);
-    words[k] = std::endian::native == std::endian::little ? std::byteswap(word) : word;
-  }
-  std::size_t nwords = whole;
-  if (odd != 0) {
-    std::uint64_t top = 0;
-    for (std::size_t i = 0; i < odd; ++i) top = top << 8 | bytes[i];
-    words[nwords++] = top;
-  }
-  return nwords;
+// Appends the bytes of a text longer than smallDigits, without its leading
+// "1"s (its first digit is not zero).
+void decodeLong(std::string_view digits, std::vector<std::uint8_t>& out) {
+  LimbPool pool;  // first: it outlives every number of the conversion
+  OddPowers powers{&pool, {}};
+  Number value = pooled(pool);
+  readNumber(value, digits, powers);
+  // The value's words, least significant first, then their bytes.
+  std::vector<std::uint64_t> words((boost::multiprecision::msb(value) + 64) / 64);
+  const auto end = boost::multiprecision::export_bits(value, words.begin(), 64, false);
+  appendWords(out, std::span(words.begin(), end));
 }
 
 // The ten digits of `value` (below 58^10) at `out`: two halves of five
@@ -749,25 +559,8 @@ std::size_t loadShortWords(std::span<const std::uint8_t> bytes, std::uint64_t* w
 // word times its power, and those products, unlike a chain of divisions,
 // do not wait for one another.
 constexpr std::size_t wordPowerGroups = 18;  // 2^1008 < 58^180
-constexpr std::array<Words<wordPowerGroups>, shortWords> makeWordPowers() {
-  std::array<Words<wordPowerGroups>, shortWords> powers{};
-  powers[0] = {{1}, 1};
-  for (std::size_t k = 1; k < powers.size(); ++k) {
-    powers[k] = powers[k - 1];
-    Words<wordPowerGroups>& p = powers[k];
-    Wide carry = 0;
-    for (std::size_t j = 0; j < p.Size; ++j) {
-      const Wide cur = (Wide{p.Value[j]} << shortWordBits) + carry;
-      p.Value[j] = static_cast<std::uint64_t>(cur % wordBase);
-      carry = cur / wordBase;
-    }
-    for (; carry != 0; carry /= wordBase) {
-      p.Value[p.Size++] = static_cast<std::uint64_t>(carry % wordBase);
-    }
-  }
-  return powers;
-}
-constexpr auto wordPowers = makeWordPowers();
+constexpr auto wordPowers =
+    makePowers<wordPowerGroups, shortWords>(Wide{1} << shortWordBits, wordBase);
 // 2^56 is below 58^10; 2^112 takes two groups.
 static_assert(wordPowers[1].Size == 1 && wordPowers[1].Value[0] == std::uint64_t{1} << 56);
 static_assert(wordPowers[2].Size == 2 &&
@@ -824,40 +617,54 @@ constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
 }
 (std::make_index_sequence<shortWords>{});
 
-// The same for any number of words, `bytes` long: divisions by 58^10 of
-// all words for each ten digits, quadratic in the length. Only address
-// payloads are encoded, so long byte strings need no faster way. Each
-// step's digits are written as it ends, where they overlap the next step's
-// divisions.
-void encodeLong(std::uint64_t* words, std::size_t nwords, std::size_t bytes, std::string& out) {
-  // Room for whole steps of ten digits (log58(256) < 1.38 digits a byte),
-  // filled from the end: each division of the words by 58^10 gives the next
-  // ten digits, least significant first.
-  const std::size_t steps = (bytes * 138 / 100 + 1 + digitsPerWord - 1) / digitsPerWord;
-  // The room is written before it is read, so it is not cleared first.
-  const std::size_t at = out.size();
-  const std::size_t room = at + steps * digitsPerWord;
-  out.resize_and_overwrite(room, [&](char* data, std::size_t /*room*/) {
-    char* const end = data + room;
-    char* next = end;
-    while (nwords > 0) {
-      std::uint64_t rem = 0;
-      for (std::size_t i = nwords; i-- > 0;) {
-        const QuotRem qr = divideByWordBase(rem, words[i]);
-        words[i] = qr.Quot;
-        rem = qr.Rem;
-      }
-      while (nwords > 0 && words[nwords - 1] == 0) --nwords;
-      next -= digitsPerWord;
-      writeTenDigits(next, rem);
+// Appends the digits of `value`, below 58^width: exactly `width` of them,
+// leading zero digits included, where `padded`; else without leading zero
+// digits (none for 0). A block goes by the short path; a longer number is
+// split as readNumber puts it together.
+// NOLINTNEXTLINE(misc-no-recursion): as deep as readNumber
+void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers& powers,
+                 std::string& out) {
+  if (width > blockDigits) {
+    // value = high * 29^k * 2^k + low: the bits below 2^k are low's own.
+    const std::size_t k = width / 2;
+    Number shifted = pooled(*powers.Pool);
+    shifted = value;
+    shifted >>= k;
+    Number high = pooled(*powers.Pool);
+    Number low = pooled(*powers.Pool);
+    boost::multiprecision::divide_qr(shifted, oddPower(powers, k), high, low);
+    low <<= k;
+    shifted <<= k;
+    low += value;
+    low -= shifted;
+    if (padded || high != 0) {
+      writeDigits(high, width - k, padded, powers, out);
+      padded = true;
     }
-    // The last step's leading zero digits go; the number is not zero.
-    const char* first = next;
-    while (*first == Base58Alphabet[0]) ++first;
-    const auto ndigits = static_cast<std::size_t>(end - first);
-    std::memmove(data + at, first, ndigits);
-    return at + ndigits;
-  });
+    writeDigits(low, k, padded, powers, out);
+    return;
+  }
+  const std::size_t at = out.size();
+  if (value != 0) {
+    std::array<std::uint8_t, smallBytes> bytes;
+    const auto end = boost::multiprecision::export_bits(value, bytes.data(), 8);
+    const auto size = static_cast<std::size_t>(end - bytes.data());
+    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
+    shortEncoders[loadShortWords(std::span(bytes).first(size), words.data()) - 1](words.data(),
+                                                                                  out);
+  }
+  if (padded) out.insert(at, width - (out.size() - at), Base58Alphabet[0]);
+}
+
+// Appends the digits of `number`, longer than smallBytes with its first
+// byte not zero, without leading zero digits.
+void encodeLong(std::span<const std::uint8_t> number, std::string& out) {
+  LimbPool pool;  // first: it outlives every number of the conversion
+  OddPowers powers{&pool, {}};
+  Number value = pooled(pool);
+  boost::multiprecision::import_bits(value, number.begin(), number.end(), 8);
+  // log58(256) < 1.37 digits a byte.
+  writeDigits(value, number.size() * 137 / 100 + 1, false, powers, out);
 }
 
 // Whether byte `c` is of the alphabet, by range tests; the same tests on
@@ -894,8 +701,8 @@ Lanes16 foreignLanes(const char* at) noexcept {
 // and a CashAddr text fails the legacy try at once instead of after all
 // its digits are read.
 bool allDigits(std::string_view text) noexcept {
-  if (text.size() < sizeof(Bytes16))
-    return std::ranges::all_of(text, [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+  const auto isDigitChar = [](char c) { return isDigit(static_cast<unsigned char>(c)); };
+  if (text.size() < sizeof(Bytes16)) return std::ranges::all_of(text, isDigitChar);
   Lanes16 foreign = foreignLanes(text.data() + text.size() - sizeof(Bytes16));
   for (std::size_t i = 0; i + sizeof(Bytes16) < text.size(); i += sizeof(Bytes16)) {
     foreign |= foreignLanes(text.data() + i);
@@ -921,14 +728,14 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   const std::string_view number = text.substr(zeros);
   if (number.size() <= smallDigits) {
-    std::array<Limb, smallGroups> words;
+    std::array<std::uint64_t, smallGroups> words;
     const std::size_t nwords = readDigits(number, words.data());
     out.resize(out.size() + zeros, 0);
     appendWords(out, std::span(words).first(nwords));
     return {};
   }
   out.resize(out.size() + zeros, 0);
-  decodeLarge(number, out);
+  decodeLong(number, out);
   return {};
 }
 
@@ -937,7 +744,7 @@ std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58
   if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
-  std::array<Limb, smallGroups> words;
+  std::array<std::uint64_t, smallGroups> words;
   const std::size_t nwords = readDigits(text.substr(zeros), words.data());
   std::fill_n(out.begin(), zeros, 0);
   return zeros + writeWords(out.data() + zeros, std::span(words).first(nwords));
@@ -959,8 +766,7 @@ void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
     std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
     shortEncoders[loadShortWords(number, words.data()) - 1](words.data(), out);
   } else {
-    const auto words = newLimbs((number.size() + 7) / 8);
-    encodeLong(words.get(), loadWords(number, words.get()), number.size(), out);
+    encodeLong(number, out);
   }
 }
 

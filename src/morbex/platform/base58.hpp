@@ -1,7 +1,6 @@
 // Base58 with the Bitcoin alphabet: 64-bit words for address-sized numbers;
-// long texts read by halves with products on GMP's mpn layer, all scratch
-// memory allocated by the library (a failure is std::bad_alloc, never GMP's
-// abort).
+// long texts and byte strings by halves on Boost.Multiprecision, whose
+// memory comes from std::allocator (a failure is std::bad_alloc).
 #pragma once
 
 #include <cstddef>

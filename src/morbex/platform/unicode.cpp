@@ -56,6 +56,26 @@ bool isPrintBeyondAscii(char32_t cp) noexcept {
   }
 }
 
+bool isWhiteSpaceBeyondAscii(char32_t cp) noexcept {
+  if (cp > maxCodePoint) return false;
+  if (cp == 0x85) return true;  // NEXT LINE, a control that breaks a line
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP: return true;
+    default: return false;
+  }
+}
+
+bool isInvisibleBeyondAscii(char32_t cp) noexcept {
+  if (cp > maxCodePoint || cp == 0x85) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF: return true;
+    default: return false;
+  }
+}
+
 }  // namespace internal
 
 }  // namespace morbex::platform

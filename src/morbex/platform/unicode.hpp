@@ -67,6 +67,8 @@ namespace internal {
 char32_t simpleUpperBeyondAscii(char32_t cp) noexcept;
 char32_t simpleLowerBeyondAscii(char32_t cp) noexcept;
 bool isPrintBeyondAscii(char32_t cp) noexcept;
+bool isWhiteSpaceBeyondAscii(char32_t cp) noexcept;
+bool isInvisibleBeyondAscii(char32_t cp) noexcept;
 }  // namespace internal
 
 // Below U+0080 the Unicode properties are those of ASCII, answered here
@@ -91,6 +93,22 @@ bool isPrintBeyondAscii(char32_t cp) noexcept;
 [[nodiscard]] inline bool IsPrint(char32_t cp) noexcept {
   if (cp < 0x80) return cp >= U' ' && cp < 0x7F;
   return internal::isPrintBeyondAscii(cp);
+}
+
+/// White space: a space separator, a line or paragraph separator (general
+/// categories Zs, Zl, Zp), or one of the controls that break or space text
+/// (U+0009 to U+000D, U+0085).
+[[nodiscard]] inline bool IsWhiteSpace(char32_t cp) noexcept {
+  if (cp < 0x80) return cp == U' ' || (cp >= 0x09 && cp <= 0x0D);
+  return internal::isWhiteSpaceBeyondAscii(cp);
+}
+
+/// A character that takes no room and is not white space: a control or a
+/// format character (general categories Cc, Cf: NUL, a byte-order mark,
+/// a zero-width space or joiner).
+[[nodiscard]] inline bool IsInvisible(char32_t cp) noexcept {
+  if (cp < 0x80) return (cp < 0x20 && !IsWhiteSpace(cp)) || cp == 0x7F;
+  return internal::isInvisibleBeyondAscii(cp);
 }
 
 /// A code point beyond ASCII whose simple lower-case mapping is an ASCII

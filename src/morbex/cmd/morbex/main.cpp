@@ -6,7 +6,6 @@
 
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/cmd/morbex/output.hpp"
-#include "morbex/platform/gmp_memory.hpp"
 
 namespace {
 
@@ -23,7 +22,6 @@ constexpr int errFd = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  morbex::platform::OnGmpOutOfMemory(outOfMemory);
   try {
     const std::vector<std::string_view> args(argv, argv + argc);
     return morbex::cmd::Run(args, 1, errFd);

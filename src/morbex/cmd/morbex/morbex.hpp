@@ -21,9 +21,7 @@ namespace morbex::cmd {
 /// converted on threads of its own, one per CPU the process may run on at
 /// most, where the memory limits (RLIMIT_AS, RLIMIT_DATA, the cgroups'
 /// memory limits) leave room for them; they all end before it returns, and
-/// the output is the same, memory limits or not. The program `morbex`
-/// also makes GMP's own allocation failure end this way; a program that
-/// calls Run leaves GMP's memory functions to its own choice.
+/// the output is the same, memory limits or not.
 [[nodiscard]] int Run(std::span<const std::string_view> argv, int outFd, int errFd);
 
 }  // namespace morbex::cmd
