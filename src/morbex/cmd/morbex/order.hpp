@@ -79,6 +79,24 @@ struct MergeCursor {
   const SortKey* End;
 };
 
+/// Moves the top of `heap`, a heap by `later` but for its top, down to its
+/// place: what std::pop_heap and std::push_heap do for a top that is
+/// replaced, in one pass.
+template <typename Later>
+void siftDown(std::span<MergeCursor> heap, const Later& later) {
+  const MergeCursor moving = heap.front();
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t child = 2 * at + 1;
+    if (child >= heap.size()) break;
+    if (child + 1 < heap.size() && later(heap[child], heap[child + 1])) ++child;
+    if (!later(moving, heap[child])) break;
+    heap[at] = heap[child];
+    at = child;
+  }
+  heap[at] = moving;
+}
+
 /// Calls `visit` with every record of `runs`, each sorted by `order`, in
 /// that order, equal keys one after another. One run is walked as it
 /// is; more are merged through a heap of their next records, kept in
@@ -109,17 +127,19 @@ void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& 
   };
   std::ranges::make_heap(heap, later);
   while (!heap.empty()) {
-    std::ranges::pop_heap(heap, later);
-    MergeCursor& top = heap.back();
+    MergeCursor& top = heap.front();
     // The runs take turns, so one record ahead in a run is some way ahead
     // in the merge.
     if (top.End - top.Next > 2) order.FetchPlace(top.Next[2]);
     if (top.End - top.Next > 1) order.FetchKey(top.Next[1]);
     visit(*top.Next);
     if (++top.Next == top.End) {
+      std::ranges::pop_heap(heap, later);
       heap.pop_back();
     } else {
-      std::ranges::push_heap(heap, later);
+      // The top's run goes on: it sinks to its place, one pass down
+      // instead of a pop and a push.
+      siftDown(std::span(heap), later);
     }
   }
 }
