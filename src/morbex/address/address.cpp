@@ -59,7 +59,7 @@ Result<Kind> fromLegacyVersion(std::uint8_t version) {
 }
 
 Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
-  const auto* known = internal::findCashPrefix(prefix);
+  const auto known = internal::findCashPrefix(prefix);
   if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (!internal::isKnownType(version)) return Fail(ErrorCode::InvalidAddressType);
   return Kind{known->Network, version};

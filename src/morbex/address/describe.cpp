@@ -34,7 +34,7 @@ Result<Description> fromLegacy(legacy::Address record) {
 // first data symbol, which spells the type (q, p, z or r for 0 to 3). So
 // it alone tells the case of the whole text.
 Result<Description> fromCashAddr(std::string_view text, cashaddress::Address record) {
-  const auto* known = internal::findCashPrefix(record.Prefix);
+  const auto known = internal::findCashPrefix(record.Prefix);
   if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 

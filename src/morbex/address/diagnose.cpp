@@ -328,7 +328,7 @@ static_assert(dataLengths[0] == 42 && dataLengths[4] == 74 && dataLengths[7] == 
 
 // The size code whose data has `groups` symbols, if any.
 std::optional<std::uint8_t> sizeCodeOf(std::size_t groups) {
-  const auto* found = std::ranges::find(dataLengths, groups);
+  const auto found = std::ranges::find(dataLengths, groups);
   if (found == dataLengths.end()) return std::nullopt;
   return static_cast<std::uint8_t>(found - dataLengths.begin());
 }

@@ -96,8 +96,9 @@ inline constexpr std::size_t maxWrittenPrefixSize = [] {
 static_assert(maxWrittenPrefixSize == 13);
 
 /// The row of the CashAddr prefix `prefix`, compared byte for byte, or the
-/// table's end.
-[[nodiscard]] constexpr const CashPrefix* findCashPrefix(std::string_view prefix) {
+/// table's end: an iterator of the table, which need not be a pointer
+/// (libc++'s is a class).
+[[nodiscard]] constexpr auto findCashPrefix(std::string_view prefix) {
   return std::ranges::find(cashPrefixes, prefix, &CashPrefix::Prefix);
 }
 

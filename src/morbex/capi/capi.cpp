@@ -325,16 +325,29 @@ int recordCall(const char* text, std::size_t length, Record* out, std::size_t he
 }
 constexpr auto zeros = [](int /*status*/, auto& /*record*/) noexcept {};
 
-// Runs `body` and turns whatever it throws into an error code. The
-// library throws only std::bad_alloc (and std::length_error for sizes no
-// memory holds), so every exception means a resource ran out.
-template <typename Body>
-int guarded(const Body& body) noexcept {
+// Runs `body` and turns whatever it throws into `onThrow()`. The library
+// throws only std::bad_alloc (and std::length_error for sizes no memory
+// holds), so every exception means a resource ran out. Built without
+// exceptions (WebAssembly), a failed allocation ends the program instead
+// (a trap there, which the JavaScript layer reports as out of memory), and
+// `body` is simply called.
+template <typename Body, typename OnThrow>
+auto guardedOr(const Body& body, const OnThrow& onThrow) noexcept {
+#if defined(__cpp_exceptions)
   try {
     return body();
   } catch (...) {
-    return failed(ErrorCode::OutOfMemory);
+    return onThrow();
   }
+#else
+  static_cast<void>(onThrow);
+  return body();
+#endif
+}
+
+template <typename Body>
+int guarded(const Body& body) noexcept {
+  return guardedOr(body, [] { return failed(ErrorCode::OutOfMemory); });
 }
 
 // A C++ text result into a C buffer.
@@ -360,7 +373,7 @@ const cashaddress::KnownCurrency* currencyOf(int code) noexcept {
 
 // The C number of a network that a description holds: one of the three.
 int networkCode(std::string_view network) noexcept {
-  const auto* const at = std::ranges::find(networks, network);
+  const auto at = std::ranges::find(networks, network);
   return at == networks.end() ? MORBEX_NETWORK_MAIN : int(at - networks.begin());
 }
 
@@ -710,11 +723,7 @@ int morbex_is_valid(const char* text, std::size_t length) {
   if (!readText(text, length, input)) return 0;
   // IsValid allocates nothing, so it throws nothing; the handler only
   // keeps the promise that no exception leaves the library.
-  try {
-    return address::IsValid(input) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  return guardedOr([&] { return address::IsValid(input) ? 1 : 0; }, [] { return 0; });
 }
 
 int morbex_convert(const char* text, std::size_t length, int form, char* out,

@@ -252,21 +252,23 @@ static_assert([] {
   return true;
 }());
 
-/// The row of a known prefix, compared byte for byte, or the table's end.
-[[nodiscard]] inline const KnownPrefix* findKnownPrefix(std::string_view prefix) {
+/// The row of a known prefix, compared byte for byte, or the table's end:
+/// an iterator of the table, which need not be a pointer (libc++'s is a
+/// class).
+[[nodiscard]] inline auto findKnownPrefix(std::string_view prefix) {
   return std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
 }
 
 /// The checksum state after `prefix`: from the table for a known prefix.
 [[nodiscard]] inline PolyMod prefixState(std::string_view prefix) {
-  const auto* known = findKnownPrefix(prefix);
+  const auto known = findKnownPrefix(prefix);
   return known != knownPrefixes.end() ? known->State : expandedPrefixState(prefix);
 }
 
 /// The prefix's part of the checksum of a text whose data is of size code
 /// `sizeCode`: from the table for a known prefix.
 [[nodiscard]] inline std::uint64_t prefixAfterData(std::string_view prefix, std::uint8_t sizeCode) {
-  const auto* known = findKnownPrefix(prefix);
+  const auto known = findKnownPrefix(prefix);
   if (known != knownPrefixes.end()) return known->AfterData[sizeCode];
   return afterZeros(expandedPrefixState(prefix).State(), dataGroups(sizeCode));
 }

@@ -1,0 +1,549 @@
+// Bitcoin Cash and eCash addresses from JavaScript: the morbex C library,
+// compiled to WebAssembly (morbex.wasm beside this file), under a thin layer
+// that checks each argument, copies it into the module's memory, calls the
+// C function and copies its result out. The names, records and error codes
+// are those of the C interface (<morbex/morbex.h>) in camelCase.
+//
+// One ES module for Node 18 and later and for browsers: importing it loads
+// the module (top-level await); `ready` is the same promise for code that
+// wants to wait for it explicitly.
+
+const wasmUrl = new URL('./morbex.wasm', import.meta.url);
+
+// --- Constants of the C interface ------------------------------------------
+
+// The ABI version of the C interface that this layer is written for: the
+// layouts of the records below. The module must have the same.
+const ABI_VERSION = 2;
+
+// The sizes and numbers below are the macros of morbex.h, which a C program
+// reads at compile time; the module cannot give them. The error codes, the
+// currencies and the report's members come from the module's tables.
+const TEXT_SIZE = 136; // MORBEX_TEXT_SIZE
+const BYTECODE_SIZE = 35; // MORBEX_BYTECODE_SIZE
+const MAX_POSITIONS = 2; // MORBEX_MAX_POSITIONS
+
+/** The forms that convert, encode and fromLockingBytecode write (MORBEX_FORM_...). */
+export const Form = Object.freeze({
+  ECASH: 0,
+  BITCOINCASH: 1,
+  LEGACY: 2,
+  COPAY: 3,
+  HASH: 4,
+  ECASH_TOKENS: 5,
+  BITCOINCASH_TOKENS: 6,
+});
+
+/** The networks (MORBEX_NETWORK_...). */
+export const Network = Object.freeze({ MAIN: 0, TEST: 1, REGTEST: 2 });
+
+/** How a text is written, in describe's record (MORBEX_TEXT_...). */
+export const TextForm = Object.freeze({ CASHADDR: 0, LEGACY: 1, COPAY: 2 });
+
+
+/** CashAddr type numbers (MORBEX_TYPE_...). */
+export const AddressType = Object.freeze({ P2KH: 0, P2SH: 1, TOKEN_P2KH: 2, TOKEN_P2SH: 3 });
+
+/** The text form that diagnose finds a text most resembles (MORBEX_DIAGNOSED_...). */
+export const DiagnosedForm = Object.freeze({
+  UNKNOWN: 0,
+  CASHADDR: 1,
+  CASHADDR_WITHOUT_PREFIX: 2,
+  BASE58CHECK: 3,
+  BECH32: 4,
+});
+
+// The C records of that ABI version on wasm32 (int and size_t of 4 bytes),
+// as the compiler lays out the structs of morbex.h: their sizes, which the
+// caller sets in their first member, and the offsets of their members.
+const description = { size: 112, form: 4, currency: 8, hasPrefix: 12, prefix: 16, upperCase: 32,
+  network: 36, type: 40, payloadSize: 44, payload: 48 };
+const cashaddr = { size: 100, prefix: 4, type: 28, payloadSize: 32, payload: 36 };
+const diagnosis = { size: 108, form: 4, reason: 8, positionCount: 12, positions: 16, detail: 24 };
+
+/** A failure of the library: .code is an ErrorCode, the message the library's own. */
+export class MorbexError extends Error {
+  constructor(code, message, options) {
+    super(message, options);
+    this.name = 'MorbexError';
+    this.code = code;
+  }
+}
+
+// --- The module ------------------------------------------------------------
+
+const utf8 = new TextDecoder('utf-8');
+const encoder = new TextEncoder();
+
+async function compile() {
+  const isNode = typeof process === 'object' && typeof process.versions?.node === 'string';
+  if (isNode && wasmUrl.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    return WebAssembly.compile(await readFile(wasmUrl));
+  }
+  const response = await fetch(wasmUrl);
+  if (!response.ok) throw new Error(`morbex: cannot load ${wasmUrl}: HTTP ${response.status}`);
+  // Streaming compilation needs the server's application/wasm.
+  if (typeof WebAssembly.compileStreaming === 'function' &&
+      response.headers.get('content-type')?.split(';')[0].trim() === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+let compiled; // the WebAssembly.Module, kept to make a fresh instance
+let c; // the exports of the current instance
+let heap = new Uint8Array(0); // its memory, renewed when the memory grows
+let scratch = 0; // room for one call's text and results: scratchSize bytes
+const scratchSize = 4096;
+
+function start(instance) {
+  c = instance.exports;
+  c._initialize();
+  heap = new Uint8Array(c.memory.buffer);
+  scratch = c.malloc(scratchSize);
+  if (scratch === 0) throw new Error('morbex: no memory for the module');
+}
+
+// The module is a WASI reactor that calls none of WASI's functions: the
+// C library's start-up needs none, and the C++ runtime's failure paths trap
+// instead of printing (src/morbex/capi/wasm_runtime.cpp). So no WASI
+// implementation is needed, in Node or in a browser.
+function imports() {
+  return {};
+}
+
+// After a trap the instance's memory may be half-written: a fresh one
+// replaces it (synchronously: the module is compiled already).
+function restart() {
+  allocations.length = 0; // the old instance's, gone with it
+  start(new WebAssembly.Instance(compiled, imports()));
+}
+
+/** Resolves when the module is loaded; importing the package waits for it already. */
+export const ready = (async () => {
+  compiled = await compile();
+  start(await WebAssembly.instantiate(compiled, imports()));
+  const abi = c.morbex_abi_version();
+  if (abi !== ABI_VERSION) {
+    throw new Error(`morbex: ${wasmUrl} has the C interface of ABI version ${abi}, ` +
+      `but this index.js is written for ABI version ${ABI_VERSION}; install them together`);
+  }
+})();
+await ready;
+
+// The memory as bytes, renewed when it has grown (which detaches the old
+// buffer).
+function bytes() {
+  if (heap.buffer !== c.memory.buffer) heap = new Uint8Array(c.memory.buffer);
+  return heap;
+}
+function view() {
+  return new DataView(c.memory.buffer);
+}
+
+// The NUL-terminated text at `pointer`, at most `size` bytes.
+function cText(pointer, size) {
+  const memory = bytes();
+  let end = memory.indexOf(0, pointer);
+  if (end < 0 || end > pointer + size) end = pointer + size;
+  return utf8.decode(memory.subarray(pointer, end));
+}
+
+// The library's tables: a static text for each number, NULL past the last.
+function tableTexts(count, text) {
+  return Array.from({ length: count }, (_, i) => cText(text(i), TEXT_SIZE));
+}
+
+/** The error codes (MORBEX_ERROR_...), by the names of the library's table. */
+export const ErrorCode = Object.freeze(Object.fromEntries(
+  tableTexts(c.morbex_error_count(), (i) => c.morbex_error_name(i + 1)).map((name, i) => [name, i + 1])));
+
+/** The currency a CashAddr prefix names (MORBEX_CURRENCY_...), by the library's table. */
+export const Currency = Object.freeze(Object.fromEntries(
+  tableTexts(c.morbex_currency_count(), (i) => c.morbex_currency_name(i + 1)).map((name, i) => [name, i + 1])));
+
+// The report's members, in its order: their JSON keys, from the library's
+// table (also the fields of morbex_formats).
+const reportKeys = Object.freeze(tableTexts(c.morbex_report_member_count(), (i) => c.morbex_report_member_key(i)));
+
+// Runs one use of the module. A trap inside it (memory exhausted, which
+// the C++ code meets with abort, or a fault) leaves the instance unusable:
+// the caller gets a MorbexError and the next call a fresh instance.
+function guarded(body) {
+  const marks = allocations.length;
+  try {
+    return body();
+  } catch (e) {
+    if (!(e instanceof WebAssembly.RuntimeError)) throw e;
+    restart();
+    throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY), { cause: e });
+  } finally {
+    while (allocations.length > marks) c.free(allocations.pop());
+  }
+}
+
+// Room in the module's memory beyond the scratch area, freed when the call
+// in guarded() ends (or, with release(), before).
+const allocations = [];
+function allocate(size) {
+  const pointer = c.malloc(Math.max(size, 1));
+  if (pointer === 0) {
+    throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY));
+  }
+  allocations.push(pointer);
+  return pointer;
+}
+function release(pointer) {
+  allocations.splice(allocations.lastIndexOf(pointer), 1);
+  c.free(pointer);
+}
+
+// --- Arguments -------------------------------------------------------------
+
+function typeName(value) {
+  if (value === null) return 'null';
+  if (typeof value === 'object') return value.constructor?.name ?? 'object';
+  return typeof value;
+}
+
+// A Uint8Array of this realm or another (a frame's), a Buffer included.
+function isBytes(value) {
+  return value instanceof Uint8Array ||
+    (ArrayBuffer.isView(value) && Object.prototype.toString.call(value) === '[object Uint8Array]');
+}
+
+function checkText(value, name) {
+  if (typeof value !== 'string' && !isBytes(value)) {
+    throw new TypeError(`morbex: ${name} must be a string or a Uint8Array, not ${typeName(value)}`);
+  }
+}
+
+function checkBytes(value, name) {
+  if (!isBytes(value)) {
+    throw new TypeError(`morbex: ${name} must be a Uint8Array, not ${typeName(value)}`);
+  }
+}
+
+// A number the C function takes as an int: the library itself refuses the
+// ones outside its enumeration.
+function checkInt(value, name) {
+  if (typeof value !== 'number' || !Number.isInteger(value)) {
+    throw new TypeError(`morbex: ${name} must be an integer, not ${typeName(value)}`);
+  }
+  if (value < -0x80000000 || value > 0x7fffffff) {
+    throw new RangeError(`morbex: ${name} must fit in 32 bits, not ${value}`);
+  }
+}
+
+// Copies a text into the module's memory: a Uint8Array as its bytes, a
+// string as its UTF-8 (a lone surrogate as U+FFFD, as TextEncoder writes
+// it). Gives [pointer, length]; `room` is where it may go.
+function putText(text, pointer, room) {
+  if (typeof text === 'string') {
+    // UTF-8 takes at most three bytes per UTF-16 code unit.
+    if (3 * text.length > room) pointer = allocate(3 * text.length);
+    const { written } = encoder.encodeInto(text, bytes().subarray(pointer, pointer + 3 * text.length));
+    return [pointer, written];
+  }
+  if (text.length > room) pointer = allocate(text.length);
+  bytes().set(text, pointer);
+  return [pointer, text.length];
+}
+
+function putBytes(data, pointer, room) {
+  return putText(data, pointer, room);
+}
+
+// The scratch area: results first, then the text.
+const resultRoom = 1024;
+const textAt = () => scratch + resultRoom;
+const textRoom = scratchSize - resultRoom;
+
+// The scratch area as a record of `layout`, its size set as the caller's.
+function record(layout) {
+  view().setUint32(scratch, layout.size, true);
+  return scratch;
+}
+
+function fail(code) {
+  return new MorbexError(code, cText(c.morbex_last_error_message(), TEXT_SIZE));
+}
+
+// A call that writes a text into a buffer of `size` bytes: `call(out, size)`
+// returns the code.
+function textResult(size, call) {
+  const out = size <= resultRoom ? scratch : allocate(size);
+  const code = call(out, size);
+  if (code !== 0) throw fail(code);
+  return cText(out, size);
+}
+
+// A call on one text: `call(pointer, length)`.
+function onText(text, name, call) {
+  checkText(text, name);
+  return guarded(() => {
+    const [pointer, length] = putText(text, textAt(), textRoom);
+    return call(pointer, length);
+  });
+}
+
+// --- The functions ---------------------------------------------------------
+
+/** The fixed message of an error code ("checksum verification failed"; "unknown error" for no code). */
+export function errorText(code) {
+  checkInt(code, 'code');
+  return cText(c.morbex_error_text(code), TEXT_SIZE);
+}
+
+/** The version of the library, "MAJOR.MINOR.PATCH". */
+export function version() {
+  return cText(c.morbex_version(), TEXT_SIZE);
+}
+
+/** Whether the morbex command converts `text`. */
+export function isValid(text) {
+  return onText(text, 'text', (pointer, length) => c.morbex_is_valid(pointer, length) === 1);
+}
+
+/** What `text` is: any text the command reads, and token-aware CashAddr texts. */
+export function describe(text) {
+  return onText(text, 'text', (pointer, length) => {
+    const out = record(description);
+    const code = c.morbex_describe(pointer, length, out);
+    if (code !== 0) throw fail(code);
+    const v = view();
+    const currency = v.getInt32(out + description.currency, true);
+    const payloadSize = v.getUint32(out + description.payloadSize, true);
+    return {
+      form: v.getInt32(out + description.form, true),
+      prefix: v.getInt32(out + description.hasPrefix, true) ? cText(out + description.prefix, 16) : null,
+      currency: currency === 0 ? null : currency,
+      upperCase: v.getInt32(out + description.upperCase, true) !== 0,
+      network: v.getInt32(out + description.network, true),
+      type: v.getInt32(out + description.type, true),
+      payload: bytes().slice(out + description.payload, out + description.payload + payloadSize),
+    };
+  });
+}
+
+/** `text`, in any form the command reads, written in `form`, which decides token awareness. */
+export function convert(text, form) {
+  checkInt(form, 'form');
+  return onText(text, 'text', (pointer, length) =>
+    textResult(TEXT_SIZE, (out, size) => c.morbex_convert(pointer, length, form, out, size)));
+}
+
+// The command's reports for texts already checked: morbex_get_all_formats_joined
+// over as many as one crossing holds, its fields split at their NUL bytes.
+const batchTexts = 4096;
+function allFormats(texts, results) {
+  guarded(() => {
+    for (let first = 0; first < texts.length; first += batchTexts) {
+      const count = Math.min(batchTexts, texts.length - first);
+      let room = 0;
+      for (let i = first; i < first + count; i++) {
+        const text = texts[i];
+        room += typeof text === 'string' ? 3 * text.length : text.length;
+      }
+      // Pointers, lengths and codes, 4 bytes each a text; out_used; the
+      // fields; the texts.
+      const outSize = c.morbex_joined_size(count, reportKeys.length);
+      const arrays = allocate(12 * count + 4 + outSize + room);
+      const pointers = arrays;
+      const lengths = pointers + 4 * count;
+      const codes = lengths + 4 * count;
+      const used = codes + 4 * count;
+      const out = used + 4;
+      let at = out + outSize;
+      const v = view();
+      const memory = bytes();
+      for (let i = 0; i < count; i++) {
+        const text = texts[first + i];
+        let length;
+        if (typeof text === 'string') {
+          length = encoder.encodeInto(text, memory.subarray(at, at + 3 * text.length)).written;
+        } else {
+          memory.set(text, at);
+          length = text.length;
+        }
+        v.setUint32(pointers + 4 * i, at, true);
+        v.setUint32(lengths + 4 * i, length, true);
+        at += length;
+      }
+      const code = c.morbex_get_all_formats_joined(pointers, lengths, count, reportKeys.length,
+        out, outSize, used, codes);
+      if (code !== 0) throw fail(code); // only for arguments these are not
+      const after = view();
+      const fields = utf8.decode(bytes().subarray(out, out + after.getUint32(used, true))).split('\0');
+      const codeOf = new Array(count);
+      for (let i = 0; i < count; i++) codeOf[i] = after.getInt32(codes + 4 * i, true);
+      release(arrays);
+      // Each text's message and then its members, each ending with a NUL
+      // byte.
+      const members = reportKeys.length;
+      for (let i = 0; i < count; i++) {
+        const status = codeOf[i];
+        const f = (members + 1) * i;
+        if (status === 0) {
+          const record = {};
+          for (let m = 0; m < members; m++) record[reportKeys[m]] = fields[f + 1 + m];
+          results.push(record);
+        } else {
+          results.push(new MorbexError(status, fields[f]));
+        }
+      }
+    }
+  });
+  return results;
+}
+
+/** The command's report for `text`: its five members in the report's order. */
+export function getAllFormats(text) {
+  checkText(text, 'text');
+  const [result] = allFormats([text], []);
+  if (result instanceof MorbexError) throw result;
+  return result;
+}
+
+/**
+ * The command's report for each of `texts`, in order: the record that
+ * getAllFormats returns, or the MorbexError it would throw. Many texts go
+ * in one crossing into the module.
+ */
+export function getAllFormatsMany(texts) {
+  if (texts === null || typeof texts !== 'object' || typeof texts[Symbol.iterator] !== 'function' ||
+      typeof texts === 'string') {
+    throw new TypeError(`morbex: texts must be an iterable of texts, not ${typeName(texts)}`);
+  }
+  const list = Array.from(texts);
+  list.forEach((text, i) => checkText(text, `texts[${i}]`));
+  return allFormats(list, []);
+}
+
+/** Every payload byte of `text` as two lower-case hexadecimal digits. */
+export function payloadHex(text) {
+  return onText(text, 'text', (pointer, length) =>
+    // A legacy payload may be of any length, and has fewer bytes than its
+    // text has characters.
+    textResult(Math.max(TEXT_SIZE, 2 * length + 1),
+      (out, size) => c.morbex_payload_hex(pointer, length, out, size)));
+}
+
+/** The locking bytecode that pays to `text` (for a token-aware text, that of its plain type). */
+export function lockingBytecode(text) {
+  return onText(text, 'text', (pointer, length) => {
+    const out = scratch;
+    const outLength = scratch + BYTECODE_SIZE + 1;
+    const code = c.morbex_locking_bytecode(pointer, length, out, BYTECODE_SIZE, outLength);
+    if (code !== 0) throw fail(code);
+    return bytes().slice(out, out + view().getUint32(outLength, true));
+  });
+}
+
+/** The address that a locking bytecode pays to, on `network`, written in `form`. */
+export function fromLockingBytecode(bytecode, network = Network.MAIN, form = Form.ECASH) {
+  checkBytes(bytecode, 'bytecode');
+  checkInt(network, 'network');
+  checkInt(form, 'form');
+  return guarded(() => {
+    const [pointer, length] = putBytes(bytecode, textAt(), textRoom);
+    return textResult(TEXT_SIZE, (out, size) =>
+      c.morbex_from_locking_bytecode(pointer, length, network, form, out, size));
+  });
+}
+
+/** The Electrum-protocol script hash of `text`: 64 lower-case hexadecimal digits. */
+export function electrumScriptHash(text) {
+  return onText(text, 'text', (pointer, length) =>
+    textResult(TEXT_SIZE, (out, size) => c.morbex_electrum_script_hash(pointer, length, out, size)));
+}
+
+/** The address of `type` (P2KH or P2SH) with the hash `payload` on `network`, written in `form`. */
+export function encode(type, payload, network = Network.MAIN, form = Form.ECASH) {
+  checkInt(type, 'type');
+  checkBytes(payload, 'payload');
+  checkInt(network, 'network');
+  checkInt(form, 'form');
+  return guarded(() => {
+    const [pointer, length] = putBytes(payload, textAt(), textRoom);
+    return textResult(TEXT_SIZE, (out, size) =>
+      c.morbex_encode(type, pointer, length, network, form, out, size));
+  });
+}
+
+/** A CashAddr text with any prefix (a-z and 0-9, at most 20), the type number (0 to 31) and the payload. */
+export function encodeWithPrefix(prefix, type, payload) {
+  checkText(prefix, 'prefix');
+  checkInt(type, 'type');
+  checkBytes(payload, 'payload');
+  return guarded(() => {
+    const half = textRoom / 2;
+    const [prefixAt, prefixLength] = putText(prefix, textAt(), half);
+    const [payloadAt, payloadLength] = putBytes(payload, textAt() + half, half);
+    return textResult(TEXT_SIZE, (out, size) =>
+      c.morbex_encode_with_prefix(prefixAt, prefixLength, type, payloadAt, payloadLength, out, size));
+  });
+}
+
+/** A CashAddr text with any prefix, which it must carry, taken apart: the reverse of encodeWithPrefix. */
+export function decodeAnyPrefix(text) {
+  return onText(text, 'text', (pointer, length) => {
+    const out = record(cashaddr);
+    const code = c.morbex_decode_any_prefix(pointer, length, out);
+    if (code !== 0) throw fail(code);
+    const v = view();
+    const payloadSize = v.getUint32(out + cashaddr.payloadSize, true);
+    return {
+      prefix: cText(out + cashaddr.prefix, 21),
+      type: v.getInt32(out + cashaddr.type, true),
+      payload: bytes().slice(out + cashaddr.payload, out + cashaddr.payload + payloadSize),
+    };
+  });
+}
+
+// The index in `text` (UTF-16 code units) of the character that begins at
+// byte `offset` of its UTF-8 form, as putText writes it.
+function codeUnitIndex(text, offset) {
+  let bytesSoFar = 0;
+  let i = 0;
+  while (i < text.length && bytesSoFar < offset) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0x80) bytesSoFar += 1;
+    else if (unit < 0x800) bytesSoFar += 2;
+    else if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < text.length &&
+             (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+      bytesSoFar += 4; // a surrogate pair: one code point
+      i += 1;
+    } else bytesSoFar += 3; // the rest of the BMP, and a lone surrogate as U+FFFD
+    i += 1;
+  }
+  return i;
+}
+
+/**
+ * What is wrong with `text` and where; it never proposes a corrected
+ * address. `positions` index the text as given: UTF-16 code units of a
+ * string (so that text[p] is the character at fault), bytes of a Uint8Array.
+ */
+export function diagnose(text) {
+  return onText(text, 'text', (pointer, length) => {
+    const out = record(diagnosis);
+    const code = c.morbex_diagnose(pointer, length, out);
+    if (code !== 0) throw fail(code);
+    const v = view();
+    const count = Math.min(v.getUint32(out + diagnosis.positionCount, true), MAX_POSITIONS);
+    const positions = [];
+    for (let i = 0; i < count; i++) {
+      const offset = v.getUint32(out + diagnosis.positions + 4 * i, true);
+      positions.push(typeof text === 'string' ? codeUnitIndex(text, offset) : offset);
+    }
+    const reason = v.getInt32(out + diagnosis.reason, true);
+    return {
+      form: v.getInt32(out + diagnosis.form, true),
+      reason: reason === 0 ? null : reason,
+      positions,
+      detail: cText(out + diagnosis.detail, 84),
+    };
+  });
+}
