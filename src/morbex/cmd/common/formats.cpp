@@ -25,12 +25,12 @@ struct Source {
   std::optional<cashaddress::internal::Packed> Packed = std::nullopt;
   // A CashAddr text known already, the decoded one if the encoder would
   // write it so: the form of its prefix is that text.
-  std::string_view CashText = {};
+  std::string_view CashText;
   // A legacy text known already, the decoded one or the last one written,
   // with its version byte: a form of the same version is that text, and
   // its checksum is not computed again. On the test network the legacy and
   // the Copay forms share their version bytes.
-  std::string_view Text = {};
+  std::string_view Text;
   std::optional<std::uint8_t> TextVersion = std::nullopt;
   std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
   // The checksum of the other legacy form, of this version byte, hashed
@@ -126,7 +126,7 @@ Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...> 
 }
 
 template <typename Sink>
-Result<void> formsTo(Sink& sink, Source&& source) {
+Result<void> formsTo(Sink& sink, Source source) {
   return formsTo(sink, source, std::make_index_sequence<internal::formCount>());
 }
 
@@ -183,8 +183,11 @@ Result<Output> GetAllFormats(const address::Address& addr) {
   for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
     sink.Fields[i] = &(record.*ReportMembers[i].Field);
   }
-  if (auto done = formsTo(
-          sink, Source{.Network = addr.Network, .Type = addr.Version, .Payload = addr.Payload});
+  if (auto done = formsTo(sink, Source{.Network = addr.Network,
+                                       .Type = addr.Version,
+                                       .Payload = addr.Payload,
+                                       .CashText = {},
+                                       .Text = {}});
       !done) {
     return std::unexpected(std::move(done.error()));
   }

@@ -33,13 +33,25 @@ constexpr unsigned headByte(const SortKey& k, std::size_t d) {
   return static_cast<unsigned>(k.Head[d / 8] >> (56 - 8 * (d % 8))) & 0xFFU;
 }
 
-// Equal heads are left in the order they came; a run of them is put in the
-// order of the whole keys, stably.
+// The order of the keys, and equal keys by their arguments' places: for
+// records made in argument order, the order of a stable sort.
+struct StableOrder {
+  const KeyOrder* Keys;
+
+  bool operator()(const SortKey& a, const SortKey& b) const {
+    if ((*Keys)(a, b)) return true;
+    return !(*Keys)(b, a) && a.Index < b.Index;
+  }
+};
+
+// The radix passes leave equal heads in the order they came, that of the
+// arguments; a run of them is put in the order of the whole keys, equal
+// keys still in that order.
 void sortEqualHeads(std::span<SortKey> keys, const KeyOrder& order) {
   for (std::size_t first = 0; first < keys.size();) {
     std::size_t last = first + 1;
     while (last < keys.size() && keys[last].Head == keys[first].Head) ++last;
-    if (last - first > 1) std::ranges::stable_sort(keys.subspan(first, last - first), order);
+    if (last - first > 1) std::ranges::sort(keys.subspan(first, last - first), StableOrder{&order});
     first = last;
   }
 }
@@ -47,7 +59,7 @@ void sortEqualHeads(std::span<SortKey> keys, const KeyOrder& order) {
 }  // namespace
 
 void sortStable(std::span<SortKey> keys, const KeyOrder& order) {
-  std::ranges::stable_sort(keys, order);
+  std::ranges::sort(keys, StableOrder{&order});
 }
 
 void sortByRadix(std::span<SortKey> keys, const KeyOrder& order, SortKey* scratch) {

@@ -61,16 +61,16 @@ class KeyOrder {
   std::span<const std::string_view> args_;
 };
 
-/// Sorts `keys` by `order`, equal keys in the order they came: the plain
-/// sort, the twin of sortByRadix.
+/// Sorts `keys`, records made in argument order, by `order`, equal keys in
+/// argument order: the plain sort, the twin of sortByRadix.
 void sortStable(std::span<SortKey> keys, const KeyOrder& order);
 
-/// The same order as sortStable: a least-significant-digit radix sort of
-/// the heads, a byte a pass (a byte that every head shares costs no pass),
-/// through `scratch`, room for as many records; then each run of equal
-/// heads sorted by the whole keys. For many records it takes less than
-/// half the time of a comparison sort, whose comparisons wait on their
-/// branches.
+/// The same order as sortStable, for records in argument order too: a
+/// least-significant-digit radix sort of the heads, a byte a pass (a byte
+/// that every head shares costs no pass), through `scratch`, room for as
+/// many records; then each run of equal heads sorted by the whole keys.
+/// For many records it takes less than half the time of a comparison sort,
+/// whose comparisons wait on their branches.
 void sortByRadix(std::span<SortKey> keys, const KeyOrder& order, SortKey* scratch);
 
 /// Where a merge stands in one run: its next record and its end.
