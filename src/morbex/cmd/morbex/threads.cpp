@@ -70,50 +70,69 @@ std::size_t threadsFor(std::span<const std::string_view> addresses) {
 
 Helpers::~Helpers() {
   for (const Thread& t : threads_) {
+    if (!t.Made) continue;
     (void)::pthread_join(t.Id, nullptr);
     (void)::munmap(t.Mapping, t.Size);
   }
 }
 
 void* Helpers::main(void* thread) {
-  const auto* t = static_cast<const Thread*>(thread);
-  t->Run(t->Work, t->Index);
+  auto* const t = static_cast<Thread*>(thread);
+  Helpers& owner = *t->Owner;
+  owner.startShare(t->Index, t->End);
+  owner.run_(owner.work_, t->Index);
   return nullptr;
 }
 
-std::size_t Helpers::start(std::size_t count, Entry entry, const void* work) {
-  // The records stay where they are while the threads read them.
+void Helpers::start(std::size_t count, Entry entry, const void* work, Entry missing,
+                    const void* missingWork) {
+  run_ = entry;
+  work_ = work;
+  missing_ = missing;
+  missingWork_ = missingWork;
+  // The slots stay where they are while the threads write and read them.
   try {
-    threads_.reserve(count - 1);
+    threads_.resize(count);
   } catch (const std::bad_alloc&) {
-    return 1;
+    if (count > 1) missing_(missingWork_, count - 1);
+    return;
   }
+  startShare(0, count);
+}
+
+void Helpers::startShare(std::size_t first, std::size_t end) {
+  while (end - first > 1) {
+    const std::size_t half = first + (end - first + 1) / 2;
+    if (!make(half, end)) missing_(missingWork_, end - half);
+    end = half;
+  }
+}
+
+bool Helpers::make(std::size_t index, std::size_t end) {
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t size = page + stackSize;
-  for (std::size_t index = 1; index < count; ++index) {
-    // Mapped without access and then opened above the guard page, so that
-    // a limit of data counts the stack alone.
-    void* const mapping =
-        ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED) break;
-    char* const stack = static_cast<char*>(mapping) + page;
-    Thread& t =
-        threads_.emplace_back(Thread{{}, static_cast<char*>(mapping), size, entry, work, index});
-    pthread_attr_t attr;
-    bool made = ::mprotect(stack, stackSize, PROT_READ | PROT_WRITE) == 0 &&
-                ::pthread_attr_init(&attr) == 0;
-    if (made) {
-      made = ::pthread_attr_setstack(&attr, stack, stackSize) == 0 &&
-             ::pthread_create(&t.Id, &attr, &Helpers::main, &t) == 0;
-      (void)::pthread_attr_destroy(&attr);
-    }
-    if (!made) {
-      (void)::munmap(mapping, size);
-      threads_.pop_back();
-      break;
-    }
+  // Mapped without access and then opened above the guard page, so that a
+  // limit of data counts the stack alone.
+  void* const mapping =
+      ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapping == MAP_FAILED) return false;
+  char* const stack = static_cast<char*>(mapping) + page;
+  Thread& t = threads_[index];
+  t = Thread{this, index, end, {}, static_cast<char*>(mapping), size, false};
+  pthread_attr_t attr;
+  bool made =
+      ::mprotect(stack, stackSize, PROT_READ | PROT_WRITE) == 0 && ::pthread_attr_init(&attr) == 0;
+  if (made) {
+    made = ::pthread_attr_setstack(&attr, stack, stackSize) == 0 &&
+           ::pthread_create(&t.Id, &attr, &Helpers::main, &t) == 0;
+    (void)::pthread_attr_destroy(&attr);
   }
-  return threads_.size() + 1;
+  if (!made) {
+    (void)::munmap(mapping, size);
+    return false;
+  }
+  t.Made = true;
+  return true;
 }
 
 }  // namespace morbex::cmd::internal

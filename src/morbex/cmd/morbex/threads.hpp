@@ -40,30 +40,49 @@ class Helpers {
   Helpers(Helpers&&) = delete;
   Helpers& operator=(Helpers&&) = delete;
 
-  /// Threads 1 to `count` - 1, thread t running work(t) as soon as it
-  /// exists, as many as can be made; gives the count of threads made, the
-  /// calling one included. `work` must outlive them and let no exception
-  /// out.
-  template <typename Work>
-  std::size_t Start(std::size_t count, const Work& work) {
-    return start(
-        count, [](const void* w, std::size_t t) { (*static_cast<const Work*>(w))(t); }, &work);
+  /// Threads 1 to `count` - 1, made as a tree: each thread made starts
+  /// its share of the later ones before it runs work(t), so that the
+  /// makings, a few tens of microseconds each, overlap instead of queueing
+  /// on this thread. Gives back once this thread has started its own
+  /// share. A share that cannot be made (its first thread, and so the
+  /// threads that one would have made) is given to missing(n), n the
+  /// threads in it, on the thread that tried, before that thread's work;
+  /// the others run as usual. `work` and `missing` must outlive the
+  /// threads and let no exception out.
+  template <typename Work, typename Missing>
+  void Start(std::size_t count, const Work& work, const Missing& missing) {
+    start(
+        count, [](const void* w, std::size_t t) { (*static_cast<const Work*>(w))(t); }, &work,
+        [](const void* m, std::size_t n) { (*static_cast<const Missing*>(m))(n); }, &missing);
   }
 
  private:
   using Entry = void (*)(const void*, std::size_t);
+  // Thread Index starts threads Index + 1 to End - 1. The slot of a thread
+  // is written by the thread that makes it, before that one's work, and
+  // read by the destructor after the work of all.
   struct Thread {
+    Helpers* Owner;
+    std::size_t Index;
+    std::size_t End;
     pthread_t Id;
     char* Mapping;
     std::size_t Size;
-    Entry Run;
-    const void* Work;
-    std::size_t Index;
+    bool Made;
   };
 
-  std::size_t start(std::size_t count, Entry entry, const void* work);
+  void start(std::size_t count, Entry entry, const void* work, Entry missing,
+             const void* missingWork);
+  // Starts the threads after `first` up to `end`, halving the range at
+  // each making: the first thread of the upper half takes that half.
+  void startShare(std::size_t first, std::size_t end);
+  [[nodiscard]] bool make(std::size_t index, std::size_t end);
   static void* main(void* thread);
 
+  Entry run_ = nullptr;
+  const void* work_ = nullptr;
+  Entry missing_ = nullptr;
+  const void* missingWork_ = nullptr;
   std::vector<Thread> threads_;
 };
 
@@ -99,9 +118,13 @@ void runThreaded(Steps& steps, std::size_t threads) {
     share(steps.Ranges(), [&](std::size_t r) { steps.Write(r, thread); });
     sync.arrive_and_wait();
   };
+  // A thread that could not be made leaves the barrier before the one
+  // that tried arrives, so within the first step.
+  const auto missing = [&sync](std::size_t count) {
+    for (std::size_t t = 0; t < count; ++t) sync.arrive_and_drop();
+  };
   Helpers helpers;
-  const std::size_t made = helpers.Start(threads, work);
-  for (std::size_t t = made; t < threads; ++t) sync.arrive_and_drop();
+  helpers.Start(threads, work, missing);
   work(0);
 }
 
