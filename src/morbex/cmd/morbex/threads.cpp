@@ -84,17 +84,13 @@ void* Helpers::main(void* thread) {
   return nullptr;
 }
 
-void Helpers::start(std::size_t count, Entry entry, const void* work, Entry missing,
-                    const void* missingWork) {
+void Helpers::start(std::size_t count, Entry entry, const void* work) {
   run_ = entry;
   work_ = work;
-  missing_ = missing;
-  missingWork_ = missingWork;
   // The slots stay where they are while the threads write and read them.
   try {
     threads_.resize(count);
   } catch (const std::bad_alloc&) {
-    if (count > 1) missing_(missingWork_, count - 1);
     return;
   }
   startShare(0, count);
@@ -103,19 +99,19 @@ void Helpers::start(std::size_t count, Entry entry, const void* work, Entry miss
 void Helpers::startShare(std::size_t first, std::size_t end) {
   while (end - first > 1) {
     const std::size_t half = first + (end - first + 1) / 2;
-    if (!make(half, end)) missing_(missingWork_, end - half);
+    make(half, end);
     end = half;
   }
 }
 
-bool Helpers::make(std::size_t index, std::size_t end) {
+void Helpers::make(std::size_t index, std::size_t end) {
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t size = page + stackSize;
   // Mapped without access and then opened above the guard page, so that a
   // limit of data counts the stack alone.
   void* const mapping =
       ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (mapping == MAP_FAILED) return false;
+  if (mapping == MAP_FAILED) return;
   char* const stack = static_cast<char*>(mapping) + page;
   Thread& t = threads_[index];
   t = Thread{this, index, end, {}, static_cast<char*>(mapping), size, false};
@@ -129,10 +125,9 @@ bool Helpers::make(std::size_t index, std::size_t end) {
   }
   if (!made) {
     (void)::munmap(mapping, size);
-    return false;
+    return;
   }
   t.Made = true;
-  return true;
 }
 
 }  // namespace morbex::cmd::internal

@@ -6,11 +6,9 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <barrier>
 #include <cstddef>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace morbex::cmd::internal {
@@ -44,16 +42,13 @@ class Helpers {
   /// its share of the later ones before it runs work(t), so that the
   /// makings, a few tens of microseconds each, overlap instead of queueing
   /// on this thread. Gives back once this thread has started its own
-  /// share. A share that cannot be made (its first thread, and so the
-  /// threads that one would have made) is given to missing(n), n the
-  /// threads in it, on the thread that tried, before that thread's work;
-  /// the others run as usual. `work` and `missing` must outlive the
-  /// threads and let no exception out.
-  template <typename Work, typename Missing>
-  void Start(std::size_t count, const Work& work, const Missing& missing) {
+  /// share. A thread that cannot be made is not there, nor those it would
+  /// have made; the others run as usual. `work` must outlive the threads
+  /// and let no exception out.
+  template <typename Work>
+  void Start(std::size_t count, const Work& work) {
     start(
-        count, [](const void* w, std::size_t t) { (*static_cast<const Work*>(w))(t); }, &work,
-        [](const void* m, std::size_t n) { (*static_cast<const Missing*>(m))(n); }, &missing);
+        count, [](const void* w, std::size_t t) { (*static_cast<const Work*>(w))(t); }, &work);
   }
 
  private:
@@ -71,60 +66,58 @@ class Helpers {
     bool Made;
   };
 
-  void start(std::size_t count, Entry entry, const void* work, Entry missing,
-             const void* missingWork);
+  void start(std::size_t count, Entry entry, const void* work);
   // Starts the threads after `first` up to `end`, halving the range at
   // each making: the first thread of the upper half takes that half.
   void startShare(std::size_t first, std::size_t end);
-  [[nodiscard]] bool make(std::size_t index, std::size_t end);
+  void make(std::size_t index, std::size_t end);
   static void* main(void* thread);
 
   Entry run_ = nullptr;
   const void* work_ = nullptr;
-  Entry missing_ = nullptr;
-  const void* missingWork_ = nullptr;
   std::vector<Thread> threads_;
 };
 
 /// The steps of `steps` on `threads` threads, this one among them: Sort(s)
 /// for each slice, Cut(), then Write(r, t) for each range, by thread t.
 /// Each step hands its slices or ranges out one at a time to whichever
-/// thread asks next; the step between runs on one thread. A thread that
-/// cannot be made leaves its share to the others, and to this one, which
-/// does all when none could be made, so the output is the same. Every
-/// thread has ended when it returns.
+/// thread asks next. Cut runs on the thread that sorts the last slice, as
+/// soon as it is sorted: a thread made late, when the slices are all taken,
+/// goes straight to the writing instead of holding the others up. A thread
+/// that cannot be made leaves its share to the others, and to this one,
+/// which does all when none could be made, so the output is the same.
+/// Every thread has ended when it returns.
 template <typename Steps>
 void runThreaded(Steps& steps, std::size_t threads) {
-  // The next slice or range of the step under way for the next thread that
-  // asks; the step between resets it.
-  std::atomic<std::size_t> next{0};
-  bool cut = false;
-  std::barrier sync(static_cast<std::ptrdiff_t>(threads), [&steps, &next, &cut]() noexcept {
-    if (!std::exchange(cut, true)) steps.Cut();
-    next.store(0, std::memory_order_relaxed);
-  });
-  const auto share = [&next](std::size_t count, const auto& part) {
+  std::atomic<std::size_t> nextSlice{0};
+  std::atomic<std::size_t> sorted{0};
+  std::atomic<bool> cut{false};
+  std::atomic<std::size_t> nextRange{0};
+  const auto share = [](std::atomic<std::size_t>& next, std::size_t count, const auto& part) {
     for (std::size_t t = next.fetch_add(1, std::memory_order_relaxed); t < count;
          t = next.fetch_add(1, std::memory_order_relaxed)) {
       part(t);
     }
   };
-  // The threads end together once all is written: a thread that ends
-  // gives its stack back to the system, which stops the other CPUs of the
-  // process to drop the pages from their caches of the mappings.
+  // A thread ends once no range is left to take; the joins wait for the
+  // writing of all.
   const auto work = [&](std::size_t thread) {
-    share(steps.Slices(), [&](std::size_t s) { steps.Sort(s); });
-    sync.arrive_and_wait();
-    share(steps.Ranges(), [&](std::size_t r) { steps.Write(r, thread); });
-    sync.arrive_and_wait();
-  };
-  // A thread that could not be made leaves the barrier before the one
-  // that tried arrives, so within the first step.
-  const auto missing = [&sync](std::size_t count) {
-    for (std::size_t t = 0; t < count; ++t) sync.arrive_and_drop();
+    const std::size_t slices = steps.Slices();
+    share(nextSlice, slices, [&](std::size_t s) {
+      steps.Sort(s);
+      // The sorts of all slices happen before the cut, which happens
+      // before any writing.
+      if (sorted.fetch_add(1, std::memory_order_acq_rel) + 1 == slices) {
+        steps.Cut();
+        cut.store(true, std::memory_order_release);
+        cut.notify_all();
+      }
+    });
+    cut.wait(false, std::memory_order_acquire);
+    share(nextRange, steps.Ranges(), [&](std::size_t r) { steps.Write(r, thread); });
   };
   Helpers helpers;
-  helpers.Start(threads, work, missing);
+  helpers.Start(threads, work);
   work(0);
 }
 
