@@ -18,7 +18,7 @@ MemberWriter::MemberWriter(RunMemory& memory, std::size_t slices) : memory_(&mem
 void MemberWriter::Write(const SortedSlices& sorted, std::size_t r, const KeyOrder& order,
                          std::vector<iovec>& pieces) {
   runs_.clear();
-  sorted.RunsOf(r, runs_);
+  sorted.RunsOf(r, order, runs_);
   pieces_ = &pieces;
   const SortKey* previous = nullptr;
   std::optional<Failure> failed;

@@ -111,26 +111,25 @@ void SortedSlices::Cut(const KeyOrder& order) {
     for (std::size_t j = 1; j < steps; ++j) samples.push_back(slice[slice.size() * j / steps]);
   }
   std::ranges::sort(samples, order);
-  for (std::size_t s = 0; s < Slices(); ++s) {
-    const auto slice = slices_[s];
-    // Where in the slice the keys from `bound` on begin.
-    const auto cut = [&](const SortKey& bound) {
-      return static_cast<std::size_t>(std::ranges::lower_bound(slice, bound, order) -
-                                      slice.begin());
-    };
-    std::vector<std::size_t>& cuts = cuts_[s];
-    cuts.back() = slice.size();
-    for (std::size_t t = 1; t < ranges; ++t) {
-      cuts[t] = samples.empty() ? 0 : cut(samples[samples.size() * t / ranges]);
-    }
-  }
+  bounds_.clear();
+  if (samples.empty()) return;
+  bounds_.reserve(ranges - 1);
+  for (std::size_t t = 1; t < ranges; ++t) bounds_.push_back(samples[samples.size() * t / ranges]);
 }
 
-void SortedSlices::RunsOf(std::size_t r, std::vector<std::span<const SortKey>>& runs) const {
-  for (std::size_t s = 0; s < Slices(); ++s) {
-    const std::size_t first = cuts_[s][r];
-    const std::size_t last = std::max(first, cuts_[s][r + 1]);
-    runs.emplace_back(slices_[s].subspan(first, last - first));
+void SortedSlices::RunsOf(std::size_t r, const KeyOrder& order,
+                          std::vector<std::span<const SortKey>>& runs) const {
+  for (const auto slice : slices_) {
+    // Where in the slice the keys of range t begin.
+    const auto begin = [&](std::size_t t) -> std::size_t {
+      if (t == ranges_) return slice.size();
+      if (t == 0 || bounds_.empty()) return 0;
+      return static_cast<std::size_t>(std::ranges::lower_bound(slice, bounds_[t - 1], order) -
+                                      slice.begin());
+    };
+    const std::size_t first = begin(r);
+    const std::size_t last = std::max(first, begin(r + 1));
+    runs.emplace_back(slice.subspan(first, last - first));
   }
 }
 

@@ -151,11 +151,10 @@ void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& 
 /// order in which slices are sorted change what the ranges hold in all.
 class SortedSlices {
  public:
-  SortedSlices(std::size_t slices, std::size_t ranges)
-      : slices_(slices), cuts_(slices, std::vector<std::size_t>(ranges + 1)) {}
+  SortedSlices(std::size_t slices, std::size_t ranges) : slices_(slices), ranges_(ranges) {}
 
   [[nodiscard]] std::size_t Slices() const { return slices_.size(); }
-  [[nodiscard]] std::size_t Ranges() const { return cuts_.front().size() - 1; }
+  [[nodiscard]] std::size_t Ranges() const { return ranges_; }
 
   /// The first argument of slice `s` of `count` arguments; slice s ends
   /// where slice s + 1 begins, the last one at `count`.
@@ -174,13 +173,18 @@ class SortedSlices {
   /// Without such keys, the last range takes all.
   void Cut(const KeyOrder& order);
 
-  /// The sorted runs of range `r`, one per slice, into `runs`.
-  void RunsOf(std::size_t r, std::vector<std::span<const SortKey>>& runs) const;
+  /// The sorted runs of range `r`, one per slice, into `runs`: where each
+  /// slice's keys of the range lie is searched here, so that with threads
+  /// the searches of the ranges run side by side.
+  void RunsOf(std::size_t r, const KeyOrder& order,
+              std::vector<std::span<const SortKey>>& runs) const;
 
  private:
   std::vector<std::span<SortKey>> slices_;
-  // Range r holds the records cuts_[s][r] to cuts_[s][r + 1] of slice s.
-  std::vector<std::vector<std::size_t>> cuts_;
+  std::size_t ranges_;
+  // Range r holds the keys from bounds_[r - 1] on (the first range from
+  // the first key) and before bounds_[r] (the last range to the end).
+  std::vector<SortKey> bounds_;
 };
 
 }  // namespace morbex::cmd::internal
