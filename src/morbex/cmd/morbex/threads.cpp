@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "morbex/cmd/morbex/limits.hpp"
@@ -22,10 +23,19 @@ namespace {
 constexpr std::size_t threadedFrom = 1024;
 constexpr std::size_t argumentsPerThread = 256;
 
-// Threads pay from this many CPUs on: pinned to two CPUs, 20,000
-// addresses take as long or less on two threads than on one (medians 2%
-// less, means 8% less, over 50 interleaved rounds on a shared machine).
-constexpr std::size_t fewestCpus = 2;
+// The fewest arguments from which threads pay on `cpus` CPUs, measured
+// whole-process against the same binary kept to one thread, each pinned to
+// the same CPUs in interleaved rounds. On two CPUs they never did (medians
+// 12% slower at 1,024 addresses, 8% at 2,850, 4% from 8,000 to 50,000):
+// the second thread's sort, merge and page faults cost what it saves. On
+// three, 1,024 addresses were 2% slower, 1,536 11% faster; on four, 1,024
+// 3% faster.
+constexpr std::size_t threadedFromOn(std::size_t cpus) {
+  if (cpus < 3) return std::numeric_limits<std::size_t>::max();
+  return cpus == 3 ? 1536 : threadedFrom;
+}
+static_assert(threadedFromOn(2) > threadedFromOn(3) && threadedFromOn(3) > threadedFromOn(4) &&
+              threadedFromOn(4) == threadedFromOn(64));
 
 // A thread's stack. Its work is shallow: the sort, the merge and the
 // conversion of one address at a time, which all run on stacks of 32 KiB
@@ -52,7 +62,7 @@ std::size_t threadsFor(std::span<const std::string_view> addresses) {
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   const auto cpus = static_cast<std::size_t>(CPU_COUNT(&set));
-  if (cpus < fewestCpus) return 1;
+  if (addresses.size() < threadedFromOn(cpus)) return 1;
   const std::size_t threads =
       std::clamp<std::size_t>(std::min(cpus, addresses.size() / argumentsPerThread), 1, 64);
   return threadsHaveRoom(addresses, threads, stackSize) ? threads : 1;

@@ -16,9 +16,10 @@
 namespace morbex::cmd::internal {
 
 /// The threads a run of `addresses` uses: one (the serial path) below the
-/// batch size where threads pay, otherwise one per CPU of the process's
-/// affinity mask, as nproc counts them, when there are two or more, and
-/// none beyond one per 256 arguments. One under a limit of address space
+/// batch size where threads pay, which follows the CPUs of the process's
+/// affinity mask, as nproc counts them (1,536 arguments on three CPUs,
+/// 1,024 on more, never on two or one); otherwise one per CPU, none beyond
+/// one per 256 arguments. One under a limit of address space
 /// (RLIMIT_AS), and one when a limit of data (RLIMIT_DATA) or a cgroup's
 /// memory limit leaves less room than the threaded run could need
 /// (threadsHaveRoom): then the serial run, which needs less, succeeds
