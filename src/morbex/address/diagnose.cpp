@@ -196,13 +196,12 @@ static_assert(syndromes.Unit[0] == 1 && syndromes.Unit[1] == 32);
 
 // The single error of `syndrome` among the last `groups` symbols, if any.
 constexpr std::optional<Change> singleError(std::uint64_t syndrome, std::size_t groups) {
-  // No single error has syndrome 0, so the bits also keep 0 out.
   const auto present = [](std::uint64_t key) {
     return ((syndromes.Present[(key >> 6) & 1023] >> (key & 63)) & 1) != 0;
   };
-  if (!present(syndrome) || !present(syndrome >> 24)) {
-    return std::nullopt;
-  }
+  // No single error has syndrome 0, which has no first nonzero symbol; the
+  // bits pass it, as some single errors end in 16 or 40 zero bits.
+  if (syndrome == 0 || !present(syndrome) || !present(syndrome >> 24)) return std::nullopt;
   const std::size_t leading = leadingSymbol(syndrome);
   const std::uint64_t normal = times(syndrome, inverses[leading]);
   for (std::size_t slot = slotOf(normal); syndromes.Slots[slot] != 0;
@@ -230,6 +229,7 @@ constexpr bool findsEverySingleError() {
   return true;
 }
 static_assert(findsEverySingleError());
+static_assert(!singleError(0, maxGroups));
 
 // The repairs of at most two substitutions that explain `syndrome` (not 0)
 // in data of `groups` symbols; counting stops after two.
