@@ -31,6 +31,7 @@
 #include "morbex/cmd/morbex/morbex.hpp"
 #include "morbex/cmd/morbex/run.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "morbex/morbex.h"
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/sha256.hpp"
 
@@ -42,6 +43,10 @@ using namespace morbex;
 // with 42, so the bytes do not depend on which benchmarks a filter selects.
 using Generator = std::mt19937_64;
 constexpr Generator::result_type generatorStart = 42;
+
+// The texts of the mixed batch that the per-address benchmarks take in turn:
+// a hundred of each of its 22 forms.
+constexpr std::size_t mixedBatch = 2200;
 
 std::vector<std::uint8_t> randomBytes(Generator& gen, std::size_t size) {
   std::uniform_int_distribution<unsigned> byte(0, 255);
@@ -118,6 +123,17 @@ void DoubleSha256(benchmark::State& state) {
   }
 }
 
+// The same on the SHA extensions where the CPU has them, as the codecs
+// hash one checksum: compare with DoubleSha256_21.
+void DoubleSha256Single(benchmark::State& state) {
+  Generator gen(generatorStart);
+  const std::vector<std::uint8_t> data = randomBytes(gen, 21);
+  for (auto _ : state) {
+    auto digest = platform::DoubleSha256Single(data);
+    benchmark::DoNotOptimize(digest);
+  }
+}
+
 // Two double SHA-256s of the same 20-byte hash under two version bytes,
 // as for the legacy and Copay forms of one address: compare with twice
 // DoubleSha256_21.
@@ -186,6 +202,45 @@ void AllFormats(benchmark::State& state, const std::string& text) {
     auto out = common::GetAllFormats(*addr);
     benchmark::DoNotOptimize(out);
   }
+}
+
+// The same for each text of the mixed batch in turn (bench/mixed.hpp): the
+// per-address cost of a stream of forms, whose branches do not all go one
+// way as they do for one text again and again.
+void AllFormatsMixed(benchmark::State& state) {
+  const std::vector<std::string> texts = bench::mixedAddresses(mixedBatch);
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      auto addr = address::NewFromString(text);
+      auto out = common::GetAllFormats(*addr);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+
+// The mixed batch through the C interface's packed batch call, which the
+// Python package makes: all members of every text into one buffer.
+void JoinedMixed(benchmark::State& state) {
+  const std::vector<std::string> texts = bench::mixedAddresses(mixedBatch);
+  std::vector<const char*> pointers;
+  std::vector<std::size_t> lengths;
+  for (const std::string& text : texts) {
+    pointers.push_back(text.data());
+    lengths.push_back(text.size());
+  }
+  const std::size_t members = morbex_report_member_count();
+  std::vector<char> out(morbex_joined_size(texts.size(), members));
+  std::vector<int> codes(texts.size());
+  std::size_t used = 0;
+  for (auto _ : state) {
+    const int status =
+        morbex_get_all_formats_joined(pointers.data(), lengths.data(), texts.size(), members,
+                                      out.data(), out.size(), &used, codes.data());
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
 }
 
 // The JSON report of state.range(0) records of 20-byte addresses.
@@ -261,6 +316,7 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("LegacyDecode", LegacyDecode);
   benchmark::RegisterBenchmark("LegacyEncode", LegacyEncode);
   benchmark::RegisterBenchmark("DoubleSha256_21", DoubleSha256);
+  benchmark::RegisterBenchmark("DoubleSha256Single_21", DoubleSha256Single);
   benchmark::RegisterBenchmark("DoubleSha256Pair_21", DoubleSha256Pair);
   benchmark::RegisterBenchmark("Base58Encode_25", Base58Encode, 25);
   benchmark::RegisterBenchmark("Base58Decode_25", Base58Decode, 25);
@@ -274,6 +330,8 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("AllFormats/legacy", AllFormats, in.Legacy);
   benchmark::RegisterBenchmark("AllFormats/cashaddr", AllFormats, in.CashAddr);
   benchmark::RegisterBenchmark("AllFormats/ecash_no_prefix", AllFormats, in.ECashBare);
+  benchmark::RegisterBenchmark("AllFormatsMixed", AllFormatsMixed);
+  benchmark::RegisterBenchmark("JoinedMixed", JoinedMixed);
   benchmark::RegisterBenchmark("FormatReport", FormatReport)
       ->Arg(20000)
       ->Unit(benchmark::kMillisecond);
@@ -330,12 +388,22 @@ bool printGoals(const bench::GoalReporter& r) {
   ok &= bench::checkGoal({"(d) CashAddr address to five forms <= 6 x one double SHA-256",
                           median("AllFormats/cashaddr"), "NewFromString+GetAllFormats", sha,
                           "DoubleSha256(21 B)", 6, false});
+  ok &= bench::checkGoal({"(d) mixed batch to five forms, per address <= 4.3 x double SHA-256",
+                          scale(median("AllFormatsMixed"), 1.0 / mixedBatch),
+                          "NewFromString+GetAllFormats", sha, "DoubleSha256(21 B)", 4.3, false});
+  ok &= bench::checkGoal({"(d) mixed batch, C joined call, per address <= 4.5 x double SHA-256",
+                          scale(median("JoinedMixed"), 1.0 / mixedBatch),
+                          "morbex_get_all_formats_joined", sha, "DoubleSha256(21 B)", 4.5, false});
   ok &= bench::checkGoal({"(e) serial cmd::Run, 20,000 addresses <= 7 x double SHA-256 each",
                           scale(median("CmdRun/20000/1"), 1.0 / 20000), "cmd::Run per address", sha,
                           "DoubleSha256(21 B)", 7, false});
   ok &= bench::checkGoal({"(f) serial cmd::Run per address, 40,000 <= 1.2 x 1,000 addresses",
                           scale(median("CmdRun/40000/1"), 1.0 / 40000), "at 40,000",
                           scale(median("CmdRun/1000/1"), 1.0 / 1000), "at 1,000", 1.2, false});
+  if (const auto single = median("DoubleSha256Single_21"); single && sha) {
+    std::printf("  (info) one double SHA-256 of 21 B as the codecs hash it: %.1f ns, %.2f x D\n",
+                *single, *single / *sha);
+  }
   if (const auto pair = median("DoubleSha256Pair_21"); pair && sha) {
     std::printf("  (info) two double SHA-256s of 21 B as one pair: %.1f ns, %.2f x two alone\n",
                 *pair, *pair / (2 * *sha));

@@ -322,6 +322,49 @@ TEST(CashAddressDecode, EveryGroupCountOfZeros) {
   }
 }
 
+// A decoded text is marked canonical exactly when Encode gives it back from
+// the record: lower case, its prefix written and its padding bits zero.
+// Every payload size and both types, each with every padding bit set in
+// turn, in upper case and without the prefix.
+TEST(CashAddressDecode, CanonicalExactlyWhenEncodeGivesTheTextBack) {
+  struct Case {
+    std::string Text;
+    std::string_view DefaultPrefix;
+  };
+  std::vector<Case> cases = {
+      {"BITCOINCASH:QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQFNHKS603", "ecash"},
+      {std::string(zeroData), "bitcoincash"},
+      {UpperCase(std::string(eCashData)), "ecash"},
+      {std::string(eCashText), "bitcoincash"},
+  };
+  for (const std::size_t size : {20, 24, 28, 32, 40, 48, 56, 64}) {
+    for (const std::uint8_t type : {P2KH, P2SH}) {
+      const Bytes payload = Counting(size, static_cast<std::uint8_t>(size));
+      const auto text = Encode({"bchtest", type, payload});
+      ASSERT_TRUE(text.has_value());
+      cases.push_back({*text, "ecash"});
+      cases.push_back({UpperCase(*text), "ecash"});
+      cases.push_back({text->substr(text->find(':') + 1), "bchtest"});
+      Bytes raw{static_cast<std::uint8_t>(type << 3 | *internal::sizeCode(size))};
+      raw.insert(raw.end(), payload.begin(), payload.end());
+      const std::size_t padding = (raw.size() * 8) % 5 == 0 ? 0 : 5 - (raw.size() * 8) % 5;
+      for (std::size_t bit = 0; bit < padding; ++bit) {
+        Bytes groups = baseconv::ConvertBits(8, 5, raw, true).Values;
+        groups.back() = static_cast<std::uint8_t>(groups.back() | 1U << bit);
+        cases.push_back({"bchtest:" + WithChecksum("bchtest", groups), "ecash"});
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const auto decoded = internal::decode(c.Text, c.DefaultPrefix);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
+    const Address record{decoded->Prefix, decoded->Version,
+                         Bytes(decoded->PayloadBytes().begin(), decoded->PayloadBytes().end())};
+    EXPECT_EQ(decoded->Canonical, Encode(record) == c.Text);
+  }
+}
+
 // The prefix counts through the low five bits of each code point and a 0
 // after them: the checksum over a prefix and some groups equals the
 // polynomial over those values followed by the groups.

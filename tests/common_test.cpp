@@ -214,6 +214,33 @@ TEST(FormatReport, Escaping) {
 
 // The control characters that JSON may write either in short form or as
 // \u escapes: the report holds no raw control byte and reads back exactly.
+// Plain bytes are found sixteen at a time, then four, then one: every byte
+// value in every place of a text of forty bytes is escaped as it is alone
+// between two plain bytes, which takes the byte-a-step loop only.
+TEST(FormatReport, EscapesEveryByteInEveryPlace) {
+  const auto escaped = [](const std::string& text) {
+    const std::vector<Entry> entries = {{text, Output{"", "", "", "", "x"}}};
+    const std::string got = morbex::common::FormatReport(entries);
+    const std::string head = "{\n  \"";
+    const std::string tail = "\": {\n    \"hash\": \"x\"\n  }\n}\n";
+    EXPECT_TRUE(got.starts_with(head) && got.ends_with(tail)) << got;
+    return got.substr(head.size(), got.size() - head.size() - tail.size());
+  };
+  constexpr std::size_t size = 40;
+  for (int b = 0; b < 256; ++b) {
+    const std::string alone = escaped(std::string("a") + static_cast<char>(b) + "a");
+    const std::string want = alone.substr(1, alone.size() - 2);
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string text(size, 'a');
+      text[at] = static_cast<char>(b);
+      const std::string got = escaped(text);
+      if (got != std::string(at, 'a') + want + std::string(size - 1 - at, 'a')) {
+        ADD_FAILURE() << "byte " << b << " at " << at << ": " << got;
+      }
+    }
+  }
+}
+
 TEST(FormatReport, BackspaceAndFormFeed) {
   const std::string key = "\b\f";
   const std::vector<Entry> entries = {{key, Output{"x", "", "", "", ""}}};

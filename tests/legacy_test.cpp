@@ -135,6 +135,53 @@ TEST(LegacyEncode, PairedChecksumsGiveTheTextsOfEncode) {
   }
 }
 
+// Reading a text and verifying it with a second checksum hashed beside its
+// own gives what check gives, and the checksum that Encode writes under the
+// other version byte; a text that check refuses, the same code.
+TEST(LegacyDecode, VerifyingBesideAnotherVersionAgreesWithCheck) {
+  const Bytes payloads[] = {
+      {}, Bytes(20, 0x00), OneToTwenty(), Bytes(54, 0x21), Bytes(64, 0xC3), Bytes(65, 0x01)};
+  const std::array<std::array<std::uint8_t, 2>, 4> versionPairs = {
+      {{P2KH, P2KHCopay}, {P2SHCopay, P2SH}, {P2KHTestnet, P2KHTestnet}, {48, 1}}};
+  for (const Bytes& payload : payloads) {
+    for (const auto& versions : versionPairs) {
+      SCOPED_TRACE(testing::Message() << payload.size() << " bytes, versions " << int{versions[0]}
+                                      << " and " << int{versions[1]});
+      const std::string text = *Encode({versions[0], payload});
+      internal::Raw raw;
+      const auto read = internal::read(raw, text);
+      ASSERT_TRUE(read.has_value());
+      internal::Checksum other{};
+      const auto decoded = internal::verifyBeside(*read, versions[1], other);
+      ASSERT_TRUE(decoded.has_value());
+      EXPECT_EQ(decoded->Version, versions[0]);
+      EXPECT_TRUE(std::ranges::equal(decoded->Payload, payload));
+      EXPECT_EQ(other, internal::checksums(versions, payload)[1]);
+      internal::Raw again;
+      const auto alone = internal::verify(*internal::read(again, text));
+      ASSERT_TRUE(alone.has_value());
+      EXPECT_TRUE(std::ranges::equal(alone->Payload, payload));
+    }
+  }
+  for (const std::string_view text :
+       {""sv, "0"sv, "1111"sv, "11111"sv, "1111111111111111111114oLvT"sv,
+        "31nm1WuowNDzocNxPPW9NQWJEtwWpjfcLj"sv, "111111111111111111111SG2M1"sv}) {
+    SCOPED_TRACE(testing::Message() << "input \"" << text << "\"");
+    internal::Raw raw;
+    internal::Raw again;
+    const auto want = internal::check(again, text);
+    ASSERT_FALSE(want.has_value());
+    const auto read = internal::read(raw, text);
+    internal::Checksum other{};
+    const auto got = read
+                         ? internal::verifyBeside(*read, P2KHCopay, other)
+                         : std::expected<internal::Decoded, ErrorCode>(std::unexpect, read.error());
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error(), want.error());
+    EXPECT_EQ(other, internal::Checksum{});
+  }
+}
+
 TEST(LegacyDecode, FailsAtTheFirstFailingStep) {
   struct Case {
     std::string_view input;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,10 @@ namespace {
 using morbex::cmd::internal::inKeyOrder;
 using morbex::cmd::internal::KeyOrder;
 using morbex::cmd::internal::MergeCursor;
+using morbex::cmd::internal::sortByRadix;
 using morbex::cmd::internal::SortKey;
 using morbex::cmd::internal::sortKeyOf;
+using morbex::cmd::internal::sortStable;
 
 // The records of `args`, in argument order.
 std::vector<SortKey> recordsOf(std::span<const std::string_view> args) {
@@ -109,6 +112,75 @@ TEST(KeyOrder, RunsVisitedInKeyOrder) {
     EXPECT_EQ(got, want);
     std::ranges::sort(indices);
     for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i], i);
+  }
+}
+
+// The radix sort gives the records in the very order of the stable sort,
+// its twin: keys that differ in any byte of the head or only after it,
+// keys shorter than the head whose padding meets a zero byte, repeats,
+// heads that differ in one byte only (a single pass, from the scratch
+// back) or in none (no pass at all).
+TEST(KeyOrder, RadixSortAgreesWithTheStableSort) {
+  std::mt19937_64 gen(42);
+  const auto randomText = [&gen](std::string_view alphabet, std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text.push_back(alphabet[gen() % alphabet.size()]);
+    return text;
+  };
+  const std::string base58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+  const std::string bytes = [] {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    return all;
+  }();
+  struct Case {
+    std::string Name;
+    std::vector<std::string> Args;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"mixed", {}};
+    for (std::size_t i = 0; i < 3000; ++i) {
+      switch (i % 6) {
+        case 0: c.Args.push_back("bitcoincash:q" + randomText("qpzry9x8", 41)); break;
+        case 1: c.Args.push_back(randomText(base58, 34)); break;
+        case 2: c.Args.push_back(randomText(bytes, gen() % 20)); break;
+        case 3: c.Args.push_back("0123456789abcdef" + randomText("ab", gen() % 4)); break;
+        case 4: c.Args.push_back(std::string(gen() % 18, '\0')); break;
+        default: c.Args.push_back(c.Args[gen() % c.Args.size()]); break;
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"one byte of the head differs", {}};
+    for (std::size_t i = 0; i < 1000; ++i) c.Args.push_back("ecash:q" + randomText("qp", 1) + "x");
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"one head", {}};
+    for (std::size_t i = 0; i < 1000; ++i) {
+      c.Args.push_back("bitcoincash:qqqq" + randomText("qpzry9x8", gen() % 3));
+    }
+    cases.push_back(std::move(c));
+  }
+  cases.push_back({"two", {"b", "a"}});
+  cases.push_back({"none", {}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::string_view> args(c.Args.begin(), c.Args.end());
+    const KeyOrder order(args);
+    std::vector<SortKey> want = recordsOf(args);
+    sortStable(want, order);
+    std::vector<SortKey> got = recordsOf(args);
+    std::vector<SortKey> scratch(got.size());
+    sortByRadix(got, order, scratch.data());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].Index, want[i].Index) << "at " << i;
+      ASSERT_EQ(got[i].Head, want[i].Head);
+      ASSERT_EQ(got[i].Size, want[i].Size);
+    }
   }
 }
 

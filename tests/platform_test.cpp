@@ -561,6 +561,27 @@ TEST(Base58, RejectsAForeignByteAtEveryPlace) {
   }
 }
 
+// The scan that comes before any digit is read takes sixteen bytes a
+// step, the last step ending at the text's end: every byte value, in every
+// lane of every step, of texts shorter than one step to three, is refused
+// exactly when it is no digit.
+TEST(Base58, ScanFindsEveryByteInEveryLane) {
+  for (std::size_t length = 1; length <= 48; ++length) {
+    const std::string text(length, 'z');
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string probe = text;
+        probe[at] = static_cast<char>(b);
+        std::array<std::uint8_t, InlineBase58Digits> into;
+        const bool digit = Base58Alphabet.find(static_cast<char>(b)) != std::string_view::npos;
+        if (DecodeBase58Into(into, probe).has_value() != digit) {
+          ADD_FAILURE() << "byte " << b << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
 // Horner's rule on 32-bit words, up to five digits a step: the plain
 // oracle of the long paths, which share nothing with it.
 Bytes hornerDecode(std::string_view text) {
@@ -708,6 +729,36 @@ TEST(Sha256, KnownAnswers) {
     const Bytes message(c.message.begin(), c.message.end());
     const Digest got = c.twice ? DoubleSha256(message) : Sha256(message);
     EXPECT_EQ(Bytes(got.begin(), got.end()), FromHex(c.digest));
+  }
+}
+
+// DoubleSha256Single by each of its paths, and as the CPU chooses, against
+// Nettle's DoubleSha256: every length from 0 to 65 bytes (one block, the
+// longest of one, two blocks). The SHA-extensions path only where the CPU
+// has them.
+TEST(Sha256, SingleAgreesWithDoubleSha256) {
+  struct Path {
+    const char* Name;
+    Digest (*Single)(std::span<const std::uint8_t>);
+  };
+  std::vector<Path> paths = {
+      {"Nettle",
+       [](std::span<const std::uint8_t> data) {
+         return internal::doubleSha256On(internal::Sha256Path::Nettle, data);
+       }},
+      {"Chosen", [](std::span<const std::uint8_t> data) { return DoubleSha256Single(data); }},
+  };
+  if (internal::hasShaNi()) {
+    paths.push_back({"ShaNi", [](std::span<const std::uint8_t> data) {
+                       return internal::doubleSha256On(internal::Sha256Path::ShaNi, data);
+                     }});
+  }
+  for (const Path& path : paths) {
+    for (std::size_t length = 0; length <= 65; ++length) {
+      SCOPED_TRACE(testing::Message() << path.Name << ", " << length << " bytes");
+      const Bytes data = morbex::test::Counting(length, static_cast<std::uint8_t>(length));
+      EXPECT_EQ(path.Single(data), DoubleSha256(data));
+    }
   }
 }
 

@@ -65,9 +65,21 @@ Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
   return Kind{known->Network, version};
 }
 
+// The version byte of the other legacy form of the address whose legacy
+// text has version byte `version`, where that is one of the six and the
+// other form's byte differs (not on the test network).
+std::optional<std::uint8_t> otherLegacyVersion(std::uint8_t version) {
+  const auto it = std::ranges::find(versionBytes, version, &VersionByte::Byte);
+  if (it == versionBytes.end()) return std::nullopt;
+  const auto ordinary = internal::legacyVersion(it->Network, it->Type, false);
+  const auto copay = internal::legacyVersion(it->Network, it->Type, true);
+  if (!ordinary || !copay || *ordinary == *copay) return std::nullopt;
+  return version == *ordinary ? *copay : *ordinary;
+}
+
 Result<internal::Decoded> withPayload(Result<Kind> kind, std::span<const std::uint8_t> payload) {
   return Then(std::move(kind), [&](const Kind& k) {
-    return internal::Decoded{k.Network, k.Type, payload, {}, 0};
+    return internal::Decoded{k.Network, k.Type, payload, {}, 0, std::nullopt, {}, {}};
   });
 }
 
@@ -79,22 +91,35 @@ Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
 
 namespace internal {
 
-Result<Decoded> newFromString(Storage& storage, std::string_view addr) {
+Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChecksum withOther) {
   // Only the last failure's message is given: the decoders' own are not
   // made.
-  if (auto decoded = legacy::internal::check(storage.Raw, addr)) {
-    auto made = withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
-    if (made) {
-      made->Text = addr;
-      made->TextVersion = decoded->Version;
+  if (const auto raw = legacy::internal::read(storage.Raw, addr)) {
+    // The checksum of the other legacy form is hashed beside the text's
+    // own: that form is in every report of the address.
+    const std::optional<std::uint8_t> other =
+        withOther == OtherChecksum::Hash ? otherLegacyVersion(raw->front()) : std::nullopt;
+    legacy::internal::Checksum otherChecksum{};
+    const auto decoded = other ? legacy::internal::verifyBeside(*raw, *other, otherChecksum)
+                               : legacy::internal::verify(*raw);
+    if (decoded) {
+      auto made = withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
+      if (made) {
+        made->Text = addr;
+        made->TextVersion = decoded->Version;
+        made->OtherVersion = other;
+        made->OtherChecksum = otherChecksum;
+      }
+      return made;
     }
-    return made;
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
     if (!cashaddress::internal::decodeInto(storage.Cash, addr, currency.Prefix.MainNet)) continue;
-    return withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
-                       storage.Cash.PayloadBytes());
+    auto made = withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
+                            storage.Cash.PayloadBytes());
+    if (made && storage.Cash.Canonical) made->CashText = addr;
+    return made;
   }
   return Fail(ErrorCode::UnableToDecodeAddress);
 }

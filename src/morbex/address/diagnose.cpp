@@ -34,17 +34,20 @@
 // How substitutions are found without re-encoding candidates. The checksum
 // is linear: the checksum of a text with an error e added is its checksum
 // XOR the syndrome of e alone, and the syndrome of value v at k symbols
-// before the end is v taken through k zero steps of the checksum. A table
-// holds those syndromes for every k below 112 and every v (the single
-// errors), hashed by syndrome; the single-error syndromes over that window
-// are all different (checked at compile time), so one lookup finds the one
-// error that explains a checksum. Two errors meet in the middle: for each
+// before the end is v taken through k zero steps of the checksum, which is
+// v times (in GF(32), symbol by symbol) the syndrome of 1 there. A table
+// holds the syndrome of 1 for every k below 112, hashed by the syndrome
+// divided by its first nonzero symbol, which all 31 values share; the
+// single-error syndromes over that window are all different (checked at
+// compile time), so one lookup finds the one error that explains a
+// checksum. Two errors meet in the middle: for each
 // first error (at most 112 x 31), the rest of the syndrome is looked up as
 // a second error.
 #include "morbex/address/diagnose.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -79,70 +82,154 @@ struct Change {
   std::uint8_t Value = 0;
 };
 
+// The symbols of a syndrome are elements of GF(32) = GF(2)[x] / (x^5 +
+// x^3 + 1), eight of them side by side in 40 bits, the first the most
+// significant. The zero steps of the checksum are linear over GF(32)
+// symbol by symbol, so the syndrome of value v at a distance is that of
+// value 1 there with each symbol multiplied by v: the table keeps one
+// syndrome per distance, not 31.
+constexpr std::uint64_t symbolLowBits = 0x0842108421;  // bit 0 of each symbol
+
+// Each symbol multiplied by x: x^4 is shifted out of it and x^5 = x^3 + 1
+// folded back in.
+constexpr std::uint64_t timesX(std::uint64_t symbols) {
+  const std::uint64_t top = (symbols >> 4) & symbolLowBits;
+  return ((symbols & ~(symbolLowBits << 4) & 0xFFFFFFFFFF) << 1) ^ top ^ (top << 3);
+}
+
+// Each symbol multiplied by `value` (0 to 31), without branches: a
+// two-error search multiplies where it cannot predict the bits.
+constexpr std::uint64_t times(std::uint64_t symbols, std::size_t value) {
+  std::uint64_t product = 0;
+  for (std::size_t bit = 0; bit < 5; ++bit, symbols = timesX(symbols)) {
+    product ^= symbols & (0 - static_cast<std::uint64_t>((value >> bit) & 1));
+  }
+  return product;
+}
+
+// The inverse in GF(32) of each nonzero symbol; 0 has none.
+constexpr std::array<std::uint8_t, 32> makeInverses() {
+  std::array<std::uint8_t, 32> inverses{};
+  for (std::size_t a = 1; a < 32; ++a) {
+    for (std::size_t b = 1; b < 32; ++b) {
+      if (times(a, b) == 1) inverses[a] = static_cast<std::uint8_t>(b);
+    }
+  }
+  return inverses;
+}
+constexpr std::array<std::uint8_t, 32> inverses = makeInverses();
+static_assert(times(2, 16) == 9 && inverses[1] == 1 && inverses[2] == 20);
+
+// The first nonzero symbol of a nonzero syndrome: a multiple of a syndrome
+// has its zeros where it has them.
+constexpr std::size_t leadingSymbol(std::uint64_t symbols) {
+  return static_cast<std::size_t>(
+      (symbols >> ((static_cast<unsigned>(std::bit_width(symbols)) - 1) / 5 * 5)) & 31);
+}
+
+// A nonzero syndrome divided by its first nonzero symbol: the same for all
+// 31 multiples of a syndrome, so one value stands for a distance.
+constexpr std::uint64_t normalized(std::uint64_t symbols) {
+  return times(symbols, inverses[leadingSymbol(symbols)]);
+}
+
 struct SyndromeTable {
-  // [distance from the end][error value]; value 0 gives 0.
-  std::array<std::array<std::uint64_t, 32>, maxGroups> Syndrome{};
-  // Open addressing, keyed by syndrome: 0 is an empty slot, else
-  // 1 + distance * 32 + value.
-  std::array<std::uint16_t, 8192> Slots{};
-  // One bit per value of the low 16 bits of a syndrome, set where a single
-  // error has them: about 5% are, so most lookups of a two-error search
-  // end at this bit.
+  // [distance from the end]: the syndrome of value 1, and it normalized.
+  std::array<std::uint64_t, maxGroups> Unit{};
+  std::array<std::uint64_t, maxGroups> Normal{};
+  // Open addressing, keyed by normalized syndrome: 0 is an empty slot,
+  // else 1 + distance.
+  std::array<std::uint8_t, 256> Slots{};
+  // One bit per 16-bit value, set where a single error has it as the low
+  // 16 bits of its syndrome or as the 16 above the lowest 24: 9% are, and
+  // only 1% of other syndromes have both set, so most lookups of a
+  // two-error search end at these bits, before any division.
   std::array<std::uint64_t, 1024> Present{};
+  // Every single error's syndrome is its value times Unit, as the
+  // checksum's own steps make it, and none is 0.
+  bool Linear = true;
   bool AllDifferent = true;
 };
 
-constexpr std::size_t slotOf(std::uint64_t syndrome) {
-  return static_cast<std::size_t>((syndrome ^ (syndrome >> 13) ^ (syndrome >> 26)) & 8191);
+constexpr std::size_t slotOf(std::uint64_t normal) {
+  return static_cast<std::size_t>((normal * 0x9E3779B97F4A7C15) >> 56);
 }
 
 constexpr SyndromeTable makeSyndromeTable() {
   SyndromeTable table;
+  std::uint64_t unit = 1;  // from state 0, the value is the state
+  for (std::size_t distance = 0; distance < maxGroups; ++distance) {
+    table.Unit[distance] = unit;
+    table.Normal[distance] = normalized(unit);
+    unit = cash::polyModStep(unit, 0);
+  }
   for (std::size_t value = 1; value < 32; ++value) {
-    std::uint64_t syndrome = value;  // from state 0, the value is the state
+    std::uint64_t syndrome = value;
     for (std::size_t distance = 0; distance < maxGroups; ++distance) {
-      table.Syndrome[distance][value] = syndrome;
+      if (syndrome == 0 || times(table.Unit[distance], value) != syndrome) table.Linear = false;
+      for (const std::uint64_t key : {syndrome, syndrome >> 24}) {
+        table.Present[(key >> 6) & 1023] |= std::uint64_t{1} << (key & 63);
+      }
       syndrome = cash::polyModStep(syndrome, 0);
     }
   }
+  // Two single errors share a syndrome exactly where their distances share
+  // a normalized one.
   for (std::size_t distance = 0; distance < maxGroups; ++distance) {
-    for (std::size_t value = 1; value < 32; ++value) {
-      const std::uint64_t syndrome = table.Syndrome[distance][value];
-      std::size_t slot = slotOf(syndrome);
-      while (table.Slots[slot] != 0) {
-        const std::size_t entry = table.Slots[slot] - 1U;
-        if (table.Syndrome[entry / 32][entry % 32] == syndrome) table.AllDifferent = false;
-        slot = (slot + 1) % table.Slots.size();
-      }
-      table.Slots[slot] = static_cast<std::uint16_t>(1 + distance * 32 + value);
-      table.Present[(syndrome >> 6) & 1023] |= std::uint64_t{1} << (syndrome & 63);
+    const std::uint64_t normal = table.Normal[distance];
+    std::size_t slot = slotOf(normal);
+    while (table.Slots[slot] != 0) {
+      if (table.Normal[table.Slots[slot] - 1U] == normal) table.AllDifferent = false;
+      slot = (slot + 1) % table.Slots.size();
     }
+    table.Slots[slot] = static_cast<std::uint8_t>(1 + distance);
   }
   return table;
 }
 
 constexpr SyndromeTable syndromes = makeSyndromeTable();
+static_assert(syndromes.Linear);
 // No two single errors within 112 symbols share a syndrome: no valid text
 // is within two substitutions of another.
 static_assert(syndromes.AllDifferent);
-static_assert(syndromes.Syndrome[0][1] == 1 && syndromes.Syndrome[1][1] == 32);
+static_assert(syndromes.Unit[0] == 1 && syndromes.Unit[1] == 32);
 
 // The single error of `syndrome` among the last `groups` symbols, if any.
-std::optional<Change> singleError(std::uint64_t syndrome, std::size_t groups) {
-  if (((syndromes.Present[(syndrome >> 6) & 1023] >> (syndrome & 63)) & 1) == 0) {
-    return std::nullopt;
-  }
-  for (std::size_t slot = slotOf(syndrome); syndromes.Slots[slot] != 0;
+constexpr std::optional<Change> singleError(std::uint64_t syndrome, std::size_t groups) {
+  const auto present = [](std::uint64_t key) {
+    return ((syndromes.Present[(key >> 6) & 1023] >> (key & 63)) & 1) != 0;
+  };
+  // No single error has syndrome 0, which has no first nonzero symbol; the
+  // bits pass it, as some single errors end in 16 or 40 zero bits.
+  if (syndrome == 0 || !present(syndrome) || !present(syndrome >> 24)) return std::nullopt;
+  const std::size_t leading = leadingSymbol(syndrome);
+  const std::uint64_t normal = times(syndrome, inverses[leading]);
+  for (std::size_t slot = slotOf(normal); syndromes.Slots[slot] != 0;
        slot = (slot + 1) % syndromes.Slots.size()) {
-    const std::size_t entry = syndromes.Slots[slot] - 1U;
-    const std::size_t distance = entry / 32;
-    if (syndromes.Syndrome[distance][entry % 32] == syndrome) {
+    const std::size_t distance = syndromes.Slots[slot] - 1U;
+    if (syndromes.Normal[distance] == normal) {
       if (distance >= groups) return std::nullopt;
-      return Change{static_cast<std::uint8_t>(distance), static_cast<std::uint8_t>(entry % 32)};
+      // syndrome = value * Unit: their first symbols give the value.
+      const std::size_t value = times(leading, inverses[leadingSymbol(syndromes.Unit[distance])]);
+      return Change{static_cast<std::uint8_t>(distance), static_cast<std::uint8_t>(value)};
     }
   }
   return std::nullopt;
 }
+
+// Each single error is found again, at its distance with its value, from
+// its syndrome alone.
+constexpr bool findsEverySingleError() {
+  for (std::size_t distance = 0; distance < maxGroups; ++distance) {
+    for (std::size_t value = 1; value < 32; ++value) {
+      const auto found = singleError(times(syndromes.Unit[distance], value), maxGroups);
+      if (!found || found->Distance != distance || found->Value != value) return false;
+    }
+  }
+  return true;
+}
+static_assert(findsEverySingleError());
+static_assert(!singleError(0, maxGroups));
 
 // The repairs of at most two substitutions that explain `syndrome` (not 0)
 // in data of `groups` symbols; counting stops after two.
@@ -158,8 +245,14 @@ Repairs findRepairs(std::uint64_t syndrome, std::size_t groups) {
     found.Changes[0] = *one;
   }
   for (std::size_t first = 0; first < groups && found.Count < 2; ++first) {
-    for (std::size_t value = 1; value < 32; ++value) {
-      const std::uint64_t rest = syndrome ^ syndromes.Syndrome[first][value];
+    // The values in Gray-code order, each one bit from the one before: the
+    // next first error is the last one plus the syndrome of that bit.
+    std::array<std::uint64_t, 5> bits{syndromes.Unit[first]};
+    for (std::size_t bit = 1; bit < bits.size(); ++bit) bits[bit] = timesX(bits[bit - 1]);
+    std::uint64_t rest = syndrome;
+    for (std::size_t step = 1; step < 32; ++step) {
+      const std::size_t value = step ^ (step >> 1);
+      rest ^= bits[static_cast<std::size_t>(std::countr_zero(step))];
       if (rest == 0) continue;  // the single error found above
       const auto second = singleError(rest, groups);
       // Each pair is met from both ends; it counts from its nearer one.

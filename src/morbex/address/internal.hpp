@@ -115,6 +115,16 @@ struct Decoded {
   /// Empty for a CashAddr text.
   std::string_view Text;
   std::uint8_t TextVersion = 0;
+  /// For a legacy text, the version byte of the address's other legacy
+  /// form (Copay for an ordinary text, and the reverse), when it differs
+  /// from TextVersion, with the checksum of the payload under it: decoding
+  /// hashed it beside the text's own checksum.
+  std::optional<std::uint8_t> OtherVersion;
+  legacy::internal::Checksum OtherChecksum{};
+  /// For a CashAddr text that is the one the encoder writes for its prefix,
+  /// type and payload (cashaddress::internal::Decoded::Canonical), the
+  /// text itself; empty otherwise.
+  std::string_view CashText;
 };
 
 /// What newFromString decodes into; reused from one text to the next.
@@ -123,8 +133,14 @@ struct Storage {
   cashaddress::internal::Decoded Cash;
 };
 
+/// Whether newFromString hashes the other legacy form of a legacy text
+/// beside the text's own checksum, for a caller that writes both forms
+/// from the Decoded record.
+enum class OtherChecksum : bool { Skip, Hash };
+
 /// NewFromString; the payload stays valid until `storage` is used again.
-[[nodiscard]] Result<Decoded> newFromString(Storage& storage, std::string_view addr);
+[[nodiscard]] Result<Decoded> newFromString(Storage& storage, std::string_view addr,
+                                            OtherChecksum other = OtherChecksum::Skip);
 
 /// The CashAddr prefix of `currency` for the network, the conversion of
 /// CashAddress: "invalid address network", then "invalid address type".

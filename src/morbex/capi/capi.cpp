@@ -436,17 +436,45 @@ int addressText(const char* text, std::size_t length, char* out, std::size_t out
   return guarded([&] { return writeResult(Then(addressOf(input), call), out, out_size); });
 }
 
+// The forms of one text's record, one after another, as GetAllFormats of
+// NewFromString gives them (the same Errors), without the records between:
+// the decoded bytes stay in `storage`, the texts in `forms`.
+class FormsOf {
+ public:
+  [[nodiscard]] Result<void> Make(std::string_view input) {
+    if (input.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
+    forms_.clear();
+    return Then(
+        address::internal::newFromString(storage_, input, address::internal::OtherChecksum::Hash),
+        [this](const address::internal::Decoded& addr) {
+          return common::internal::appendFormats(forms_, sizes_, addr);
+        });
+  }
+
+  /// Member i of the record that Make made, in the order of ReportMembers.
+  [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept {
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < i; ++j) at += sizes_[j];
+    return std::string_view(forms_).substr(at, sizes_[i]);
+  }
+
+ private:
+  address::internal::Storage storage_;
+  std::string forms_;
+  common::internal::FormSizes sizes_{};
+};
+
 // The library's whole record of morbex_get_all_formats for `input`.
 int allFormats(std::string_view input, morbex_formats& out) noexcept {
   const int status = guarded([&] {
-    auto report = Then(address::NewFromString(input), common::GetAllFormats);
-    if (!report) {
-      writeText(report.error().Message, out.message);
-      return failed(report.error());
+    FormsOf report;
+    if (auto made = report.Make(input); !made) {
+      writeText(made.error().Message, out.message);
+      return failed(made.error());
     }
     // Every text of a report fits (see the static_asserts above).
     for (std::size_t i = 0; i < cReportFields.size(); ++i) {
-      writeText(*report.*common::ReportMembers[i].Field, out.*cReportFields[i]);
+      writeText(report[i], out.*cReportFields[i]);
     }
     return ok;
   });
@@ -511,20 +539,18 @@ class JoinedWriter {
     if (!readText(text, length, input)) return fail(ErrorCode::InvalidArgument);
     std::optional<int> status;
     const int thrown = guarded([&] {
-      const auto report = Then(address::NewFromString(input), common::GetAllFormats);
-      if (!report) {
-        if (fits(report.error().Message.size())) {
-          put(report.error().Message);
-          status = failed(report.error());
+      if (auto made = report_.Make(input); !made) {
+        if (fits(made.error().Message.size())) {
+          put(made.error().Message);
+          status = failed(made.error());
         }
         return ok;
       }
-      const auto members = std::span(common::ReportMembers).first(members_);
       std::size_t size = 0;
-      for (const auto& member : members) size += (*report.*member.Field).size();
+      for (std::size_t i = 0; i < members_; ++i) size += report_[i].size();
       if (fits(size)) {
         append({});
-        for (const auto& member : members) append(*report.*member.Field);
+        for (std::size_t i = 0; i < members_; ++i) append(report_[i]);
         status = ok;
       }
       return ok;
@@ -561,6 +587,8 @@ class JoinedWriter {
   std::size_t size_;
   std::size_t members_;
   std::size_t used_ = 0;
+  // Its storage serves one text after another.
+  FormsOf report_;
 };
 
 }  // namespace

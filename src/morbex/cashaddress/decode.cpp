@@ -167,6 +167,8 @@ void unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& 
   std::copy_n(raw.begin() + 1, size, out.Payload.begin());
   out.Size = static_cast<std::uint8_t>(size);
   out.Version = static_cast<std::uint8_t>(versionByte >> 3);
+  // The last group's low bits, below the last whole byte, are the padding.
+  out.Canonical = (packedaddr.back() & ((1U << extrabits) - 1)) == 0;
 }
 
 }  // namespace
@@ -208,6 +210,9 @@ Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out)
     result.Failure = ErrorCode::InsufficientPackedData;
   } else {
     unpackAddress(groups.first(groups.size() - checksumGroups), out, result);
+    const bool prefixWritten = split.Data.size() < addr.size();
+    out.Canonical = out.Canonical && prefixWritten && !textSeen.BeyondAscii() &&
+                    (textSeen.Entries & upperLetter) == 0;
   }
   return result;
 }

@@ -82,6 +82,11 @@ struct Decoded {
   std::uint8_t Version = 0;
   std::uint8_t Size = 0;
   std::array<std::uint8_t, maxPayloadSize> Payload;  // the first Size are set
+  /// Whether the text is the one Encode writes for this record: its prefix
+  /// written, the whole in lower-case ASCII, the bits that pad the data to
+  /// whole groups zero. Decoding reads other texts too (upper case, no
+  /// prefix, any padding), which encode to another text.
+  bool Canonical = false;
 
   [[nodiscard]] std::span<const std::uint8_t> PayloadBytes() const {
     return std::span(Payload).first(Size);

@@ -61,7 +61,7 @@ void internal::encodeTo(std::string& out, std::uint8_t version,
 void internal::encodeTo(std::string& out, std::uint8_t version,
                         std::span<const std::uint8_t> payload) {
   withRaw(version, payload, [&](std::span<std::uint8_t> raw) {
-    const platform::Digest digest = platform::DoubleSha256(raw.first(1 + payload.size()));
+    const platform::Digest digest = platform::DoubleSha256Single(raw.first(1 + payload.size()));
     std::copy_n(digest.begin(), ChecksumSize, raw.end() - ChecksumSize);
     platform::EncodeBase58To(out, raw);
   });

@@ -37,8 +37,24 @@ struct Raw {
 /// payload refers to `raw`.
 [[nodiscard]] std::expected<Decoded, ErrorCode> check(Raw& raw, std::string_view text);
 
+/// The first steps of check: the Base58 bytes of `text` in `raw`, at least
+/// the five of an empty payload and its checksum. The bytes refer to `raw`.
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, ErrorCode> read(Raw& raw,
+                                                                           std::string_view text);
+
 /// The four bytes that end the raw form of {version, payload}.
 using Checksum = std::array<std::uint8_t, ChecksumSize>;
+
+/// The last step of check, on the bytes that read gave; besides, the
+/// checksum of the same payload under the version byte `other`, hashed
+/// beside the text's own, into `otherChecksum` (left alone on an Error).
+/// The address model asks for the other legacy form of the address here.
+[[nodiscard]] std::expected<Decoded, ErrorCode> verifyBeside(std::span<const std::uint8_t> raw,
+                                                             std::uint8_t other,
+                                                             Checksum& otherChecksum);
+
+/// The last step of check alone.
+[[nodiscard]] std::expected<Decoded, ErrorCode> verify(std::span<const std::uint8_t> raw);
 
 /// The checksums of {version, payload} for two version bytes: the two
 /// hashes are computed side by side.

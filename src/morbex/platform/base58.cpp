@@ -667,26 +667,53 @@ void encodeLong(std::span<const std::uint8_t> number, std::string& out) {
   writeDigits(value, number.size() * 137 / 100 + 1, false, powers, out);
 }
 
+// Whether byte `c` is of the alphabet, by range tests; the same tests on
+// sixteen bytes at once below.
+constexpr bool isDigit(unsigned char c) noexcept {
+  const bool digit = static_cast<unsigned char>(c - '1') < 9;
+  const bool upper = static_cast<unsigned char>(c - 'A') < 26 && c != 'I' && c != 'O';
+  const bool lower = static_cast<unsigned char>(c - 'a') < 26 && c != 'l';
+  return digit || upper || lower;
+}
+
+// Sixteen bytes as one of GCC's generic vectors, which every target
+// compiles to its own vector instructions, or to words where it has none;
+// a comparison gives a lane of all ones where it holds.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Lanes16 = signed char __attribute__((vector_size(16)));
+
+// The lanes of the sixteen bytes at `at` that are not of the alphabet.
+Lanes16 foreignLanes(const char* at) noexcept {
+  Bytes16 c;
+  std::memcpy(&c, at, sizeof c);
+  const auto below = [&c](unsigned char first, unsigned char count) {
+    return static_cast<Bytes16>(c - first) < count;
+  };
+  const Lanes16 digit = below('1', 9);
+  const Lanes16 upper = below('A', 26) & (c != 'I') & (c != 'O');
+  const Lanes16 lower = below('a', 26) & (c != 'l');
+  return ~(digit | upper | lower);
+}
+
 // Whether every byte of `text` is of the alphabet, checked before any
-// digit is read. Range tests rather than the table, and no early exit:
-// the compiler takes many bytes a step, so a whole address text costs a
-// few instructions, and a CashAddr text fails the legacy try at once
-// instead of after all its digits are read.
-constexpr bool allDigits(std::string_view text) noexcept {
-  bool foreign = false;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool digit = static_cast<unsigned char>(c - '1') < 9;
-    const bool upper = static_cast<unsigned char>(c - 'A') < 26 && c != 'I' && c != 'O';
-    const bool lower = static_cast<unsigned char>(c - 'a') < 26 && c != 'l';
-    foreign |= !(digit || upper || lower);
+// digit is read. Sixteen bytes a step, the last step ending at the text's
+// end, and no early exit: a whole address text costs a few instructions,
+// and a CashAddr text fails the legacy try at once instead of after all
+// its digits are read.
+bool allDigits(std::string_view text) noexcept {
+  const auto isDigitChar = [](char c) { return isDigit(static_cast<unsigned char>(c)); };
+  if (text.size() < sizeof(Bytes16)) return std::ranges::all_of(text, isDigitChar);
+  Lanes16 foreign = foreignLanes(text.data() + text.size() - sizeof(Bytes16));
+  for (std::size_t i = 0; i + sizeof(Bytes16) < text.size(); i += sizeof(Bytes16)) {
+    foreign |= foreignLanes(text.data() + i);
   }
-  return !foreign;
+  std::array<std::uint64_t, 2> words;
+  std::memcpy(words.data(), &foreign, sizeof foreign);
+  return (words[0] | words[1]) == 0;
 }
 static_assert([] {
   for (unsigned b = 0; b < 256; ++b) {
-    const char c = static_cast<char>(b);
-    if (allDigits(std::string_view(&c, 1)) != (base58Reverse[b] >= 0)) return false;
+    if (isDigit(static_cast<unsigned char>(b)) != (base58Reverse[b] >= 0)) return false;
   }
   return true;
 }());

@@ -202,6 +202,38 @@ struct Hash {
   return digests;
 }
 
+// The pair's rounds for one message: one chain of sha256rnds2, which
+// waits on itself, but none of Nettle's calls and copies around it.
+[[gnu::target("sha,sse4.1"), gnu::always_inline]] inline void compressOne(Lane& x) noexcept {
+  const __m128i abef = words(initialHash[0], initialHash[1], initialHash[4], initialHash[5]);
+  const __m128i cdgh = words(initialHash[2], initialHash[3], initialHash[6], initialHash[7]);
+  x.Abef = abef;
+  x.Cdgh = cdgh;
+#pragma GCC unroll 16
+  for (std::size_t group = 0; group < 16; ++group) fourRounds(x, group);
+  x.Abef = _mm_add_epi32(x.Abef, abef);
+  x.Cdgh = _mm_add_epi32(x.Cdgh, cdgh);
+}
+
+[[gnu::target("sha,sse4.1")]] Digest doubleSha256ShaNi(std::span<const std::uint8_t> a) noexcept {
+  const std::array<std::uint8_t, 64> block = padded(a);
+  Lane x{};
+  x.W0 = loadBytes(block.data());
+  x.W1 = loadBytes(block.data() + 16);
+  x.W2 = loadBytes(block.data() + 32);
+  x.W3 = loadBytes(block.data() + 48);
+  compressOne(x);
+  const Hash first = hashOf(x);
+  x.W0 = first.Low;
+  x.W1 = first.High;
+  x.W2 = words(0, 0, 0, 0x80000000);
+  x.W3 = words(256, 0, 0, 0);
+  compressOne(x);
+  Digest digest;
+  storeDigest(digest, hashOf(x));
+  return digest;
+}
+
 // NOLINTEND(portability-simd-intrinsics)
 
 #endif
@@ -219,6 +251,12 @@ Digest Sha256(std::span<const std::uint8_t> data) noexcept {
 
 Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept { return Sha256(Sha256(data)); }
 
+Digest DoubleSha256Single(std::span<const std::uint8_t> data) noexcept {
+  using internal::Sha256Path;
+  return internal::doubleSha256On(internal::hasShaNi() ? Sha256Path::ShaNi : Sha256Path::Nettle,
+                                  data);
+}
+
 std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
                                        std::span<const std::uint8_t> b) noexcept {
   using internal::Sha256Path;
@@ -235,6 +273,14 @@ bool hasShaNi() noexcept {
 #else
   return false;
 #endif
+}
+
+Digest doubleSha256On([[maybe_unused]] Sha256Path path,
+                      std::span<const std::uint8_t> data) noexcept {
+#if defined(__x86_64__)
+  if (path == Sha256Path::ShaNi && data.size() <= oneBlock) return doubleSha256ShaNi(data);
+#endif
+  return DoubleSha256(data);
 }
 
 std::array<Digest, 2> doubleSha256PairOn([[maybe_unused]] Sha256Path path,

@@ -16,6 +16,12 @@ using Digest = std::array<std::uint8_t, 32>;
 /// SHA-256 of the SHA-256 digest of `data`: the Base58Check checksum hash.
 [[nodiscard]] Digest DoubleSha256(std::span<const std::uint8_t> data) noexcept;
 
+/// DoubleSha256 of `data`, on the x86 SHA extensions where the CPU has them
+/// and the message fits in one block (at most 55 bytes), which takes about
+/// two thirds of Nettle's time; otherwise through `DoubleSha256`. The CPU
+/// is asked once, on the first call.
+[[nodiscard]] Digest DoubleSha256Single(std::span<const std::uint8_t> data) noexcept;
+
 /// The double SHA-256s of two messages, `{DoubleSha256(a), DoubleSha256(b)}`:
 /// the checksums of two Base58Check texts of one payload under two version
 /// bytes. Where the CPU has the SHA extensions and each message fits in one

@@ -22,13 +22,16 @@ struct Source {
   std::string_view Network;
   address::AddressType Type;
   std::span<const std::uint8_t> Payload;
-  std::optional<cashaddress::internal::Packed> Packed;
+  std::optional<cashaddress::internal::Packed> Packed = std::nullopt;
+  // A CashAddr text known already, the decoded one if the encoder would
+  // write it so: the form of its prefix is that text.
+  std::string_view CashText;
   // A legacy text known already, the decoded one or the last one written,
   // with its version byte: a form of the same version is that text, and
   // its checksum is not computed again. On the test network the legacy and
   // the Copay forms share their version bytes.
   std::string_view Text;
-  std::optional<std::uint8_t> TextVersion;
+  std::optional<std::uint8_t> TextVersion = std::nullopt;
   std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
   // The checksum of the other legacy form, of this version byte, hashed
   // beside the first one's.
@@ -59,7 +62,14 @@ Result<void> formTo(std::string& out, Source& source) {
       if (!made) return std::unexpected(std::move(made.error()));
       source.Packed = *made;
     }
-    cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+    // The colon tells the other currency's prefix apart before the bytes
+    // are compared: no two prefixes of one network have the same length.
+    if (source.CashText.size() > prefix->size() && source.CashText[prefix->size()] == ':' &&
+        source.CashText.starts_with(*prefix)) {
+      out.append(source.CashText);
+    } else {
+      cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+    }
   } else if constexpr (TextForm == Form::Legacy || TextForm == Form::Copay) {
     const auto version =
         address::internal::legacyVersion(source.Network, source.Type, TextForm == Form::Copay);
@@ -116,10 +126,7 @@ Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...> 
 }
 
 template <typename Sink>
-Result<void> formsTo(Sink& sink, std::string_view network, address::AddressType type,
-                     std::span<const std::uint8_t> payload, std::string_view text = {},
-                     std::optional<std::uint8_t> textVersion = std::nullopt) {
-  Source source{network, type, payload, std::nullopt, text, textVersion};
+Result<void> formsTo(Sink& sink, Source source) {
   return formsTo(sink, source, std::make_index_sequence<internal::formCount>());
 }
 
@@ -154,8 +161,16 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
                            const address::internal::Decoded& addr) {
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
-  auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload, addr.Text,
-                      addr.Text.empty() ? std::nullopt : std::optional(addr.TextVersion));
+  auto done = formsTo(
+      sink,
+      Source{.Network = addr.Network,
+             .Type = addr.Version,
+             .Payload = addr.Payload,
+             .CashText = addr.CashText,
+             .Text = addr.Text,
+             .TextVersion = addr.Text.empty() ? std::nullopt : std::optional(addr.TextVersion),
+             .ChecksumVersion = addr.OtherVersion,
+             .Checksum = addr.OtherChecksum});
   if (!done) out.resize(at);
   return done;
 }
@@ -168,7 +183,12 @@ Result<Output> GetAllFormats(const address::Address& addr) {
   for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
     sink.Fields[i] = &(record.*ReportMembers[i].Field);
   }
-  if (auto done = formsTo(sink, addr.Network, addr.Version, addr.Payload); !done) {
+  if (auto done = formsTo(sink, Source{.Network = addr.Network,
+                                       .Type = addr.Version,
+                                       .Payload = addr.Payload,
+                                       .CashText = {},
+                                       .Text = {}});
+      !done) {
     return std::unexpected(std::move(done.error()));
   }
   return record;

@@ -5,6 +5,8 @@
 #include "morbex/cmd/common/report.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "morbex/cmd/common/common.hpp"
@@ -27,6 +29,23 @@ constexpr std::array<bool, 256> makePlainBytes() {
 }
 constexpr auto plainBytes = makePlainBytes();
 
+// Sixteen bytes as one of GCC's generic vectors, which every target
+// compiles to its own vector instructions, or to words where it has none.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Lanes16 = signed char __attribute__((vector_size(16)));
+
+// Whether the sixteen bytes at `at` are all plain, the test of plainBytes
+// on each lane.
+bool allPlain16(const char* at) noexcept {
+  Bytes16 c;
+  std::memcpy(&c, at, sizeof c);
+  const Lanes16 printable = static_cast<Bytes16>(c - 0x20) < 0x5F;
+  const Lanes16 plain = printable & (c != '"') & (c != '\\') & (c != '<') & (c != '>') & (c != '&');
+  std::array<std::uint64_t, 2> words;
+  std::memcpy(words.data(), &plain, sizeof plain);
+  return (words[0] & words[1]) == ~std::uint64_t{0};
+}
+
 template <typename Out>
 void appendHex4(Out& out, char32_t cp) {
   out.append("\\u");
@@ -47,6 +66,10 @@ void appendString(Out& out, std::string_view text) {
     const auto isPlain = [&text](std::size_t at) {
       return unsigned{plainBytes[static_cast<unsigned char>(text[at])]};
     };
+    // Sixteen at a time first: a key is all plain, forty bytes or more.
+    while (plain + sizeof(Bytes16) <= text.size() && allPlain16(text.data() + plain)) {
+      plain += sizeof(Bytes16);
+    }
     while (plain + 4 <= text.size() &&
            (isPlain(plain) & isPlain(plain + 1) & isPlain(plain + 2) & isPlain(plain + 3)) != 0) {
       plain += 4;

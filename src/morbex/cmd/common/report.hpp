@@ -22,8 +22,19 @@ struct RawOut {
   char* Next;
 
   void append(std::string_view text) {
-    std::memcpy(Next, text.data(), text.size());
-    Next += text.size();
+    // The pieces of a member are short: up to sixteen bytes go by two
+    // copies of a fixed size that overlap, without a call.
+    const std::size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+      std::memcpy(Next, text.data(), 8);
+      std::memcpy(Next + n - 8, text.data() + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(Next, text.data(), 4);
+      std::memcpy(Next + n - 4, text.data() + n - 4, 4);
+    } else if (n != 0) {
+      std::memcpy(Next, text.data(), n);
+    }
+    Next += n;
   }
   void push_back(char c) { *Next++ = c; }
 };

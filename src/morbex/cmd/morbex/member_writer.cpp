@@ -18,7 +18,7 @@ MemberWriter::MemberWriter(RunMemory& memory, std::size_t slices) : memory_(&mem
 void MemberWriter::Write(const SortedSlices& sorted, std::size_t r, const KeyOrder& order,
                          std::vector<iovec>& pieces) {
   runs_.clear();
-  sorted.RunsOf(r, runs_);
+  sorted.RunsOf(r, order, runs_);
   pieces_ = &pieces;
   const SortKey* previous = nullptr;
   std::optional<Failure> failed;
@@ -36,7 +36,8 @@ void MemberWriter::Write(const SortedSlices& sorted, std::size_t r, const KeyOrd
 // The member of `key`, argument `index`, or its error line.
 std::optional<Failure> MemberWriter::convert(std::string_view key, std::uint32_t index) {
   using common::internal::memberSeparator;
-  const auto addr = address::internal::newFromString(storage_, key);
+  const auto addr =
+      address::internal::newFromString(storage_, key, address::internal::OtherChecksum::Hash);
   if (!addr) return fail("decode", key, index, addr.error());
   common::internal::FormSizes sizes{};
   forms_.clear();

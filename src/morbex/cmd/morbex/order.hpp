@@ -61,11 +61,41 @@ class KeyOrder {
   std::span<const std::string_view> args_;
 };
 
+/// Sorts `keys`, records made in argument order, by `order`, equal keys in
+/// argument order: the plain sort, the twin of sortByRadix.
+void sortStable(std::span<SortKey> keys, const KeyOrder& order);
+
+/// The same order as sortStable, for records in argument order too: a
+/// least-significant-digit radix sort of the heads, a byte a pass (a byte
+/// that every head shares costs no pass), through `scratch`, room for as
+/// many records; then each run of equal heads sorted by the whole keys.
+/// For many records it takes less than half the time of a comparison sort,
+/// whose comparisons wait on their branches.
+void sortByRadix(std::span<SortKey> keys, const KeyOrder& order, SortKey* scratch);
+
 /// Where a merge stands in one run: its next record and its end.
 struct MergeCursor {
   const SortKey* Next;
   const SortKey* End;
 };
+
+/// Moves the top of `heap`, a heap by `later` but for its top, down to its
+/// place: what std::pop_heap and std::push_heap do for a top that is
+/// replaced, in one pass.
+template <typename Later>
+void siftDown(std::span<MergeCursor> heap, const Later& later) {
+  const MergeCursor moving = heap.front();
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t child = 2 * at + 1;
+    if (child >= heap.size()) break;
+    if (child + 1 < heap.size() && later(heap[child], heap[child + 1])) ++child;
+    if (!later(moving, heap[child])) break;
+    heap[at] = heap[child];
+    at = child;
+  }
+  heap[at] = moving;
+}
 
 /// Calls `visit` with every record of `runs`, each sorted by `order`, in
 /// that order, equal keys one after another. One run is walked as it
@@ -97,17 +127,19 @@ void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& 
   };
   std::ranges::make_heap(heap, later);
   while (!heap.empty()) {
-    std::ranges::pop_heap(heap, later);
-    MergeCursor& top = heap.back();
+    MergeCursor& top = heap.front();
     // The runs take turns, so one record ahead in a run is some way ahead
     // in the merge.
     if (top.End - top.Next > 2) order.FetchPlace(top.Next[2]);
     if (top.End - top.Next > 1) order.FetchKey(top.Next[1]);
     visit(*top.Next);
     if (++top.Next == top.End) {
+      std::ranges::pop_heap(heap, later);
       heap.pop_back();
     } else {
-      std::ranges::push_heap(heap, later);
+      // The top's run goes on: it sinks to its place, one pass down
+      // instead of a pop and a push.
+      siftDown(std::span(heap), later);
     }
   }
 }
@@ -119,11 +151,10 @@ void inKeyOrder(std::span<const std::span<const SortKey>> runs, const KeyOrder& 
 /// order in which slices are sorted change what the ranges hold in all.
 class SortedSlices {
  public:
-  SortedSlices(std::size_t slices, std::size_t ranges)
-      : slices_(slices), cuts_(slices, std::vector<std::size_t>(ranges + 1)) {}
+  SortedSlices(std::size_t slices, std::size_t ranges) : slices_(slices), ranges_(ranges) {}
 
   [[nodiscard]] std::size_t Slices() const { return slices_.size(); }
-  [[nodiscard]] std::size_t Ranges() const { return cuts_.front().size() - 1; }
+  [[nodiscard]] std::size_t Ranges() const { return ranges_; }
 
   /// The first argument of slice `s` of `count` arguments; slice s ends
   /// where slice s + 1 begins, the last one at `count`.
@@ -142,13 +173,18 @@ class SortedSlices {
   /// Without such keys, the last range takes all.
   void Cut(const KeyOrder& order);
 
-  /// The sorted runs of range `r`, one per slice, into `runs`.
-  void RunsOf(std::size_t r, std::vector<std::span<const SortKey>>& runs) const;
+  /// The sorted runs of range `r`, one per slice, into `runs`: where each
+  /// slice's keys of the range lie is searched here, so that with threads
+  /// the searches of the ranges run side by side.
+  void RunsOf(std::size_t r, const KeyOrder& order,
+              std::vector<std::span<const SortKey>>& runs) const;
 
  private:
   std::vector<std::span<SortKey>> slices_;
-  // Range r holds the records cuts_[s][r] to cuts_[s][r + 1] of slice s.
-  std::vector<std::vector<std::size_t>> cuts_;
+  std::size_t ranges_;
+  // Range r holds the keys from bounds_[r - 1] on (the first range from
+  // the first key) and before bounds_[r] (the last range to the end).
+  std::vector<SortKey> bounds_;
 };
 
 }  // namespace morbex::cmd::internal

@@ -36,7 +36,8 @@ namespace internal {
 /// from a few large regions and freed all at once. A region of 2 MiB or
 /// more is aligned to 2 MiB and offered huge pages (MADV_HUGEPAGE), so
 /// that writing it takes a few faults rather than one per 4 KiB; its tail
-/// after the last whole huge page stays on small pages. Nothing is touched
+/// after the last whole huge page stays on small pages. Without `ahead`
+/// (the serial run), a region of 512 KiB or more takes a whole huge page. Nothing is touched
 /// before it is handed out, so the memory resident is about what is used,
 /// and an estimate that is too large costs only address space. Take may
 /// be called from several threads at once.

@@ -40,8 +40,11 @@ namespace {
 
 // A threaded run writes the report by this many key ranges per thread,
 // each to whichever thread is free, so that a thread the machine holds up
-// delays the others by one range at most.
-constexpr std::size_t rangesPerThread = 4;
+// delays the others by one range at most. The last ranges taken end up to
+// a range's time after the first thread runs out of them: eight ranges a
+// thread took 20,000 and 50,000 addresses on 15 CPUs 2% to 4% less time
+// than four, sixteen no less than eight.
+constexpr std::size_t rangesPerThread = 8;
 
 // The work of one run, step by step: the arguments cut into contiguous
 // slices, each sorted on its own; the keys cut into ranges, each merged

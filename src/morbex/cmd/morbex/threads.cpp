@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "morbex/cmd/morbex/limits.hpp"
@@ -22,10 +23,19 @@ namespace {
 constexpr std::size_t threadedFrom = 1024;
 constexpr std::size_t argumentsPerThread = 256;
 
-// Threads pay from this many CPUs on: pinned to two CPUs, 20,000
-// addresses take as long or less on two threads than on one (medians 2%
-// less, means 8% less, over 50 interleaved rounds on a shared machine).
-constexpr std::size_t fewestCpus = 2;
+// The fewest arguments from which threads pay on `cpus` CPUs, measured
+// whole-process against the same binary kept to one thread, each pinned to
+// the same CPUs in interleaved rounds. On two CPUs they never did (medians
+// 12% slower at 1,024 addresses, 8% at 2,850, 4% from 8,000 to 50,000):
+// the second thread's sort, merge and page faults cost what it saves. On
+// three, 1,024 addresses were 2% slower, 1,536 11% faster; on four, 1,024
+// 3% faster.
+constexpr std::size_t threadedFromOn(std::size_t cpus) {
+  if (cpus < 3) return std::numeric_limits<std::size_t>::max();
+  return cpus == 3 ? 1536 : threadedFrom;
+}
+static_assert(threadedFromOn(2) > threadedFromOn(3) && threadedFromOn(3) > threadedFromOn(4) &&
+              threadedFromOn(4) == threadedFromOn(64));
 
 // A thread's stack. Its work is shallow: the sort, the merge and the
 // conversion of one address at a time, which all run on stacks of 32 KiB
@@ -52,7 +62,7 @@ std::size_t threadsFor(std::span<const std::string_view> addresses) {
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   const auto cpus = static_cast<std::size_t>(CPU_COUNT(&set));
-  if (cpus < fewestCpus) return 1;
+  if (addresses.size() < threadedFromOn(cpus)) return 1;
   const std::size_t threads =
       std::clamp<std::size_t>(std::min(cpus, addresses.size() / argumentsPerThread), 1, 64);
   return threadsHaveRoom(addresses, threads, stackSize) ? threads : 1;
@@ -60,50 +70,64 @@ std::size_t threadsFor(std::span<const std::string_view> addresses) {
 
 Helpers::~Helpers() {
   for (const Thread& t : threads_) {
+    if (!t.Made) continue;
     (void)::pthread_join(t.Id, nullptr);
     (void)::munmap(t.Mapping, t.Size);
   }
 }
 
 void* Helpers::main(void* thread) {
-  const auto* t = static_cast<const Thread*>(thread);
-  t->Run(t->Work, t->Index);
+  auto* const t = static_cast<Thread*>(thread);
+  Helpers& owner = *t->Owner;
+  owner.startShare(t->Index, t->End);
+  owner.run_(owner.work_, t->Index);
   return nullptr;
 }
 
-std::size_t Helpers::start(std::size_t count, Entry entry, const void* work) {
-  // The records stay where they are while the threads read them.
+void Helpers::start(std::size_t count, Entry entry, const void* work) {
+  run_ = entry;
+  work_ = work;
+  // The slots stay where they are while the threads write and read them.
   try {
-    threads_.reserve(count - 1);
+    threads_.resize(count);
   } catch (const std::bad_alloc&) {
-    return 1;
+    return;
   }
+  startShare(0, count);
+}
+
+void Helpers::startShare(std::size_t first, std::size_t end) {
+  while (end - first > 1) {
+    const std::size_t half = first + (end - first + 1) / 2;
+    make(half, end);
+    end = half;
+  }
+}
+
+void Helpers::make(std::size_t index, std::size_t end) {
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::size_t size = page + stackSize;
-  for (std::size_t index = 1; index < count; ++index) {
-    // Mapped without access and then opened above the guard page, so that
-    // a limit of data counts the stack alone.
-    void* const mapping =
-        ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED) break;
-    char* const stack = static_cast<char*>(mapping) + page;
-    Thread& t =
-        threads_.emplace_back(Thread{{}, static_cast<char*>(mapping), size, entry, work, index});
-    pthread_attr_t attr;
-    bool made = ::mprotect(stack, stackSize, PROT_READ | PROT_WRITE) == 0 &&
-                ::pthread_attr_init(&attr) == 0;
-    if (made) {
-      made = ::pthread_attr_setstack(&attr, stack, stackSize) == 0 &&
-             ::pthread_create(&t.Id, &attr, &Helpers::main, &t) == 0;
-      (void)::pthread_attr_destroy(&attr);
-    }
-    if (!made) {
-      (void)::munmap(mapping, size);
-      threads_.pop_back();
-      break;
-    }
+  // Mapped without access and then opened above the guard page, so that a
+  // limit of data counts the stack alone.
+  void* const mapping =
+      ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapping == MAP_FAILED) return;
+  char* const stack = static_cast<char*>(mapping) + page;
+  Thread& t = threads_[index];
+  t = Thread{this, index, end, {}, static_cast<char*>(mapping), size, false};
+  pthread_attr_t attr;
+  bool made =
+      ::mprotect(stack, stackSize, PROT_READ | PROT_WRITE) == 0 && ::pthread_attr_init(&attr) == 0;
+  if (made) {
+    made = ::pthread_attr_setstack(&attr, stack, stackSize) == 0 &&
+           ::pthread_create(&t.Id, &attr, &Helpers::main, &t) == 0;
+    (void)::pthread_attr_destroy(&attr);
   }
-  return threads_.size() + 1;
+  if (!made) {
+    (void)::munmap(mapping, size);
+    return;
+  }
+  t.Made = true;
 }
 
 }  // namespace morbex::cmd::internal
