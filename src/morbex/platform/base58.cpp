@@ -49,6 +49,38 @@ namespace morbex::platform {
 namespace {
 
 __extension__ using Wide = unsigned __int128;
+using Products = Base58Products;
+
+// The product of two words in the form P. From 32-bit halves it takes four
+// 64-bit multiplications, which wasm32 has as instructions, where the
+// product of two 128-bit numbers would be a call (__multi3) for the work
+// of those four and more.
+template <Products P>
+constexpr Wide multiply(std::uint64_t a, std::uint64_t b) noexcept {
+  if constexpr (P == Products::Wide) {
+    return Wide{a} * b;
+  } else {
+    constexpr std::uint64_t half = 0xFFFFFFFF;
+    const std::uint64_t low = (a & half) * (b & half);
+    const std::uint64_t cross1 = (a >> 32) * (b & half);
+    const std::uint64_t cross2 = (a & half) * (b >> 32);
+    const std::uint64_t high = (a >> 32) * (b >> 32);
+    // Below 3 * 2^32: the carry into the high word.
+    const std::uint64_t middle = (low >> 32) + (cross1 & half) + (cross2 & half);
+    return (Wide{high + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32)} << 64) |
+           ((middle << 32) | (low & half));
+  }
+}
+static_assert([] {
+  constexpr std::array<std::uint64_t, 6> values = {0,         1, 58, 0xFFFFFFFF, 0x0123456789ABCDEF,
+                                                   UINT64_MAX};
+  for (const std::uint64_t a : values) {
+    for (const std::uint64_t b : values) {
+      if (multiply<Products::Halves>(a, b) != multiply<Products::Wide>(a, b)) return false;
+    }
+  }
+  return true;
+}());
 
 // Digit value of each byte, -1 for bytes outside the alphabet.
 constexpr std::array<std::int8_t, 256> makeReverse() {
@@ -112,13 +144,14 @@ constexpr auto fiveDigitsInverse =
     static_cast<std::uint64_t>(((Wide{1} << 64) + fiveDigits - 1) / fiveDigits);
 static_assert(Wide{fiveDigits - 1} * (Wide{fiveDigitsInverse} * fiveDigits - (Wide{1} << 64)) <
               (Wide{1} << 64));
+template <Products P>
 void writeFiveDigits(char* out, std::uint32_t value) {
   const std::uint64_t fraction = std::uint64_t{value} * fiveDigitsInverse;  // below 2^64
-  Wide f = Wide{fraction} * 58;
+  Wide f = multiply<P>(fraction, 58);
   out[0] = Base58Alphabet[static_cast<std::size_t>(f >> 64)];
-  f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
+  f = multiply<P>(static_cast<std::uint64_t>(f), pairBase);
   std::memcpy(out + 1, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
-  f = Wide{static_cast<std::uint64_t>(f)} * pairBase;
+  f = multiply<P>(static_cast<std::uint64_t>(f), pairBase);
   std::memcpy(out + 3, digitPairs[static_cast<std::size_t>(f >> 64)].data(), 2);
 }
 
@@ -154,10 +187,11 @@ struct QuotRem {
 };
 
 // (high * 2^64 + low) divided by 58^10, for high < 58^10.
+template <Products P>
 constexpr QuotRem divideByWordBase(std::uint64_t high, std::uint64_t low) {
   const std::uint64_t u1 = (high << normShift) | (low >> (64 - normShift));
   const std::uint64_t u0 = low << normShift;
-  const Wide q = Wide{reciprocal} * u1 + ((Wide{u1} << 64) | u0);
+  const Wide q = multiply<P>(reciprocal, u1) + ((Wide{u1} << 64) | u0);
   std::uint64_t q1 = static_cast<std::uint64_t>(q >> 64) + 1;
   const auto q0 = static_cast<std::uint64_t>(q);
   std::uint64_t r = u0 - q1 * normDivisor;
@@ -180,8 +214,10 @@ constexpr bool divisionAgrees() {
   for (const std::uint64_t high : highs) {
     for (const std::uint64_t low : lows) {
       const Wide n = (Wide{high} << 64) | low;
-      const QuotRem got = divideByWordBase(high, low);
-      if (got.Quot != n / wordBase || got.Rem != n % wordBase) return false;
+      for (const QuotRem got : {divideByWordBase<Products::Wide>(high, low),
+                                divideByWordBase<Products::Halves>(high, low)}) {
+        if (got.Quot != n / wordBase || got.Rem != n % wordBase) return false;
+      }
     }
   }
   return true;
@@ -269,7 +305,7 @@ static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 // readDigits for NGroups groups of digits: the top group's value `top`,
 // then the other groups' ten digits each at `rest`. The sizes are
 // constants, so the loops unroll into straight code.
-template <std::size_t NGroups>
+template <Products P, std::size_t NGroups>
 std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words) {
   // The groups' values by place, least significant first.
   std::array<std::uint64_t, NGroups> values;
@@ -287,7 +323,7 @@ std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words
 #pragma GCC unroll 16
   for (std::size_t k = 0; k < ncolumns; ++k) {
     for (std::size_t i = firstGroupOfWord[k]; i < NGroups; ++i) {
-      carry += Wide{values[i]} * groupPowers[i].Value[k];
+      carry += multiply<P>(values[i], groupPowers[i].Value[k]);
     }
     words[k] = static_cast<std::uint64_t>(carry);
     carry >>= 64;
@@ -302,8 +338,9 @@ std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words
 
 // readGroups for each number of groups up to smallGroups.
 using GroupReader = std::size_t (*)(std::uint64_t, const char*, std::uint64_t*);
+template <Products P>
 constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
-  return std::array<GroupReader, sizeof...(N)>{&readGroups<N + 1>...};
+  return std::array<GroupReader, sizeof...(N)>{&readGroups<P, N + 1>...};
 }
 (std::make_index_sequence<smallGroups>{});
 
@@ -311,6 +348,7 @@ constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
 // the text was checked first) into `words`, least significant first, which
 // has room for smallGroups words. Gives how many words it takes, the last
 // not zero (none for the value 0).
+template <Products P>
 std::size_t readDigits(std::string_view digits, std::uint64_t* words) {
   if (digits.empty()) return 0;
   // The first group takes the odd digits, so that every later one takes
@@ -323,7 +361,7 @@ std::size_t readDigits(std::string_view digits, std::uint64_t* words) {
   } else {
     for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitOf(digits[i]);
   }
-  return groupReaders[ngroups - 1](top, digits.data() + odd, words);
+  return groupReaders<P>[ngroups - 1](top, digits.data() + odd, words);
 }
 
 // Long numbers, in both directions, on Boost.Multiprecision: divided in
@@ -460,7 +498,7 @@ const Number& oddPower(OddPowers& powers, std::size_t digits) {
 void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
   if (digits.size() <= blockDigits) {
     std::array<std::uint64_t, smallGroups> words;
-    const std::size_t n = readDigits(digits, words.data());
+    const std::size_t n = readDigits<NativeBase58Products>(digits, words.data());
     value = 0;
     if (n != 0)
       boost::multiprecision::import_bits(value, words.data(), words.data() + n, 64, false);
@@ -495,16 +533,18 @@ void decodeLong(std::string_view digits, std::vector<std::uint8_t>& out) {
 
 // The ten digits of `value` (below 58^10) at `out`: two halves of five
 // digits, side by side.
+template <Products P>
 void writeTenDigits(char* out, std::uint64_t value) {
-  writeFiveDigits(out, static_cast<std::uint32_t>(value / halfWordBase));
-  writeFiveDigits(out + digitsPerWord / 2, static_cast<std::uint32_t>(value % halfWordBase));
+  writeFiveDigits<P>(out, static_cast<std::uint32_t>(value / halfWordBase));
+  writeFiveDigits<P>(out + digitsPerWord / 2, static_cast<std::uint32_t>(value % halfWordBase));
 }
 
 // Appends the number whose digits in base 58^10 are `groups`, least
 // significant first, the last not zero, without leading zero digits.
+template <Products P>
 void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
   std::array<char, digitsPerWord> top;
-  writeTenDigits(top.data(), groups.back());
+  writeTenDigits<P>(top.data(), groups.back());
   // The top group's leading zero digits go: it has one digit more for each
   // power of 58 it reaches. Counted without branches, which would go either
   // way on random numbers.
@@ -521,7 +561,7 @@ void appendGroups(std::string& out, std::span<const std::uint64_t> groups) {
     std::memcpy(next, top.data() + skip, digitsPerWord - skip);
     next += digitsPerWord - skip;
     for (std::size_t i = groups.size() - 1; i-- > 0; next += digitsPerWord) {
-      writeTenDigits(next, groups[i]);
+      writeTenDigits<P>(next, groups[i]);
     }
     return at + size;
   });
@@ -570,7 +610,7 @@ static_assert(wordPowers.back().Size == wordPowerGroups, "the table is no larger
 // Appends the digits of the number in the NWords `words` of seven bytes,
 // the last not zero. The sizes are constants, so the loops unroll into
 // straight code and the columns stay in registers.
-template <std::size_t NWords>
+template <Products P, std::size_t NWords>
 void encodeShort(const std::uint64_t* words, std::string& out) {
   constexpr std::size_t ncolumns = wordPowers[NWords - 1].Size;
   // Column j collects the products that fall into group j, each below
@@ -581,7 +621,7 @@ void encodeShort(const std::uint64_t* words, std::string& out) {
 #pragma GCC unroll 19
   for (std::size_t k = 0; k < NWords; ++k) {
     for (std::size_t j = 0; j < wordPowers[k].Size; ++j) {
-      columns[j] += Wide{words[k]} * wordPowers[k].Value[j];
+      columns[j] += multiply<P>(words[k], wordPowers[k].Value[j]);
     }
   }
   // Column j's remainder stays in place j, its quotient goes to place
@@ -593,8 +633,8 @@ void encodeShort(const std::uint64_t* words, std::string& out) {
   std::array<std::uint64_t, ncolumns + 1> groups{};
 #pragma GCC unroll 18
   for (std::size_t j = 0; j < ncolumns; ++j) {
-    const QuotRem qr = divideByWordBase(static_cast<std::uint64_t>(columns[j] >> 64),
-                                        static_cast<std::uint64_t>(columns[j]));
+    const QuotRem qr = divideByWordBase<P>(static_cast<std::uint64_t>(columns[j] >> 64),
+                                           static_cast<std::uint64_t>(columns[j]));
     groups[j] += qr.Rem;
     groups[j + 1] += qr.Quot;
   }
@@ -607,13 +647,14 @@ void encodeShort(const std::uint64_t* words, std::string& out) {
   }
   std::size_t ngroups = groups.size();
   while (groups[ngroups - 1] == 0) --ngroups;  // the number is not zero
-  appendGroups(out, std::span(groups).first(ngroups));
+  appendGroups<P>(out, std::span(groups).first(ngroups));
 }
 
 // encodeShort for each number of words up to shortWords.
 using ShortEncoder = void (*)(const std::uint64_t*, std::string&);
+template <Products P>
 constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
-  return std::array<ShortEncoder, sizeof...(N)>{&encodeShort<N + 1>...};
+  return std::array<ShortEncoder, sizeof...(N)>{&encodeShort<P, N + 1>...};
 }
 (std::make_index_sequence<shortWords>{});
 
@@ -650,8 +691,8 @@ void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers&
     const auto end = boost::multiprecision::export_bits(value, bytes.data(), 8);
     const auto size = static_cast<std::size_t>(end - bytes.data());
     std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
-    shortEncoders[loadShortWords(std::span(bytes).first(size), words.data()) - 1](words.data(),
-                                                                                  out);
+    shortEncoders<NativeBase58Products>[loadShortWords(std::span(bytes).first(size), words.data()) -
+                                        1](words.data(), out);
   }
   if (padded) out.insert(at, width - (out.size() - at), Base58Alphabet[0]);
 }
@@ -729,7 +770,7 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
   const std::string_view number = text.substr(zeros);
   if (number.size() <= smallDigits) {
     std::array<std::uint64_t, smallGroups> words;
-    const std::size_t nwords = readDigits(number, words.data());
+    const std::size_t nwords = readDigits<NativeBase58Products>(number, words.data());
     out.resize(out.size() + zeros, 0);
     appendWords(out, std::span(words).first(nwords));
     return {};
@@ -739,15 +780,46 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
   return {};
 }
 
-std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
-                                            std::string_view text) noexcept {
+namespace {
+
+template <Products P>
+std::optional<std::size_t> decodeInto(std::span<std::uint8_t, InlineBase58Digits> out,
+                                      std::string_view text) noexcept {
   if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   std::array<std::uint64_t, smallGroups> words;
-  const std::size_t nwords = readDigits(text.substr(zeros), words.data());
+  const std::size_t nwords = readDigits<P>(text.substr(zeros), words.data());
   std::fill_n(out.begin(), zeros, 0);
   return zeros + writeWords(out.data() + zeros, std::span(words).first(nwords));
+}
+
+template <Products P>
+void encodeTo(std::string& out, std::span<const std::uint8_t> data) {
+  const auto first = std::ranges::find_if(data, [](std::uint8_t b) { return b != 0; });
+  const auto zeros = static_cast<std::size_t>(first - data.begin());
+  out.append(zeros, Base58Alphabet[0]);
+  const auto number = data.subspan(zeros);
+  if (number.empty()) return;
+  if (number.size() <= smallBytes) {
+    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
+    shortEncoders<P>[loadShortWords(number, words.data()) - 1](words.data(), out);
+  } else {
+    encodeLong(number, out);
+  }
+}
+
+}  // namespace
+
+std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
+                                            std::string_view text) noexcept {
+  return decodeInto<NativeBase58Products>(out, text);
+}
+
+std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
+                                            std::string_view text, Products form) noexcept {
+  return form == Products::Wide ? decodeInto<Products::Wide>(out, text)
+                                : decodeInto<Products::Halves>(out, text);
 }
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
@@ -757,16 +829,14 @@ Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
 }
 
 void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
-  const auto first = std::ranges::find_if(data, [](std::uint8_t b) { return b != 0; });
-  const auto zeros = static_cast<std::size_t>(first - data.begin());
-  out.append(zeros, Base58Alphabet[0]);
-  const auto number = data.subspan(zeros);
-  if (number.empty()) return;
-  if (number.size() <= smallBytes) {
-    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
-    shortEncoders[loadShortWords(number, words.data()) - 1](words.data(), out);
+  encodeTo<NativeBase58Products>(out, data);
+}
+
+void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data, Products form) {
+  if (form == Products::Wide) {
+    encodeTo<Products::Wide>(out, data);
   } else {
-    encodeLong(number, out);
+    encodeTo<Products::Halves>(out, data);
   }
 }
 

@@ -38,6 +38,23 @@ inline constexpr std::size_t InlineBase58Digits = 176;
 [[nodiscard]] std::optional<std::size_t> DecodeBase58Into(
     std::span<std::uint8_t, InlineBase58Digits> out, std::string_view text) noexcept;
 
+/// How the paths for address-sized numbers (texts of up to
+/// InlineBase58Digits digits, byte strings of up to 128 bytes) multiply two
+/// 64-bit words: into 128 bits at once, where the target has that multiply
+/// (64-bit targets), or from the four products of their 32-bit halves,
+/// where a 128-bit product would be a library call (wasm32). Each build
+/// uses its own form; the overloads that take one let tests run both on
+/// any machine. Their results are the same.
+enum class Base58Products : std::uint8_t { Wide, Halves };
+/// The form of this build.
+inline constexpr Base58Products NativeBase58Products =
+    sizeof(void*) >= 8 ? Base58Products::Wide : Base58Products::Halves;
+
+/// DecodeBase58Into with the products of `form`.
+[[nodiscard]] std::optional<std::size_t> DecodeBase58Into(
+    std::span<std::uint8_t, InlineBase58Digits> out, std::string_view text,
+    Base58Products form) noexcept;
+
 /// DecodeBase58To into a new byte string.
 [[nodiscard]] Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text);
 
@@ -45,6 +62,9 @@ inline constexpr std::size_t InlineBase58Digits = 176;
 /// as one big-endian number in base 58 without leading zero digits. The
 /// empty byte string appends nothing.
 void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data);
+
+/// EncodeBase58To with the products of `form`.
+void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data, Base58Products form);
 
 /// EncodeBase58To into a new text.
 [[nodiscard]] std::string EncodeBase58(std::span<const std::uint8_t> data);
