@@ -705,6 +705,57 @@ TEST(Base58, LongBytesAgreeWithHornerAtEveryThreshold) {
   }
 }
 
+// The short paths in both forms of their products, the one of 64-bit
+// targets and the one of wasm32 (from 32-bit halves), run here whichever
+// this build uses: byte strings of every length to the short path's end
+// (128 bytes), random, all FF, and a single 1 after zeros, and texts of
+// every length to InlineBase58Digits, random, all "z" (58^k - 1) and "2"
+// then "1"s (58^k), with and without leading zeros, both ways against
+// Horner's rule.
+TEST(Base58, BothFormsOfTheShortPathsAgreeWithHorner) {
+  std::mt19937 engine(32);
+  std::vector<Bytes> numbers;
+  for (std::size_t length = 1; length <= 128; ++length) {
+    Bytes random(length);
+    for (std::uint8_t& b : random) b = static_cast<std::uint8_t>(engine());
+    random[0] |= 1;
+    numbers.push_back(random);
+    numbers.emplace_back(length, 0xFF);
+    Bytes one(length, 0);
+    one.back() = 1;
+    numbers.push_back(one);
+  }
+  for (std::size_t length = 1; length <= InlineBase58Digits; ++length) {
+    std::string random(length, ' ');
+    for (char& c : random) c = Base58Alphabet[1 + engine() % 57];
+    std::string power(length, '1');
+    power[0] = '2';
+    for (const std::string& text : {random, std::string(length, 'z'), power}) {
+      numbers.push_back(hornerDecode(text));
+    }
+  }
+  for (const Base58Products form : {Base58Products::Wide, Base58Products::Halves}) {
+    for (const Bytes& number : numbers) {
+      for (const std::size_t zeros : {0, 2}) {
+        Bytes bytes(zeros, 0);
+        bytes.insert(bytes.end(), number.begin(), number.end());
+        SCOPED_TRACE(testing::Message()
+                     << (form == Base58Products::Wide ? "wide" : "halves") << ", " << bytes.size()
+                     << " bytes, " << zeros << " of them zero first");
+        const std::string want = hornerEncode(bytes);
+        std::string text = "x";
+        EncodeBase58To(text, bytes, form);
+        ASSERT_EQ(text, "x" + want);
+        if (want.size() > InlineBase58Digits) continue;
+        std::array<std::uint8_t, InlineBase58Digits> out;
+        const auto size = DecodeBase58Into(out, want, form);
+        ASSERT_TRUE(size.has_value());
+        ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*size)), bytes);
+      }
+    }
+  }
+}
+
 TEST(Sha256, KnownAnswers) {
   struct Case {
     std::string_view message;
