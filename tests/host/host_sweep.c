@@ -333,6 +333,18 @@ static Outcome* shared; /* the child's outcome, seen by the parent */
 static int strict;
 static long failures;
 
+/* The wait status of `child`, once it has ended. */
+static int waitFor(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      perror("waitpid");
+      exit(2);
+    }
+  }
+  return status;
+}
+
 typedef enum Limit { NoLimit, AddressSpace, FailingAllocation } Limit;
 
 /* Runs one call in a child: under RLIMIT_AS `value` when `limit` is
@@ -365,12 +377,7 @@ static int runInChild(const Function* f, const Input* in, int form, Limit limit,
     counting = 0;
     _exit(0);
   }
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      perror("waitpid");
-      exit(2);
-    }
-  }
+  status = waitFor(child);
   if (WIFSIGNALED(status)) {
     *signal = WTERMSIG(status);
     return 0;
@@ -685,12 +692,7 @@ static void sweepLyingLengths(void) {
         shared->code = lyingCalls[i].call(buffer, lies[j]);
         _exit(0);
       }
-      while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-          perror("waitpid");
-          exit(2);
-        }
-      }
+      status = waitFor(child);
       if (WIFSIGNALED(status)) {
         ++failures;
         printf("FAIL %s, length %zu: ended by signal %d\n", lyingCalls[i].name, lies[j],

@@ -35,3 +35,17 @@ def run_command(command: str, texts: List[bytes]) -> Tuple[Dict[bytes, dict], Di
         # unable to decode address "TEXT": MESSAGE, or unable to convert ...
         messages[text] = line.decode().rstrip("\n").rsplit('": ', 1)[1]
     return report, messages
+
+
+def _closed_pipe() -> int:
+    read, write = os.pipe()
+    os.close(read)
+    return write
+
+
+# Standard outputs that cannot take a report, each with the one line the
+# package's programs then write: (a function that opens it, the line).
+UNWRITABLE_STDOUTS = [
+    (lambda: os.open("/dev/full", os.O_WRONLY), b"unable to write report: No space left on device\n"),
+    (_closed_pipe, b"unable to write report: Broken pipe\n"),
+]

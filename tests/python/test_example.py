@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 import morbex
-from conftest import run_command
+from conftest import UNWRITABLE_STDOUTS, run_command
 
 CONVERT = Path(__file__).resolve().parents[2] / "examples/python/convert.py"
 ADDRESS = b"bchtest:pvch8mmxy0rtfrlarg7ucrxxfzds5pamg73h7370aa87d80gyhqxq7fqng6m6"
@@ -49,20 +49,8 @@ def test_convert_takes_one_address(args):
     assert (got.returncode, got.stdout, got.stderr) == (2, b"", b"usage: convert.py ADDRESS\n")
 
 
-def _closed_pipe():
-    read, write = os.pipe()
-    os.close(read)
-    return write
-
-
 # A standard output that cannot take the report gives one line, no traceback.
-@pytest.mark.parametrize(
-    "open_stdout, message",
-    [
-        (lambda: os.open("/dev/full", os.O_WRONLY), b"unable to write report: No space left on device\n"),
-        (_closed_pipe, b"unable to write report: Broken pipe\n"),
-    ],
-)
+@pytest.mark.parametrize("open_stdout, message", UNWRITABLE_STDOUTS)
 def test_convert_reports_an_unwritable_stdout(open_stdout, message):
     stdout = open_stdout()
     try:

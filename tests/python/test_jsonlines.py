@@ -10,7 +10,7 @@ import pytest
 
 import morbex
 import morbex._jsonlines
-from conftest import run_command
+from conftest import UNWRITABLE_STDOUTS, run_command
 
 LEGACY = "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu"
 TEXTS = [
@@ -121,19 +121,7 @@ def test_module_refuses_an_option():
     assert (got.returncode, json.loads(got.stdout)) == (0, {"text": "-x", "error": "unable to decode address", "code": 1})
 
 
-def _closed_pipe():
-    read, write = os.pipe()
-    os.close(read)
-    return write
-
-
-@pytest.mark.parametrize(
-    "open_stdout, message",
-    [
-        (lambda: os.open("/dev/full", os.O_WRONLY), b"unable to write report: No space left on device\n"),
-        (_closed_pipe, b"unable to write report: Broken pipe\n"),
-    ],
-)
+@pytest.mark.parametrize("open_stdout, message", UNWRITABLE_STDOUTS)
 def test_module_reports_an_unwritable_stdout(open_stdout, message):
     stdout = open_stdout()
     try:
