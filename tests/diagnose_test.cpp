@@ -454,28 +454,29 @@ std::vector<Mistake> commonMistakes() {
   };
 }
 
+// The diagnosis of `m.Text` is the one the row wants, field by field.
+Diagnosis expectDiagnosis(const Mistake& m) {
+  SCOPED_TRACE(m.Name);
+  const Diagnosis got = Diagnose(m.Text);
+  EXPECT_EQ(got.Form, m.WantForm);
+  EXPECT_EQ(got.Reason, m.Reason) << (got.Reason ? ErrorText(*got.Reason) : "valid");
+  EXPECT_EQ(got.Positions, m.Positions);
+  EXPECT_EQ(got.Detail, m.Detail);
+  return got;
+}
+
 TEST(Diagnose, CommonMistakesHaveTheirOwnReasons) {
   for (const Mistake& m : commonMistakes()) {
-    SCOPED_TRACE(m.Name);
-    const Diagnosis got = Diagnose(m.Text);
-    EXPECT_EQ(got.Form, m.WantForm);
-    EXPECT_EQ(got.Reason, m.Reason) << (got.Reason ? ErrorText(*got.Reason) : "valid");
-    EXPECT_EQ(got.Positions, m.Positions);
-    EXPECT_EQ(got.Detail, m.Detail);
-    EXPECT_FALSE(IsValid(m.Text));
+    expectDiagnosis(m);
+    EXPECT_FALSE(IsValid(m.Text)) << m.Name;
   }
 }
 
 TEST(Diagnose, EachMistakeHasItsReasonAndPositions) {
   for (const Mistake& m : mistakes) {
-    SCOPED_TRACE(m.Name);
-    const Diagnosis got = Diagnose(m.Text);
-    EXPECT_EQ(got.Form, m.WantForm);
-    EXPECT_EQ(got.Reason, m.Reason) << (got.Reason ? ErrorText(*got.Reason) : "valid");
-    EXPECT_EQ(got.Positions, m.Positions);
-    EXPECT_EQ(got.Detail, m.Detail);
+    const Diagnosis got = expectDiagnosis(m);
     // The reason is absent exactly for the texts the command converts.
-    EXPECT_EQ(!got.Reason.has_value(), IsValid(m.Text));
+    EXPECT_EQ(!got.Reason.has_value(), IsValid(m.Text)) << m.Name;
   }
 }
 

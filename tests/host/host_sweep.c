@@ -333,6 +333,19 @@ static Outcome* shared; /* the child's outcome, seen by the parent */
 static int strict;
 static long failures;
 
+/* A child process, with this one's output flushed first so that the child
+ * does not write it again. */
+static pid_t forkChild(void) {
+  pid_t child;
+  fflush(NULL);
+  child = fork();
+  if (child < 0) {
+    perror("fork");
+    exit(2);
+  }
+  return child;
+}
+
 /* The wait status of `child`, once it has ended. */
 static int waitFor(pid_t child) {
   int status = 0;
@@ -356,12 +369,7 @@ static int runInChild(const Function* f, const Input* in, int form, Limit limit,
   pid_t child;
   int status = 0;
   memset(shared, 0, sizeof *shared);
-  fflush(NULL);
-  child = fork();
-  if (child < 0) {
-    perror("fork");
-    exit(2);
-  }
+  child = forkChild();
   if (child == 0) {
     alarm(30);
     if (limit == AddressSpace) {
@@ -681,12 +689,7 @@ static void sweepLyingLengths(void) {
     for (j = 0; j < sizeof lies / sizeof lies[0]; ++j) {
       pid_t child;
       int status = 0;
-      fflush(NULL);
-      child = fork();
-      if (child < 0) {
-        perror("fork");
-        exit(2);
-      }
+      child = forkChild();
       if (child == 0) {
         alarm(30);
         shared->code = lyingCalls[i].call(buffer, lies[j]);
