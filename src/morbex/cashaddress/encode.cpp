@@ -34,10 +34,9 @@ namespace internal {
 // bits 2 to 0) and the payload, then zero bytes: the groups' zero padding
 // and eight zero groups that stand in for the checksum while it is
 // computed (40 more bits are exactly eight more groups).
-Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
+bool packInto(Packed& packed, std::uint8_t version, std::span<const std::uint8_t> payload) {
   const auto code = sizeCode(payload.size());
-  if (!code) return Fail(ErrorCode::InvalidAddressSize);
-  Packed packed;
+  if (!code) return false;
   packed.Size = dataGroups(*code);
   packed.SizeCode = *code;
   constexpr std::size_t blockBytes = 5;
@@ -67,6 +66,12 @@ Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload)
     }
   }
   packed.DataState = data.State();
+  return true;
+}
+
+Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
+  Result<Packed> packed(std::in_place);
+  if (!packInto(*packed, version, payload)) packed = Fail(ErrorCode::InvalidAddressSize);
   return packed;
 }
 
@@ -90,8 +95,10 @@ void encodePackedTo(std::string& out, std::string_view prefix, const Packed& pac
 
 Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,
                       std::span<const std::uint8_t> payload) {
-  return Then(pack(version, payload),
-              [&](const Packed& packed) { encodePackedTo(out, prefix, packed); });
+  Packed packed;
+  if (!packInto(packed, version, payload)) return Fail(ErrorCode::InvalidAddressSize);
+  encodePackedTo(out, prefix, packed);
+  return {};
 }
 
 }  // namespace internal

@@ -17,12 +17,14 @@ namespace morbex::common {
 namespace {
 
 // What the forms of one address are made from, and the packed data that
-// its CashAddr texts share.
+// its CashAddr texts share. Made field by field: the room for the packed
+// data and for a written text is not cleared, only what is set is read.
 struct Source {
   std::string_view Network;
-  address::AddressType Type;
+  address::AddressType Type = address::P2KH;
   std::span<const std::uint8_t> Payload;
-  std::optional<cashaddress::internal::Packed> Packed = std::nullopt;
+  bool Packed = false;
+  cashaddress::internal::Packed PackedData;
   // A CashAddr text known already, the decoded one if the encoder would
   // write it so: the form of its prefix is that text.
   std::string_view CashText;
@@ -32,7 +34,7 @@ struct Source {
   // the Copay forms share their version bytes.
   std::string_view Text;
   std::optional<std::uint8_t> TextVersion = std::nullopt;
-  std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
+  std::array<char, internal::maxFormSize(Form::Legacy)> Written;
   // The checksum of the other legacy form, of this version byte, hashed
   // beside the first one's.
   std::optional<std::uint8_t> ChecksumVersion = std::nullopt;
@@ -58,9 +60,10 @@ Result<void> formTo(std::string& out, Source& source) {
     // The data is packed once, after the first conversion and before the
     // first text, where Encode would test it.
     if (!source.Packed) {
-      auto made = cashaddress::internal::pack(source.Type, source.Payload);
-      if (!made) return std::unexpected(std::move(made.error()));
-      source.Packed = *made;
+      if (!cashaddress::internal::packInto(source.PackedData, source.Type, source.Payload)) {
+        return Fail(ErrorCode::InvalidAddressSize);
+      }
+      source.Packed = true;
     }
     // The colon tells the other currency's prefix apart before the bytes
     // are compared: no two prefixes of one network have the same length.
@@ -68,7 +71,7 @@ Result<void> formTo(std::string& out, Source& source) {
         source.CashText.starts_with(*prefix)) {
       out.append(source.CashText);
     } else {
-      cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+      cashaddress::internal::encodePackedTo(out, *prefix, source.PackedData);
     }
   } else if constexpr (TextForm == Form::Legacy || TextForm == Form::Copay) {
     const auto version =
@@ -126,7 +129,7 @@ Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...> 
 }
 
 template <typename Sink>
-Result<void> formsTo(Sink& sink, Source source) {
+Result<void> formsTo(Sink& sink, Source& source) {
   return formsTo(sink, source, std::make_index_sequence<internal::formCount>());
 }
 
@@ -161,16 +164,16 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
                            const address::internal::Decoded& addr) {
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
-  auto done = formsTo(
-      sink,
-      Source{.Network = addr.Network,
-             .Type = addr.Version,
-             .Payload = addr.Payload,
-             .CashText = addr.CashText,
-             .Text = addr.Text,
-             .TextVersion = addr.Text.empty() ? std::nullopt : std::optional(addr.TextVersion),
-             .ChecksumVersion = addr.OtherVersion,
-             .Checksum = addr.OtherChecksum});
+  Source source;
+  source.Network = addr.Network;
+  source.Type = addr.Version;
+  source.Payload = addr.Payload;
+  source.CashText = addr.CashText;
+  source.Text = addr.Text;
+  if (!addr.Text.empty()) source.TextVersion = addr.TextVersion;
+  source.ChecksumVersion = addr.OtherVersion;
+  source.Checksum = addr.OtherChecksum;
+  auto done = formsTo(sink, source);
   if (!done) out.resize(at);
   return done;
 }
@@ -178,19 +181,17 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
 }  // namespace internal
 
 Result<Output> GetAllFormats(const address::Address& addr) {
-  Output record;
+  // The record is made where the result lies, and returned as it is.
+  Result<Output> record(std::in_place);
   OutputSink sink;
   for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
-    sink.Fields[i] = &(record.*ReportMembers[i].Field);
+    sink.Fields[i] = &(*record.*ReportMembers[i].Field);
   }
-  if (auto done = formsTo(sink, Source{.Network = addr.Network,
-                                       .Type = addr.Version,
-                                       .Payload = addr.Payload,
-                                       .CashText = {},
-                                       .Text = {}});
-      !done) {
-    return std::unexpected(std::move(done.error()));
-  }
+  Source source;
+  source.Network = addr.Network;
+  source.Type = addr.Version;
+  source.Payload = addr.Payload;
+  if (auto done = formsTo(sink, source); !done) record = std::unexpected(std::move(done.error()));
   return record;
 }
 
