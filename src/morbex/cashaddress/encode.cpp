@@ -70,8 +70,8 @@ bool packInto(Packed& packed, std::uint8_t version, std::span<const std::uint8_t
 }
 
 Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
-  Result<Packed> packed(std::in_place);
-  if (!packInto(*packed, version, payload)) packed = Fail(ErrorCode::InvalidAddressSize);
+  Packed packed;
+  if (!packInto(packed, version, payload)) return Fail(ErrorCode::InvalidAddressSize);
   return packed;
 }
 

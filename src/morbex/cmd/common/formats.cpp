@@ -181,8 +181,10 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
 }  // namespace internal
 
 Result<Output> GetAllFormats(const address::Address& addr) {
-  // The record is made where the result lies, and returned as it is.
-  Result<Output> record(std::in_place);
+  // The record is made where the result lies, and returned as it is. Its
+  // members are made each by itself ("Output{}" is aggregate
+  // initialization), not after clearing the whole, as "Output()" would.
+  Result<Output> record(std::in_place, Output{});
   OutputSink sink;
   for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
     sink.Fields[i] = &(*record.*ReportMembers[i].Field);
