@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,7 +165,9 @@ void unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& 
   }
   std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw;  // 1 + size bytes are written
   (void)baseconv::internal::regroupInto(raw.data(), 5, 8, packedaddr, false);
-  std::copy_n(raw.begin() + 1, size, out.Payload.begin());
+  // The whole room is copied, a fixed size that takes a few moves; only the
+  // first `size` bytes are set and read.
+  std::memcpy(out.Payload.data(), raw.data() + 1, out.Payload.size());
   out.Size = static_cast<std::uint8_t>(size);
   out.Version = static_cast<std::uint8_t>(versionByte >> 3);
   // The last group's low bits, below the last whole byte, are the padding.
