@@ -115,23 +115,27 @@ void takeData(std::uint8_t* out, std::string_view data, Seen& seen, internal::Po
   }
 }
 
-std::string toLower(std::string_view text) {
+// `text` in lower case into `out`, whose room is reused from one text to
+// the next.
+void toLowerInto(std::string& out, std::string_view text) {
   // An ASCII text keeps its length: each byte is mapped in place.
   if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(text.size(), '\0');
-    std::ranges::transform(text, out.begin(), [](char c) {
-      return static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
+    // The room given may be larger than asked for: the size is the text's.
+    out.resize_and_overwrite(text.size(), [&](char* data, std::size_t /*room*/) {
+      std::ranges::transform(text, data, [](char c) {
+        return static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
+      });
+      return text.size();
     });
-    return out;
+    return;
   }
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
     pos += cp.Size;
     platform::AppendUtf8(out, platform::SimpleLower(cp.Value));
   }
-  return out;
 }
 
 // The groups of an address text fit on the stack; longer data, which can
@@ -228,14 +232,14 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
                 " (" + std::to_string(found.Named) + " != " + std::to_string(found.Present) + ")");
   }
   if (found.Failure) return Fail(*found.Failure);
-  out.Prefix = toLower(found.Prefix);
+  toLowerInto(out.Prefix, found.Prefix);
   return out;
 }
 
 bool decodeInto(Decoded& out, std::string_view addr, std::string_view defaultPrefix) {
   const Check found = check(addr, defaultPrefix, out);
   if (found.Failure) return false;
-  out.Prefix = toLower(found.Prefix);
+  toLowerInto(out.Prefix, found.Prefix);
   return true;
 }
 
