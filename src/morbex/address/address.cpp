@@ -28,22 +28,6 @@ constexpr std::array<VersionByte, 6> versionBytes = {{
     {legacy::P2SHTestnet, TestNet, P2SH},
 }};
 
-// The legacy version byte of each type, by form and network. The
-// regression-test network, like any network but the test network, takes the
-// main-network bytes.
-struct LegacyBytes {
-  std::uint8_t Main;
-  std::uint8_t Test;
-};
-constexpr std::array<LegacyBytes, 2> ordinaryBytes = {{
-    {legacy::P2KH, legacy::P2KHTestnet},
-    {legacy::P2SH, legacy::P2SHTestnet},
-}};
-constexpr std::array<LegacyBytes, 2> copayBytes = {{
-    {legacy::P2KHCopay, legacy::P2KHTestnet},
-    {legacy::P2SHCopay, legacy::P2SHTestnet},
-}};
-
 // Network and type, the part of an address that is not its payload.
 struct Kind {
   std::string_view Network;
@@ -150,16 +134,15 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChec
 
 Result<std::string_view> cashPrefix(std::string_view network, AddressType type,
                                     const cashaddress::CurrencyPrefix& currency) {
-  const auto known = findNetwork(network);
-  if (!known) return Fail(ErrorCode::InvalidAddressNetwork);
-  if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
-  return cashaddress::internal::prefixOn(currency, *known);
+  const auto prefix = cashPrefixOn(findNetwork(network), type, currency);
+  if (!prefix) return Fail(prefix.error());
+  return *prefix;
 }
 
 Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, bool copay) {
-  if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
-  const LegacyBytes& pair = (copay ? copayBytes : ordinaryBytes)[type];
-  return network == TestNet ? pair.Test : pair.Main;
+  const auto version = legacyVersionOn(findNetwork(network), type, copay);
+  if (!version) return Fail(version.error());
+  return *version;
 }
 
 bool isLegacyVersion(std::uint8_t version) noexcept {

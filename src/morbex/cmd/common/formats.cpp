@@ -20,7 +20,9 @@ namespace {
 // its CashAddr texts share. Made field by field: the room for the packed
 // data and for a written text is not cleared, only what is set is read.
 struct Source {
-  std::string_view Network;
+  // Looked up once for all forms: none for a name that is not one of the
+  // three networks.
+  std::optional<address::internal::Network> Network;
   address::AddressType Type = address::P2KH;
   std::span<const std::uint8_t> Payload;
   bool Packed = false;
@@ -53,10 +55,10 @@ inline constexpr bool noWriter = false;
 template <Form TextForm>
 Result<void> formTo(std::string& out, Source& source) {
   if constexpr (TextForm == Form::ECash || TextForm == Form::BitcoinCash) {
-    const auto prefix = address::internal::cashPrefix(
+    const auto prefix = address::internal::cashPrefixOn(
         source.Network, source.Type,
         TextForm == Form::ECash ? cashaddress::ECash : cashaddress::BitcoinCash);
-    if (!prefix) return std::unexpected(prefix.error());
+    if (!prefix) return Fail(prefix.error());
     // The data is packed once, after the first conversion and before the
     // first text, where Encode would test it.
     if (!source.Packed) {
@@ -75,8 +77,8 @@ Result<void> formTo(std::string& out, Source& source) {
     }
   } else if constexpr (TextForm == Form::Legacy || TextForm == Form::Copay) {
     const auto version =
-        address::internal::legacyVersion(source.Network, source.Type, TextForm == Form::Copay);
-    if (!version) return std::unexpected(version.error());
+        address::internal::legacyVersionOn(source.Network, source.Type, TextForm == Form::Copay);
+    if (!version) return Fail(version.error());
     if (source.TextVersion == *version) {
       out.append(source.Text);
       return {};
@@ -84,7 +86,7 @@ Result<void> formTo(std::string& out, Source& source) {
     const std::size_t at = out.size();
     if (source.ChecksumVersion == *version) {
       legacy::internal::encodeTo(out, *version, source.Payload, source.Checksum);
-    } else if (const auto other = address::internal::legacyVersion(
+    } else if (const auto other = address::internal::legacyVersionOn(
                    source.Network, source.Type, otherLegacy(TextForm) == Form::Copay);
                other && *other != *version && source.TextVersion != *other) {
       // The other form is still to be written and needs a hash of its own:
@@ -165,7 +167,7 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
   Source source;
-  source.Network = addr.Network;
+  source.Network = address::internal::findNetwork(addr.Network);
   source.Type = addr.Version;
   source.Payload = addr.Payload;
   source.CashText = addr.CashText;
@@ -190,7 +192,7 @@ Result<Output> GetAllFormats(const address::Address& addr) {
     sink.Fields[i] = &(*record.*ReportMembers[i].Field);
   }
   Source source;
-  source.Network = addr.Network;
+  source.Network = address::internal::findNetwork(addr.Network);
   source.Type = addr.Version;
   source.Payload = addr.Payload;
   if (auto done = formsTo(sink, source); !done) record = std::unexpected(std::move(done.error()));
