@@ -84,11 +84,12 @@ Result<void> formTo(std::string& out, Source& source) {
       return {};
     }
     const std::size_t at = out.size();
+    // The other legacy form's version byte; the type passed, so it has one.
+    const auto other = address::internal::legacyVersionOn(source.Network, source.Type,
+                                                          otherLegacy(TextForm) == Form::Copay);
     if (source.ChecksumVersion == *version) {
       legacy::internal::encodeTo(out, *version, source.Payload, source.Checksum);
-    } else if (const auto other = address::internal::legacyVersionOn(
-                   source.Network, source.Type, otherLegacy(TextForm) == Form::Copay);
-               other && *other != *version && source.TextVersion != *other) {
+    } else if (other && *other != *version && source.TextVersion != *other) {
       // The other form is still to be written and needs a hash of its own:
       // the two are hashed side by side.
       const auto sums = legacy::internal::checksums({*version, *other}, source.Payload);
@@ -98,8 +99,10 @@ Result<void> formTo(std::string& out, Source& source) {
     } else {
       legacy::internal::encodeTo(out, *version, source.Payload);
     }
+    // The text is kept for the other form only when that form is the same
+    // text (the same version byte, on the test network).
     const std::string_view written = std::string_view(out).substr(at);
-    if (written.size() <= source.Written.size()) {
+    if ((!other || *other == *version) && written.size() <= source.Written.size()) {
       std::ranges::copy(written, source.Written.begin());
       source.Text = {source.Written.data(), written.size()};
       source.TextVersion = *version;
