@@ -213,6 +213,16 @@ TEST(CashAddressDecode, Accepts) {
        "prefix:" + Packed("prefix", 0x83, Counting(32, 0)),
        "",
        {"prefix", 16, Counting(32, 0)}},
+      // Longer than the room a string holds inline: the prefix is lowered
+      // into room of its own and keeps its length.
+      {"upper-case prefix of twenty characters",
+       UpperCase("a1234567890123456789:" + Packed("a1234567890123456789", 0xF8, Counting(20, 0))),
+       "",
+       {"a1234567890123456789", 31, Counting(20, 0)}},
+      {"upper-case default prefix of twenty characters",
+       UpperCase(Packed("a1234567890123456789", 0x00, Counting(20, 0))),
+       "A1234567890123456789",
+       {"a1234567890123456789", P2KH, Counting(20, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()

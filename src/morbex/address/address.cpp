@@ -28,48 +28,50 @@ constexpr std::array<VersionByte, 6> versionBytes = {{
     {legacy::P2SHTestnet, TestNet, P2SH},
 }};
 
-// The legacy version byte of each type, by form and network. The
-// regression-test network, like any network but the test network, takes the
-// main-network bytes.
-struct LegacyBytes {
-  std::uint8_t Main;
-  std::uint8_t Test;
-};
-constexpr std::array<LegacyBytes, 2> ordinaryBytes = {{
-    {legacy::P2KH, legacy::P2KHTestnet},
-    {legacy::P2SH, legacy::P2SHTestnet},
-}};
-constexpr std::array<LegacyBytes, 2> copayBytes = {{
-    {legacy::P2KHCopay, legacy::P2KHTestnet},
-    {legacy::P2SHCopay, legacy::P2SHTestnet},
-}};
-
 // Network and type, the part of an address that is not its payload.
 struct Kind {
   std::string_view Network;
   AddressType Type;
 };
 
+// The row of a legacy version byte, or the table's end.
+auto findVersionByte(std::uint8_t version) {
+  return std::ranges::find(versionBytes, version, &VersionByte::Byte);
+}
+
+std::unexpected<Error> unknownVersion(std::uint8_t version) {
+  return Fail(ErrorCode::UnknownAddressType, ": " + std::to_string(version));
+}
+
 Result<Kind> fromLegacyVersion(std::uint8_t version) {
-  const auto it = std::ranges::find(versionBytes, version, &VersionByte::Byte);
-  if (it == versionBytes.end()) {
-    return Fail(ErrorCode::UnknownAddressType, ": " + std::to_string(version));
-  }
+  const auto it = findVersionByte(version);
+  if (it == versionBytes.end()) return unknownVersion(version);
   return Kind{it->Network, it->Type};
 }
 
-Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
+// The row of a CashAddr prefix and the code of the first test that fails:
+// a known prefix, then a known type.
+std::expected<const internal::CashPrefix*, ErrorCode> findCashKind(std::string_view prefix,
+                                                                   std::uint8_t version) {
   const auto known = internal::findCashPrefix(prefix);
-  if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
-  if (!internal::isKnownType(version)) return Fail(ErrorCode::InvalidAddressType);
-  return Kind{known->Network, version};
+  if (known == internal::cashPrefixes.end()) {
+    return std::unexpected(ErrorCode::InvalidAddressNetwork);
+  }
+  if (!internal::isKnownType(version)) return std::unexpected(ErrorCode::InvalidAddressType);
+  return &*known;
+}
+
+Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
+  const auto known = findCashKind(prefix, version);
+  if (!known) return Fail(known.error());
+  return Kind{(*known)->Network, version};
 }
 
 // The version byte of the other legacy form of the address whose legacy
 // text has version byte `version`, where that is one of the six and the
 // other form's byte differs (not on the test network).
 std::optional<std::uint8_t> otherLegacyVersion(std::uint8_t version) {
-  const auto it = std::ranges::find(versionBytes, version, &VersionByte::Byte);
+  const auto it = findVersionByte(version);
   if (it == versionBytes.end()) return std::nullopt;
   const auto ordinary = internal::legacyVersion(it->Network, it->Type, false);
   const auto copay = internal::legacyVersion(it->Network, it->Type, true);
@@ -77,10 +79,15 @@ std::optional<std::uint8_t> otherLegacyVersion(std::uint8_t version) {
   return version == *ordinary ? *copay : *ordinary;
 }
 
-Result<internal::Decoded> withPayload(Result<Kind> kind, std::span<const std::uint8_t> payload) {
-  return Then(std::move(kind), [&](const Kind& k) {
-    return internal::Decoded{k.Network, k.Type, payload, {}, 0, std::nullopt, {}, {}};
-  });
+// The record of an address, made where the result lies: its fields are
+// set one by one, never copied as a whole from a record in between.
+Result<internal::Decoded> decodedOf(std::string_view network, AddressType type,
+                                    std::span<const std::uint8_t> payload) {
+  Result<internal::Decoded> made(std::in_place);
+  made->Network = network;
+  made->Version = type;
+  made->Payload = payload;
+  return made;
 }
 
 Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
@@ -103,22 +110,23 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChec
     const auto decoded = other ? legacy::internal::verifyBeside(*raw, *other, otherChecksum)
                                : legacy::internal::verify(*raw);
     if (decoded) {
-      auto made = withPayload(fromLegacyVersion(decoded->Version), decoded->Payload);
-      if (made) {
-        made->Text = addr;
-        made->TextVersion = decoded->Version;
-        made->OtherVersion = other;
-        made->OtherChecksum = otherChecksum;
-      }
+      const auto known = findVersionByte(decoded->Version);
+      if (known == versionBytes.end()) return unknownVersion(decoded->Version);
+      auto made = decodedOf(known->Network, known->Type, decoded->Payload);
+      made->Text = addr;
+      made->TextVersion = decoded->Version;
+      made->OtherVersion = other;
+      made->OtherChecksum = otherChecksum;
       return made;
     }
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
     if (!cashaddress::internal::decodeInto(storage.Cash, addr, currency.Prefix.MainNet)) continue;
-    auto made = withPayload(fromCashPrefix(storage.Cash.Prefix, storage.Cash.Version),
-                            storage.Cash.PayloadBytes());
-    if (made && storage.Cash.Canonical) made->CashText = addr;
+    const auto known = findCashKind(storage.Cash.Prefix, storage.Cash.Version);
+    if (!known) return Fail(known.error());
+    auto made = decodedOf((*known)->Network, storage.Cash.Version, storage.Cash.PayloadBytes());
+    if (storage.Cash.Canonical) made->CashText = addr;
     return made;
   }
   return Fail(ErrorCode::UnableToDecodeAddress);
@@ -126,16 +134,15 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChec
 
 Result<std::string_view> cashPrefix(std::string_view network, AddressType type,
                                     const cashaddress::CurrencyPrefix& currency) {
-  const auto known = findNetwork(network);
-  if (!known) return Fail(ErrorCode::InvalidAddressNetwork);
-  if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
-  return cashaddress::internal::prefixOn(currency, *known);
+  const auto prefix = cashPrefixOn(findNetwork(network), type, currency);
+  if (!prefix) return Fail(prefix.error());
+  return *prefix;
 }
 
 Result<std::uint8_t> legacyVersion(std::string_view network, AddressType type, bool copay) {
-  if (!isKnownType(type)) return Fail(ErrorCode::InvalidAddressType);
-  const LegacyBytes& pair = (copay ? copayBytes : ordinaryBytes)[type];
-  return network == TestNet ? pair.Test : pair.Main;
+  const auto version = legacyVersionOn(findNetwork(network), type, copay);
+  if (!version) return Fail(version.error());
+  return *version;
 }
 
 bool isLegacyVersion(std::uint8_t version) noexcept {

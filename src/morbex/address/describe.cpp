@@ -6,6 +6,7 @@
 
 #include "morbex/address/internal.hpp"
 #include "morbex/cashaddress/internal.hpp"
+#include "morbex/legacy/internal.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "morbex/platform/base58.hpp"
 #include "morbex/platform/sha256.hpp"
@@ -91,7 +92,15 @@ Result<Description> Describe(std::string_view text) {
   // which need not be tried.
   const bool colon = text.find(':') != std::string_view::npos;
   if (!colon) {
-    if (auto decoded = legacy::Decode(text)) return fromLegacy(std::move(*decoded));
+    // Decoded on the stack, as legacy::Decode reads it; the payload is
+    // copied once, at its size.
+    legacy::internal::Raw raw;
+    if (const auto bytes = legacy::internal::read(raw, text)) {
+      if (const auto decoded = legacy::internal::verify(*bytes)) {
+        return fromLegacy(
+            legacy::Address{decoded->Version, {decoded->Payload.begin(), decoded->Payload.end()}});
+      }
+    }
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -141,6 +142,40 @@ enum class OtherChecksum : bool { Skip, Hash };
 /// NewFromString; the payload stays valid until `storage` is used again.
 [[nodiscard]] Result<Decoded> newFromString(Storage& storage, std::string_view addr,
                                             OtherChecksum other = OtherChecksum::Skip);
+
+/// The legacy version bytes of an address type, by form and network. The
+/// regression-test network, like any network but the test network, takes
+/// the main-network bytes.
+struct LegacyBytes {
+  std::uint8_t Main;
+  std::uint8_t Test;
+};
+inline constexpr std::array<LegacyBytes, 2> ordinaryBytes = {{
+    {legacy::P2KH, legacy::P2KHTestnet},
+    {legacy::P2SH, legacy::P2SHTestnet},
+}};
+inline constexpr std::array<LegacyBytes, 2> copayBytes = {{
+    {legacy::P2KHCopay, legacy::P2KHTestnet},
+    {legacy::P2SHCopay, legacy::P2SHTestnet},
+}};
+
+/// The conversion of cashPrefix without the message, on the network that
+/// findNetwork gave for the name (none for a name that is not one of the
+/// three): for a caller that looks the network up once for several forms.
+[[nodiscard]] constexpr std::expected<std::string_view, ErrorCode> cashPrefixOn(
+    std::optional<Network> network, AddressType type, const cashaddress::CurrencyPrefix& currency) {
+  if (!network) return std::unexpected(ErrorCode::InvalidAddressNetwork);
+  if (!isKnownType(type)) return std::unexpected(ErrorCode::InvalidAddressType);
+  return cashaddress::internal::prefixOn(currency, *network);
+}
+
+/// The conversion of legacyVersion without the message, as cashPrefixOn.
+[[nodiscard]] constexpr std::expected<std::uint8_t, ErrorCode> legacyVersionOn(
+    std::optional<Network> network, AddressType type, bool copay) {
+  if (!isKnownType(type)) return std::unexpected(ErrorCode::InvalidAddressType);
+  const LegacyBytes& pair = (copay ? copayBytes : ordinaryBytes)[type];
+  return network == Network::TestNet ? pair.Test : pair.Main;
+}
 
 /// The CashAddr prefix of `currency` for the network, the conversion of
 /// CashAddress: "invalid address network", then "invalid address type".

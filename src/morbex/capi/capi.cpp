@@ -444,6 +444,9 @@ class FormsOf {
   [[nodiscard]] Result<void> Make(std::string_view input) {
     if (input.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
     forms_.clear();
+    // Room for the longest record at once, not grown form by form; a
+    // FormsOf reused from text to text keeps it.
+    forms_.reserve(common::internal::maxFormsSize);
     auto made = Then(
         address::internal::newFromString(storage_, input, address::internal::OtherChecksum::Hash),
         [this](const address::internal::Decoded& addr) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,23 +115,27 @@ void takeData(std::uint8_t* out, std::string_view data, Seen& seen, internal::Po
   }
 }
 
-std::string toLower(std::string_view text) {
+// `text` in lower case into `out`, whose room is reused from one text to
+// the next.
+void toLowerInto(std::string& out, std::string_view text) {
   // An ASCII text keeps its length: each byte is mapped in place.
   if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(text.size(), '\0');
-    std::ranges::transform(text, out.begin(), [](char c) {
-      return static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
+    // The room given may be larger than asked for: the size is the text's.
+    out.resize_and_overwrite(text.size(), [&](char* data, std::size_t /*room*/) {
+      std::ranges::transform(text, data, [](char c) {
+        return static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
+      });
+      return text.size();
     });
-    return out;
+    return;
   }
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const platform::CodePoint cp = platform::DecodeUtf8(text, pos);
     pos += cp.Size;
     platform::AppendUtf8(out, platform::SimpleLower(cp.Value));
   }
-  return out;
 }
 
 // The groups of an address text fit on the stack; longer data, which can
@@ -164,7 +169,9 @@ void unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& 
   }
   std::array<std::uint8_t, 1 + internal::maxPayloadSize> raw;  // 1 + size bytes are written
   (void)baseconv::internal::regroupInto(raw.data(), 5, 8, packedaddr, false);
-  std::copy_n(raw.begin() + 1, size, out.Payload.begin());
+  // The whole room is copied, a fixed size that takes a few moves; only the
+  // first `size` bytes are set and read.
+  std::memcpy(out.Payload.data(), raw.data() + 1, out.Payload.size());
   out.Size = static_cast<std::uint8_t>(size);
   out.Version = static_cast<std::uint8_t>(versionByte >> 3);
   // The last group's low bits, below the last whole byte, are the padding.
@@ -225,14 +232,14 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
                 " (" + std::to_string(found.Named) + " != " + std::to_string(found.Present) + ")");
   }
   if (found.Failure) return Fail(*found.Failure);
-  out.Prefix = toLower(found.Prefix);
+  toLowerInto(out.Prefix, found.Prefix);
   return out;
 }
 
 bool decodeInto(Decoded& out, std::string_view addr, std::string_view defaultPrefix) {
   const Check found = check(addr, defaultPrefix, out);
   if (found.Failure) return false;
-  out.Prefix = toLower(found.Prefix);
+  toLowerInto(out.Prefix, found.Prefix);
   return true;
 }
 

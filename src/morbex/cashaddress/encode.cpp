@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "morbex/baseconv/internal.hpp"
@@ -18,11 +17,6 @@ constexpr std::size_t checksumBytes = internal::checksumGroups * 5 / 8;
 static_assert(baseconv::internal::regroupedSize(1 + internal::maxPayloadSize + checksumBytes, 8, 5,
                                                 true) == internal::maxDataGroups);
 
-// A word read from memory, taken as big-endian.
-constexpr std::uint64_t bigEndian(std::uint64_t word) {
-  return std::endian::native == std::endian::big ? word : std::byteswap(word);
-}
-
 }  // namespace
 
 namespace internal {
@@ -34,28 +28,29 @@ namespace internal {
 // bits 2 to 0) and the payload, then zero bytes: the groups' zero padding
 // and eight zero groups that stand in for the checksum while it is
 // computed (40 more bits are exactly eight more groups).
-Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
+bool packInto(Packed& packed, std::uint8_t version, std::span<const std::uint8_t> payload) {
   const auto code = sizeCode(payload.size());
-  if (!code) return Fail(ErrorCode::InvalidAddressSize);
-  Packed packed;
+  if (!code) return false;
   packed.Size = dataGroups(*code);
   packed.SizeCode = *code;
   constexpr std::size_t blockBytes = 5;
   constexpr std::size_t blockGroups = 8;
   static_assert(maxDataGroups % blockGroups == 0 &&
                 maxDataGroups / blockGroups * blockBytes >= 1 + maxPayloadSize + checksumBytes);
-  // Each block is read as eight bytes, whose last three the next block
-  // starts with: three more bytes of room end the last one.
-  std::array<std::uint8_t, maxDataGroups / blockGroups * blockBytes + 3> raw;
-  raw[0] = static_cast<std::uint8_t>((version << 3) | *code);
+  // Byte i of the version byte, the payload and the zero bytes after them,
+  // read where they lie: a copy into one buffer would be read back in words
+  // that span the stores which wrote it, each of which the processor waits
+  // for.
+  const auto versionByte = static_cast<std::uint8_t>((version << 3) | *code);
+  const auto byteAt = [&](std::size_t i) -> std::uint64_t {
+    if (i == 0) return versionByte;
+    return i <= payload.size() ? payload[i - 1] : 0;
+  };
   const std::size_t blocks = (packed.Size + blockGroups - 1) / blockGroups;
-  std::fill(std::ranges::copy(payload, raw.begin() + 1).out, raw.begin() + blocks * blockBytes + 3,
-            0);
   PolyMod data(0);
   for (std::size_t block = 0; block < blocks; ++block) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, raw.data() + block * blockBytes, sizeof word);
-    const std::uint64_t bits = bigEndian(word) >> 24;
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < blockBytes; ++k) bits = bits << 8 | byteAt(block * blockBytes + k);
     const std::size_t group = block * blockGroups;
     baseconv::internal::blockToBase32Into(packed.Symbols.data() + group, bits);
     if (group + blockGroups <= packed.Size) {
@@ -67,6 +62,12 @@ Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload)
     }
   }
   packed.DataState = data.State();
+  return true;
+}
+
+Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload) {
+  Packed packed;
+  if (!packInto(packed, version, payload)) return Fail(ErrorCode::InvalidAddressSize);
   return packed;
 }
 
@@ -90,8 +91,10 @@ void encodePackedTo(std::string& out, std::string_view prefix, const Packed& pac
 
 Result<void> encodeTo(std::string& out, std::string_view prefix, std::uint8_t version,
                       std::span<const std::uint8_t> payload) {
-  return Then(pack(version, payload),
-              [&](const Packed& packed) { encodePackedTo(out, prefix, packed); });
+  Packed packed;
+  if (!packInto(packed, version, payload)) return Fail(ErrorCode::InvalidAddressSize);
+  encodePackedTo(out, prefix, packed);
+  return {};
 }
 
 }  // namespace internal

@@ -3,6 +3,7 @@
 #include "morbex/address/describe.hpp"
 #include "morbex/address/internal.hpp"
 #include "morbex/cashaddress/internal.hpp"
+#include "morbex/legacy/internal.hpp"
 
 namespace morbex::common {
 
@@ -20,29 +21,42 @@ Result<void> checkConvertible(const address::Address& addr) {
   return {};
 }
 
-template <typename Record>
-Result<std::string> encode(Result<Record> record, Result<std::string> (*encoder)(const Record&)) {
-  return Then(std::move(record), encoder);
+// The CashAddr text of `addr` with the prefix of `currency` and the type
+// number `type`, written straight from the address: the record that
+// ECashAddress or BitcoinCashAddress would give the encoder is not made.
+Result<std::string> cashText(const address::Address& addr,
+                             const cashaddress::CurrencyPrefix& currency, std::uint8_t type) {
+  return Then(address::internal::cashPrefix(addr.Network, addr.Version, currency),
+              [&](std::string_view prefix) -> Result<std::string> {
+                std::string out;
+                return Then(cashaddress::internal::encodeTo(out, prefix, type, addr.Payload),
+                            [&] { return std::move(out); });
+              });
 }
 
-// A token-aware CashAddr record: the plain type number with bit 1 set.
-Result<std::string> encodeTokenAware(Result<cashaddress::Address> record) {
-  return Then(std::move(record), [](cashaddress::Address tokenAware) {
-    tokenAware.Version |= address::TokenP2KH;
-    return cashaddress::Encode(tokenAware);
-  });
+// The legacy text of `addr`, with the Copay version byte or the ordinary
+// one, written as cashText is.
+Result<std::string> legacyText(const address::Address& addr, bool copay) {
+  return Then(address::internal::legacyVersion(addr.Network, addr.Version, copay),
+              [&](std::uint8_t version) {
+                std::string out;
+                legacy::internal::encodeTo(out, version, addr.Payload);
+                return out;
+              });
 }
 
-// `addr` in `form`, once checkConvertible has passed it.
+// `addr` in `form`, once checkConvertible has passed it. A token-aware
+// type number is the plain one with bit 1 set.
 Result<std::string> convertChecked(const address::Address& addr, Form form) {
+  const auto tokenAware = static_cast<std::uint8_t>(addr.Version | address::TokenP2KH);
   switch (form) {
-    case Form::ECash: return encode(address::ECashAddress(addr), cashaddress::Encode);
-    case Form::BitcoinCash: return encode(address::BitcoinCashAddress(addr), cashaddress::Encode);
-    case Form::Legacy: return encode(address::Legacy(addr), legacy::Encode);
-    case Form::Copay: return encode(address::Copay(addr), legacy::Encode);
+    case Form::ECash: return cashText(addr, cashaddress::ECash, addr.Version);
+    case Form::BitcoinCash: return cashText(addr, cashaddress::BitcoinCash, addr.Version);
+    case Form::Legacy: return legacyText(addr, false);
+    case Form::Copay: return legacyText(addr, true);
     case Form::Hash: return address::Hex(addr);
-    case Form::ECashTokens: return encodeTokenAware(address::ECashAddress(addr));
-    case Form::BitcoinCashTokens: return encodeTokenAware(address::BitcoinCashAddress(addr));
+    case Form::ECashTokens: return cashText(addr, cashaddress::ECash, tokenAware);
+    case Form::BitcoinCashTokens: return cashText(addr, cashaddress::BitcoinCash, tokenAware);
   }
   return Fail(ErrorCode::InvalidArgument);  // not reached: the form was checked
 }

@@ -17,12 +17,16 @@ namespace morbex::common {
 namespace {
 
 // What the forms of one address are made from, and the packed data that
-// its CashAddr texts share.
+// its CashAddr texts share. Made field by field: the room for the packed
+// data and for a written text is not cleared, only what is set is read.
 struct Source {
-  std::string_view Network;
-  address::AddressType Type;
+  // Looked up once for all forms: none for a name that is not one of the
+  // three networks.
+  std::optional<address::internal::Network> Network;
+  address::AddressType Type = address::P2KH;
   std::span<const std::uint8_t> Payload;
-  std::optional<cashaddress::internal::Packed> Packed = std::nullopt;
+  bool Packed = false;
+  cashaddress::internal::Packed PackedData;
   // A CashAddr text known already, the decoded one if the encoder would
   // write it so: the form of its prefix is that text.
   std::string_view CashText;
@@ -32,7 +36,7 @@ struct Source {
   // the Copay forms share their version bytes.
   std::string_view Text;
   std::optional<std::uint8_t> TextVersion = std::nullopt;
-  std::array<char, internal::maxFormSize(Form::Legacy)> Written{};
+  std::array<char, internal::maxFormSize(Form::Legacy)> Written;
   // The checksum of the other legacy form, of this version byte, hashed
   // beside the first one's.
   std::optional<std::uint8_t> ChecksumVersion = std::nullopt;
@@ -51,16 +55,17 @@ inline constexpr bool noWriter = false;
 template <Form TextForm>
 Result<void> formTo(std::string& out, Source& source) {
   if constexpr (TextForm == Form::ECash || TextForm == Form::BitcoinCash) {
-    const auto prefix = address::internal::cashPrefix(
+    const auto prefix = address::internal::cashPrefixOn(
         source.Network, source.Type,
         TextForm == Form::ECash ? cashaddress::ECash : cashaddress::BitcoinCash);
-    if (!prefix) return std::unexpected(prefix.error());
+    if (!prefix) return Fail(prefix.error());
     // The data is packed once, after the first conversion and before the
     // first text, where Encode would test it.
     if (!source.Packed) {
-      auto made = cashaddress::internal::pack(source.Type, source.Payload);
-      if (!made) return std::unexpected(std::move(made.error()));
-      source.Packed = *made;
+      if (!cashaddress::internal::packInto(source.PackedData, source.Type, source.Payload)) {
+        return Fail(ErrorCode::InvalidAddressSize);
+      }
+      source.Packed = true;
     }
     // The colon tells the other currency's prefix apart before the bytes
     // are compared: no two prefixes of one network have the same length.
@@ -68,22 +73,23 @@ Result<void> formTo(std::string& out, Source& source) {
         source.CashText.starts_with(*prefix)) {
       out.append(source.CashText);
     } else {
-      cashaddress::internal::encodePackedTo(out, *prefix, *source.Packed);
+      cashaddress::internal::encodePackedTo(out, *prefix, source.PackedData);
     }
   } else if constexpr (TextForm == Form::Legacy || TextForm == Form::Copay) {
     const auto version =
-        address::internal::legacyVersion(source.Network, source.Type, TextForm == Form::Copay);
-    if (!version) return std::unexpected(version.error());
+        address::internal::legacyVersionOn(source.Network, source.Type, TextForm == Form::Copay);
+    if (!version) return Fail(version.error());
     if (source.TextVersion == *version) {
       out.append(source.Text);
       return {};
     }
     const std::size_t at = out.size();
+    // The other legacy form's version byte; the type passed, so it has one.
+    const auto other = address::internal::legacyVersionOn(source.Network, source.Type,
+                                                          otherLegacy(TextForm) == Form::Copay);
     if (source.ChecksumVersion == *version) {
       legacy::internal::encodeTo(out, *version, source.Payload, source.Checksum);
-    } else if (const auto other = address::internal::legacyVersion(
-                   source.Network, source.Type, otherLegacy(TextForm) == Form::Copay);
-               other && *other != *version && source.TextVersion != *other) {
+    } else if (other && *other != *version && source.TextVersion != *other) {
       // The other form is still to be written and needs a hash of its own:
       // the two are hashed side by side.
       const auto sums = legacy::internal::checksums({*version, *other}, source.Payload);
@@ -93,8 +99,10 @@ Result<void> formTo(std::string& out, Source& source) {
     } else {
       legacy::internal::encodeTo(out, *version, source.Payload);
     }
+    // The text is kept for the other form only when that form is the same
+    // text (the same version byte, on the test network).
     const std::string_view written = std::string_view(out).substr(at);
-    if (written.size() <= source.Written.size()) {
+    if ((!other || *other == *version) && written.size() <= source.Written.size()) {
       std::ranges::copy(written, source.Written.begin());
       source.Text = {source.Written.data(), written.size()};
       source.TextVersion = *version;
@@ -126,7 +134,7 @@ Result<void> formsTo(Sink& sink, Source& source, std::index_sequence<Member...> 
 }
 
 template <typename Sink>
-Result<void> formsTo(Sink& sink, Source source) {
+Result<void> formsTo(Sink& sink, Source& source) {
   return formsTo(sink, source, std::make_index_sequence<internal::formCount>());
 }
 
@@ -161,16 +169,16 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
                            const address::internal::Decoded& addr) {
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
-  auto done = formsTo(
-      sink,
-      Source{.Network = addr.Network,
-             .Type = addr.Version,
-             .Payload = addr.Payload,
-             .CashText = addr.CashText,
-             .Text = addr.Text,
-             .TextVersion = addr.Text.empty() ? std::nullopt : std::optional(addr.TextVersion),
-             .ChecksumVersion = addr.OtherVersion,
-             .Checksum = addr.OtherChecksum});
+  Source source;
+  source.Network = address::internal::findNetwork(addr.Network);
+  source.Type = addr.Version;
+  source.Payload = addr.Payload;
+  source.CashText = addr.CashText;
+  source.Text = addr.Text;
+  if (!addr.Text.empty()) source.TextVersion = addr.TextVersion;
+  source.ChecksumVersion = addr.OtherVersion;
+  source.Checksum = addr.OtherChecksum;
+  auto done = formsTo(sink, source);
   if (!done) out.resize(at);
   return done;
 }
@@ -178,19 +186,19 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
 }  // namespace internal
 
 Result<Output> GetAllFormats(const address::Address& addr) {
-  Output record;
+  // The record is made where the result lies, and returned as it is. Its
+  // members are made each by itself ("Output{}" is aggregate
+  // initialization), not after clearing the whole, as "Output()" would.
+  Result<Output> record(std::in_place, Output{});
   OutputSink sink;
   for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
-    sink.Fields[i] = &(record.*ReportMembers[i].Field);
+    sink.Fields[i] = &(*record.*ReportMembers[i].Field);
   }
-  if (auto done = formsTo(sink, Source{.Network = addr.Network,
-                                       .Type = addr.Version,
-                                       .Payload = addr.Payload,
-                                       .CashText = {},
-                                       .Text = {}});
-      !done) {
-    return std::unexpected(std::move(done.error()));
-  }
+  Source source;
+  source.Network = address::internal::findNetwork(addr.Network);
+  source.Type = addr.Version;
+  source.Payload = addr.Payload;
+  if (auto done = formsTo(sink, source); !done) record = std::unexpected(std::move(done.error()));
   return record;
 }
 
