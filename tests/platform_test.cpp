@@ -902,6 +902,74 @@ TEST_P(Sha256Pair, AgreesWithDoubleSha256) {
   }
 }
 
+// DoubleSha256Quad by each of its paths, and as the build chooses, against
+// Nettle's DoubleSha256: four different messages of every length from 0 to
+// 55 bytes (one block), lengths that differ from lane to lane, and one
+// message of two blocks among three of one, which leaves the lanes.
+struct QuadPath {
+  const char* Name;
+  std::array<Digest, 4> (*Quad)(const std::array<std::span<const std::uint8_t>, 4>&);
+};
+
+const QuadPath quadPaths[] = {
+    {"Lanes",
+     [](const std::array<std::span<const std::uint8_t>, 4>& m) {
+       return internal::doubleSha256QuadOn(internal::Sha256Path::Lanes, m);
+     }},
+    {"Nettle",
+     [](const std::array<std::span<const std::uint8_t>, 4>& m) {
+       return internal::doubleSha256QuadOn(internal::Sha256Path::Nettle, m);
+     }},
+    {"ShaNi",
+     [](const std::array<std::span<const std::uint8_t>, 4>& m) {
+       return internal::doubleSha256QuadOn(internal::Sha256Path::ShaNi, m);
+     }},
+    {"Chosen", DoubleSha256Quad},
+};
+
+class Sha256Quad : public testing::TestWithParam<QuadPath> {
+ protected:
+  void SetUp() override {
+    if (std::string_view(GetParam().Name) == "ShaNi" && !internal::hasShaNi())
+      GTEST_SKIP() << "this CPU has no SHA extensions";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Sha256Quad, testing::ValuesIn(quadPaths),
+                         [](const testing::TestParamInfo<QuadPath>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+TEST_P(Sha256Quad, AgreesWithDoubleSha256) {
+  struct Case {
+    std::array<std::size_t, 4> Lengths;
+  };
+  std::vector<Case> cases;
+  for (std::size_t length = 0; length <= 55; ++length)
+    cases.push_back({{length, length, length, length}});
+  cases.push_back({{0, 21, 54, 55}});
+  cases.push_back({{55, 1, 25, 33}});
+  cases.push_back({{21, 21, 56, 21}});
+  cases.push_back({{65, 0, 55, 64}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Lengths[0] << ", " << c.Lengths[1] << ", " << c.Lengths[2]
+                                    << " and " << c.Lengths[3] << " bytes");
+    std::array<Bytes, 4> messages;
+    std::array<std::span<const std::uint8_t>, 4> views;
+    for (std::size_t lane = 0; lane < messages.size(); ++lane) {
+      // A different first byte in each lane, as the version bytes differ.
+      messages[lane] =
+          morbex::test::Counting(c.Lengths[lane], static_cast<std::uint8_t>(0x40 * lane + 3));
+      views[lane] = messages[lane];
+    }
+    const auto got = GetParam().Quad(views);
+    for (std::size_t lane = 0; lane < messages.size(); ++lane) {
+      SCOPED_TRACE(testing::Message() << "lane " << lane);
+      EXPECT_EQ(got[lane], DoubleSha256(messages[lane]));
+    }
+  }
+}
+
 // Bytes as digit pairs, in the order given and in either case.
 TEST(Hex, BytesAsPairs) {
   struct Case {

@@ -16,8 +16,6 @@
 namespace morbex::platform {
 namespace {
 
-#if defined(__x86_64__)
-
 // The longest message whose padding still fits in its one 64-byte block:
 // the 0x80 byte and the 8-byte bit length follow it.
 constexpr std::size_t oneBlock = 55;
@@ -42,6 +40,106 @@ constexpr std::array<std::uint32_t, 8> initialHash = {
     0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
 };
 
+// One message, padded: its bytes, 0x80, zeros and its length in bits as a
+// big-endian 64-bit number in the last eight bytes.
+std::array<std::uint8_t, 64> padded(std::span<const std::uint8_t> message) noexcept {
+  std::array<std::uint8_t, 64> block{};
+  std::ranges::copy(message, block.begin());
+  block[message.size()] = 0x80;
+  const std::size_t bits = message.size() * 8;
+  block[62] = static_cast<std::uint8_t>(bits >> 8);
+  block[63] = static_cast<std::uint8_t>(bits);
+  return block;
+}
+
+// Four messages at once, a word of each in one 128-bit vector, message j's
+// in lane j: SSE2 natively, WebAssembly's SIMD128 under -msimd128. Neither has a
+// rotation, so each is two shifts and an or, which is why this pays only
+// with all four lanes filled and only where there are no SHA instructions.
+using Words = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t lanes = 4;
+static_assert(sizeof(Words) == lanes * sizeof(std::uint32_t));
+
+inline Words rotr(Words x, int n) noexcept { return (x >> n) | (x << (32 - n)); }
+
+// One block of each lane's message, `w` its sixteen words (overwritten by
+// the schedule), into the hash value `h`.
+void compressLanes(std::array<Words, 8>& h, std::array<Words, 16>& w) noexcept {
+  Words a = h[0];
+  Words b = h[1];
+  Words c = h[2];
+  Words d = h[3];
+  Words e = h[4];
+  Words f = h[5];
+  Words g = h[6];
+  Words k = h[7];
+  for (std::size_t t = 0; t < roundConstants.size(); ++t) {
+    Words& word = w[t % 16];
+    if (t >= 16) {
+      const Words w2 = w[(t - 2) % 16];
+      const Words w15 = w[(t - 15) % 16];
+      word += (rotr(w2, 17) ^ rotr(w2, 19) ^ (w2 >> 10)) + w[(t - 7) % 16] +
+              (rotr(w15, 7) ^ rotr(w15, 18) ^ (w15 >> 3));
+    }
+    const Words t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + (g ^ (e & (f ^ g))) +
+                     roundConstants[t] + word;
+    const Words t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) | (c & (a | b)));
+    k = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+  h[5] += f;
+  h[6] += g;
+  h[7] += k;
+}
+
+// DoubleSha256 of four messages of one block each.
+std::array<Digest, 4> doubleSha256Lanes(
+    const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept {
+  std::array<Words, 16> w{};
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    const std::array<std::uint8_t, 64> block = padded(messages[lane]);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      w[i][lane] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
+                   std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
+    }
+  }
+  std::array<Words, 8> h;
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] = Words{} + initialHash[i];
+  compressLanes(h, w);
+  // The second hash's one block: the 32-byte digest, which is the hash
+  // value word for word, 0x80 and the length 256 bits.
+  std::ranges::copy(h, w.begin());
+  std::fill(w.begin() + h.size(), w.end(), Words{});
+  w[8] = Words{} + 0x80000000U;
+  w[15] = Words{} + 256U;
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] = Words{} + initialHash[i];
+  compressLanes(h, w);
+  std::array<Digest, 4> digests;
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      const std::uint32_t word = h[i][lane];
+      digests[lane][4 * i] = static_cast<std::uint8_t>(word >> 24);
+      digests[lane][4 * i + 1] = static_cast<std::uint8_t>(word >> 16);
+      digests[lane][4 * i + 2] = static_cast<std::uint8_t>(word >> 8);
+      digests[lane][4 * i + 3] = static_cast<std::uint8_t>(word);
+    }
+  }
+  return digests;
+}
+
+#if defined(__x86_64__)
+
 bool detectShaNi() noexcept {
   unsigned eax = 0;
   unsigned ebx = 0;
@@ -53,18 +151,6 @@ bool detectShaNi() noexcept {
   if ((ecx & bit_SSSE3) == 0 || (ecx & bit_SSE4_1) == 0) return false;
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
   return (ebx & bit_SHA) != 0;
-}
-
-// One message, padded: its bytes, 0x80, zeros and its length in bits as a
-// big-endian 64-bit number in the last eight bytes.
-std::array<std::uint8_t, 64> padded(std::span<const std::uint8_t> message) noexcept {
-  std::array<std::uint8_t, 64> block{};
-  std::ranges::copy(message, block.begin());
-  block[message.size()] = 0x80;
-  const std::size_t bits = message.size() * 8;
-  block[62] = static_cast<std::uint8_t>(bits >> 8);
-  block[63] = static_cast<std::uint8_t>(bits);
-  return block;
 }
 
 // The SHA extensions have no portable form: this whole path is x86 only,
@@ -264,6 +350,14 @@ std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
                                       a, b);
 }
 
+std::array<Digest, 4> DoubleSha256Quad(
+    const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept {
+  using internal::Sha256Path;
+  Sha256Path path = Sha256Path::Lanes;
+  if constexpr (!QuadInLanes) path = internal::hasShaNi() ? Sha256Path::ShaNi : Sha256Path::Nettle;
+  return internal::doubleSha256QuadOn(path, messages);
+}
+
 namespace internal {
 
 bool hasShaNi() noexcept {
@@ -291,6 +385,18 @@ std::array<Digest, 2> doubleSha256PairOn([[maybe_unused]] Sha256Path path,
     return doubleSha256PairShaNi(a, b);
 #endif
   return {DoubleSha256(a), DoubleSha256(b)};
+}
+
+std::array<Digest, 4> doubleSha256QuadOn(
+    Sha256Path path, const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept {
+  if (path == Sha256Path::Lanes &&
+      std::ranges::all_of(messages, [](auto m) { return m.size() <= oneBlock; })) {
+    return doubleSha256Lanes(messages);
+  }
+  if (path == Sha256Path::Lanes) path = Sha256Path::Nettle;
+  const auto first = doubleSha256PairOn(path, messages[0], messages[1]);
+  const auto second = doubleSha256PairOn(path, messages[2], messages[3]);
+  return {first[0], first[1], second[0], second[1]};
 }
 
 }  // namespace internal

@@ -1,5 +1,6 @@
-// SHA-256 (FIPS 180-4), through GNU Nettle, and a pair of double SHA-256s
-// computed together where the CPU has the SHA extensions.
+// SHA-256 (FIPS 180-4), through GNU Nettle, a pair of double SHA-256s
+// computed together where the CPU has the SHA extensions, and four in the
+// lanes of a vector where it has none.
 #pragma once
 
 #include <array>
@@ -30,5 +31,22 @@ using Digest = std::array<std::uint8_t, 32>;
 /// goes through `DoubleSha256`. The CPU is asked once, on the first call.
 [[nodiscard]] std::array<Digest, 2> DoubleSha256Pair(std::span<const std::uint8_t> a,
                                                      std::span<const std::uint8_t> b) noexcept;
+
+/// Whether DoubleSha256Quad hashes its four messages in the lanes of one
+/// vector: where there are no SHA instructions but 128-bit SIMD, that is
+/// WebAssembly, it takes about half the time of the four one after the
+/// other. Callers gather four messages only where it does.
+#if defined(__wasm__)
+inline constexpr bool QuadInLanes = true;
+#else
+inline constexpr bool QuadInLanes = false;
+#endif
+
+/// The double SHA-256s of four messages, `DoubleSha256` of each. Where
+/// QuadInLanes holds and each message fits in one block (at most 55
+/// bytes), the four are hashed together in the lanes of a vector;
+/// otherwise as two DoubleSha256Pair.
+[[nodiscard]] std::array<Digest, 4> DoubleSha256Quad(
+    const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept;
 
 }  // namespace morbex::platform

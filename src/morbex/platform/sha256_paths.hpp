@@ -1,5 +1,6 @@
-// The two ways DoubleSha256Single and DoubleSha256Pair can take, for the
-// tests that check each of them whatever the CPU running them would choose.
+// The ways DoubleSha256Single, DoubleSha256Pair and DoubleSha256Quad can
+// take, for the tests that check each of them whatever the CPU running
+// them would choose.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@ namespace morbex::platform::internal {
 enum class Sha256Path : std::uint8_t {
   Nettle,  // each message through DoubleSha256
   ShaNi,   // on the x86 SHA extensions, one block each, a pair in one pass
+  Lanes,   // four messages of one block each in the lanes of one vector
 };
 
 /// Whether this CPU runs the ShaNi path: x86-64 with SHA, SSSE3 and SSE4.1.
@@ -28,5 +30,11 @@ enum class Sha256Path : std::uint8_t {
 [[nodiscard]] std::array<Digest, 2> doubleSha256PairOn(Sha256Path path,
                                                        std::span<const std::uint8_t> a,
                                                        std::span<const std::uint8_t> b) noexcept;
+
+/// DoubleSha256Quad on the path given: Lanes on any CPU (a message longer
+/// than one block sends all four through Nettle), ShaNi as two pairs
+/// (needs hasShaNi()), Nettle one message after another.
+[[nodiscard]] std::array<Digest, 4> doubleSha256QuadOn(
+    Sha256Path path, const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept;
 
 }  // namespace morbex::platform::internal
