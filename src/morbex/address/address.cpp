@@ -90,6 +90,22 @@ Result<internal::Decoded> decodedOf(std::string_view network, AddressType type,
   return made;
 }
 
+// The record of a legacy text whose checksum matched, with the other
+// legacy form's version byte and checksum where they were hashed.
+Result<internal::Decoded> legacyDecoded(std::string_view addr,
+                                        const legacy::internal::Decoded& decoded,
+                                        std::optional<std::uint8_t> other,
+                                        const legacy::internal::Checksum& otherChecksum) {
+  const auto known = findVersionByte(decoded.Version);
+  if (known == versionBytes.end()) return unknownVersion(decoded.Version);
+  auto made = decodedOf(known->Network, known->Type, decoded.Payload);
+  made->Text = addr;
+  made->TextVersion = decoded.Version;
+  made->OtherVersion = other;
+  made->OtherChecksum = otherChecksum;
+  return made;
+}
+
 Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
   return Address{NetworkType(kind.Network), kind.Type, std::move(payload)};
 }
@@ -98,27 +114,24 @@ Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
 
 namespace internal {
 
+std::optional<LegacyRead> readLegacy(Storage& storage, std::string_view addr) {
+  const auto raw = legacy::internal::read(storage.Raw, addr);
+  if (!raw) return std::nullopt;
+  return LegacyRead{*raw, otherLegacyVersion(raw->front())};
+}
+
 Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChecksum withOther) {
   // Only the last failure's message is given: the decoders' own are not
   // made.
-  if (const auto raw = legacy::internal::read(storage.Raw, addr)) {
+  if (const auto read = readLegacy(storage, addr)) {
     // The checksum of the other legacy form is hashed beside the text's
     // own: that form is in every report of the address.
     const std::optional<std::uint8_t> other =
-        withOther == OtherChecksum::Hash ? otherLegacyVersion(raw->front()) : std::nullopt;
+        withOther == OtherChecksum::Hash ? read->Other : std::nullopt;
     legacy::internal::Checksum otherChecksum{};
-    const auto decoded = other ? legacy::internal::verifyBeside(*raw, *other, otherChecksum)
-                               : legacy::internal::verify(*raw);
-    if (decoded) {
-      const auto known = findVersionByte(decoded->Version);
-      if (known == versionBytes.end()) return unknownVersion(decoded->Version);
-      auto made = decodedOf(known->Network, known->Type, decoded->Payload);
-      made->Text = addr;
-      made->TextVersion = decoded->Version;
-      made->OtherVersion = other;
-      made->OtherChecksum = otherChecksum;
-      return made;
-    }
+    const auto decoded = other ? legacy::internal::verifyBeside(read->Raw, *other, otherChecksum)
+                               : legacy::internal::verify(read->Raw);
+    if (decoded) return legacyDecoded(addr, *decoded, other, otherChecksum);
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
@@ -130,6 +143,16 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChec
     return made;
   }
   return Fail(ErrorCode::UnableToDecodeAddress);
+}
+
+std::optional<Result<Decoded>> finishLegacy(std::string_view addr, const LegacyRead& read,
+                                            const platform::Digest& own,
+                                            const platform::Digest& other) {
+  const auto decoded = legacy::internal::verifyWith(read.Raw, own);
+  if (!decoded) return std::nullopt;
+  legacy::internal::Checksum otherChecksum{};
+  if (read.Other) std::copy_n(other.begin(), otherChecksum.size(), otherChecksum.begin());
+  return legacyDecoded(addr, *decoded, read.Other, otherChecksum);
 }
 
 Result<std::string_view> cashPrefix(std::string_view network, AddressType type,

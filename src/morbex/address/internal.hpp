@@ -21,6 +21,7 @@
 #include "morbex/cashaddress/internal.hpp"
 #include "morbex/error.hpp"
 #include "morbex/legacy/internal.hpp"
+#include "morbex/platform/sha256.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::address::internal {
@@ -142,6 +143,29 @@ enum class OtherChecksum : bool { Skip, Hash };
 /// NewFromString; the payload stays valid until `storage` is used again.
 [[nodiscard]] Result<Decoded> newFromString(Storage& storage, std::string_view addr,
                                             OtherChecksum other = OtherChecksum::Skip);
+
+/// newFromString(storage, addr, OtherChecksum::Hash) of a legacy text in
+/// two steps, for a caller that hashes the checksums of several texts
+/// together. The text's Base58 bytes, not yet verified (at least a version
+/// byte and the checksum), and the version byte of its other legacy form
+/// where newFromString would hash that beside the text's own.
+struct LegacyRead {
+  std::span<const std::uint8_t> Raw;
+  std::optional<std::uint8_t> Other;
+};
+
+/// The first step: the text's bytes in `storage`, nothing hashed; none
+/// for a text that is not Base58 of at least five bytes.
+[[nodiscard]] std::optional<LegacyRead> readLegacy(Storage& storage, std::string_view addr);
+
+/// The second, given the DoubleSha256 of the bytes before the checksum
+/// and, where `read.Other`, of the same under that version byte: what
+/// newFromString gives, or none where the checksum does not match, where
+/// newFromString goes on to the CashAddr decoders.
+[[nodiscard]] std::optional<Result<Decoded>> finishLegacy(std::string_view addr,
+                                                          const LegacyRead& read,
+                                                          const platform::Digest& own,
+                                                          const platform::Digest& other);
 
 /// The legacy version bytes of an address type, by form and network. The
 /// regression-test network, like any network but the test network, takes

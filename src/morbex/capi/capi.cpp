@@ -28,6 +28,7 @@
 #include "morbex/address/diagnose.hpp"
 #include "morbex/address/internal.hpp"
 #include "morbex/address/script.hpp"
+#include "morbex/capi/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/internal.hpp"
 #include "morbex/cmd/common/common.hpp"
@@ -436,38 +437,123 @@ int addressText(const char* text, std::size_t length, char* out, std::size_t out
   return guarded([&] { return writeResult(Then(addressOf(input), call), out, out_size); });
 }
 
+// Making a record in steps, for a batch that hashes the checksums of
+// several texts together: `stage` decodes a text, nothing hashed, and
+// finds the one or two messages whose double SHA-256s its record needs;
+// FormsOf::Finish, given their digests, makes the record.
+struct Staged {
+  address::internal::Storage Storage;
+  std::string_view Input;
+  bool LegacyText = false;
+  address::internal::LegacyRead Legacy;
+  address::internal::Decoded Cash;
+  // Room for a message of one block: at most 55 bytes.
+  std::array<std::array<std::uint8_t, 55>, 2> Bodies{};
+  std::array<std::span<const std::uint8_t>, 2> Messages;
+  std::size_t Count = 0;
+
+  [[nodiscard]] std::span<const std::span<const std::uint8_t>> messages() const noexcept {
+    return std::span(Messages).first(Count);
+  }
+};
+
+// `input` staged: the number of its messages. None for a text that fails
+// or whose messages take more than one block: it goes through
+// FormsOf::Make, which gives its Error.
+std::size_t stage(Staged& s, std::string_view input) {
+  s.Input = input;
+  s.Count = 0;
+  if (input.size() > MaxTextLength) return 0;
+  if (const auto read = address::internal::readLegacy(s.Storage, input)) {
+    s.Legacy = *read;
+    s.LegacyText = true;
+    const auto body = read->Raw.first(read->Raw.size() - legacy::ChecksumSize);
+    if (body.size() > s.Bodies[1].size()) return 0;
+    s.Messages[s.Count++] = body;
+    if (read->Other) {
+      std::ranges::copy(body, s.Bodies[1].begin());
+      s.Bodies[1][0] = *read->Other;
+      s.Messages[s.Count++] = std::span(s.Bodies[1]).first(body.size());
+    }
+    return s.Count;
+  }
+  // Not Base58: newFromString reads it as CashAddr, with nothing hashed.
+  auto decoded = address::internal::newFromString(s.Storage, input);
+  if (!decoded) return 0;
+  const auto versions = common::internal::checksumVersions(*decoded);
+  if (!versions || decoded->Payload.size() >= s.Bodies[0].size()) return 0;
+  s.Cash = *decoded;
+  s.LegacyText = false;
+  for (std::size_t i = 0; i < versions->size(); ++i) {
+    // On the test network both forms have one version byte.
+    if (i > 0 && (*versions)[i] == (*versions)[0]) break;
+    s.Bodies[i][0] = (*versions)[i];
+    std::ranges::copy(s.Cash.Payload, s.Bodies[i].begin() + 1);
+    s.Messages[s.Count++] = std::span(s.Bodies[i]).first(1 + s.Cash.Payload.size());
+  }
+  return s.Count;
+}
+
 // The forms of one text's record, one after another, as GetAllFormats of
 // NewFromString gives them (the same Errors), without the records between:
 // the decoded bytes stay in `storage`, the texts in `forms`.
 class FormsOf {
  public:
-  [[nodiscard]] Result<void> Make(std::string_view input) {
+  // One copy for the three calls that make records, not one in each.
+  [[nodiscard, gnu::noinline]] Result<void> Make(std::string_view input) {
     if (input.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
+    return made([&] {
+      return Then(
+          address::internal::newFromString(storage_, input, address::internal::OtherChecksum::Hash),
+          [this](const address::internal::Decoded& addr) {
+            return common::internal::appendFormats(forms_, sizes_, addr);
+          });
+    });
+  }
+
+  /// The record of a text that `stage` staged, given DoubleSha256 of each
+  /// of its messages: that of Make. A legacy checksum that does not match
+  /// sends the text through Make itself, since it may be CashAddr.
+  [[nodiscard]] Result<void> Finish(const Staged& staged,
+                                    std::span<const platform::Digest> digests) {
+    const platform::Digest& second = digests[staged.Count - 1];
+    auto decoded =
+        staged.LegacyText
+            ? address::internal::finishLegacy(staged.Input, staged.Legacy, digests[0], second)
+            : std::optional<Result<address::internal::Decoded>>(staged.Cash);
+    if (!decoded) return Make(staged.Input);
+    // A legacy text's record holds both checksums already.
+    return made([&] {
+      return Then(*decoded, [&](const address::internal::Decoded& addr) {
+        return common::internal::appendFormatsWith(forms_, sizes_, addr, digests[0], second);
+      });
+    });
+  }
+
+  /// Member i of the record that Make made, in the order of ReportMembers.
+  [[nodiscard, gnu::always_inline]] std::string_view operator[](std::size_t i) const noexcept {
+    return std::string_view(forms_).substr(starts_[i], sizes_[i]);
+  }
+
+ private:
+  // The record that `write` writes into `forms_`, and where each of its
+  // members starts, once, for the batch calls that read every member of
+  // every text.
+  template <typename Write>
+  Result<void> made(const Write& write) {
     forms_.clear();
     // Room for the longest record at once, not grown form by form; a
     // FormsOf reused from text to text keeps it.
     forms_.reserve(common::internal::maxFormsSize);
-    auto made = Then(
-        address::internal::newFromString(storage_, input, address::internal::OtherChecksum::Hash),
-        [this](const address::internal::Decoded& addr) {
-          return common::internal::appendFormats(forms_, sizes_, addr);
-        });
-    // Where each member starts, once, for the batch calls that read every
-    // member of every text.
+    auto done = write();
     std::size_t at = 0;
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
       starts_[i] = at;
       at += sizes_[i];
     }
-    return made;
+    return done;
   }
 
-  /// Member i of the record that Make made, in the order of ReportMembers.
-  [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept {
-    return std::string_view(forms_).substr(starts_[i], sizes_[i]);
-  }
-
- private:
   address::internal::Storage storage_;
   std::string forms_;
   common::internal::FormSizes sizes_{};
@@ -547,36 +633,105 @@ class JoinedWriter {
   std::optional<int> write(const char* text, std::size_t length) noexcept {
     std::string_view input;
     if (!readText(text, length, input)) return fail(ErrorCode::InvalidArgument);
-    std::optional<int> status;
-    const int thrown = guarded([&] {
-      if (auto made = report_.Make(input); !made) {
-        if (fits(made.error().Message.size())) {
-          put(made.error().Message);
-          status = failed(made.error());
-        }
-        return ok;
+    return report([&] { return report_.Make(input); });
+  }
+
+  /// The texts one after another into `codes`, as `write` gives them,
+  /// with the checksums of several texts hashed in the four lanes of
+  /// DoubleSha256Quad: the number of texts written before one did not fit.
+  std::size_t writeInLanes(const char* const* texts, const std::size_t* lengths, std::size_t count,
+                           int* codes) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+      // The queued texts take consecutive slots, from `first_` on.
+      Staged& slot = slots_[(first_ + queued_) % slots_.size()];
+      std::string_view input;
+      std::size_t messages = 0;
+      if (readText(texts[i], lengths[i], input)) {
+        messages = guardedOr([&] { return stage(slot, input); }, [] { return std::size_t{0}; });
       }
-      std::size_t size = 0;
-      for (std::size_t i = 0; i < members_; ++i) size += report_[i].size();
-      if (fits(size)) {
-        append({});
-        for (std::size_t i = 0; i < members_; ++i) append(report_[i]);
-        status = ok;
+      if ((messages == 0 || lanes_ + messages > platform::QuadMessages) && !flush(codes)) {
+        return written_;
       }
-      return ok;
-    });
-    // Nothing is written before the report is whole, so the message of
-    // running out of memory goes alone.
-    if (thrown != ok) return fail(ErrorCode::OutOfMemory);
-    return status;
+      if (messages == 0) {
+        const auto status = write(texts[i], lengths[i]);
+        if (!status) return written_;
+        codes[written_++] = *status;
+        continue;
+      }
+      if (queued_ == 0) first_ = static_cast<std::size_t>(&slot - slots_.data());
+      ++queued_;
+      lanes_ += messages;
+      if (lanes_ == platform::QuadMessages && !flush(codes)) return written_;
+    }
+    flush(codes);
+    return written_;
   }
 
  private:
+  // The queued texts' messages hashed together, and their records
+  // written; false where one did not fit.
+  bool flush(int* codes) noexcept {
+    if (queued_ == 0) return true;
+    std::array<std::span<const std::uint8_t>, platform::QuadMessages> messages{};
+    std::size_t lane = 0;
+    for (std::size_t q = 0; q < queued_; ++q) {
+      for (const auto message : queued(q).messages()) messages[lane++] = message;
+    }
+    // The lanes left over hash the empty message.
+    const auto digests = platform::DoubleSha256Quad(messages);
+    const std::size_t count = queued_;
+    queued_ = 0;
+    lanes_ = 0;
+    lane = 0;
+    for (std::size_t q = 0; q < count; ++q) {
+      const Staged& slot = queued(q);
+      const auto mine = std::span(digests).subspan(lane, slot.Count);
+      lane += mine.size();
+      const auto status = report([&] { return report_.Finish(slot, mine); });
+      if (!status) return false;
+      codes[written_++] = *status;
+    }
+    return true;
+  }
+
+  Staged& queued(std::size_t q) noexcept { return slots_[(first_ + q) % slots_.size()]; }
+
+  // The fields of the record that `make` makes in `report_`. The record
+  // is made under its own guard, so that one copy of the writing serves
+  // every way of making it.
+  template <typename Make>
+  std::optional<int> report(const Make& make) noexcept {
+    std::optional<Result<void>> made;
+    // Nothing is written before the report is whole, so the message of
+    // running out of memory goes alone.
+    if (guarded([&] {
+          made.emplace(make());
+          return ok;
+        }) != ok) {
+      return fail(ErrorCode::OutOfMemory);
+    }
+    return fields(*made);
+  }
+
+  std::optional<int> fields(const Result<void>& made) noexcept {
+    if (!made) {
+      if (!fits(made.error().Message.size())) return std::nullopt;
+      put(made.error().Message);
+      return failed(made.error());
+    }
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < members_; ++i) size += report_[i].size();
+    if (!fits(size)) return std::nullopt;
+    append({});
+    for (std::size_t i = 0; i < members_; ++i) append(report_[i]);
+    return ok;
+  }
+
   // Room for texts of `size` bytes in all and a NUL byte after each field.
-  bool fits(std::size_t size) const noexcept {
+  [[gnu::always_inline]] bool fits(std::size_t size) const noexcept {
     return size <= size_ - used_ && members_ + 1 <= size_ - used_ - size;
   }
-  void append(std::string_view text) noexcept {
+  [[gnu::always_inline]] void append(std::string_view text) noexcept {
     // The empty view's data() is NULL, which memcpy must not get.
     std::ranges::copy(text, out_ + used_);
     used_ += text.size();
@@ -599,6 +754,14 @@ class JoinedWriter {
   std::size_t used_ = 0;
   // Its storage serves one text after another.
   FormsOf report_;
+  // writeInLanes: the texts staged and not yet written, each in its slot;
+  // one slot more than a full queue, for the text staged while the queue
+  // is written.
+  std::array<Staged, platform::QuadMessages + 1> slots_;
+  std::size_t first_ = 0;
+  std::size_t queued_ = 0;
+  std::size_t lanes_ = 0;
+  std::size_t written_ = 0;
 };
 
 }  // namespace
@@ -606,6 +769,33 @@ class JoinedWriter {
 }  // namespace morbex
 
 using namespace morbex;
+
+int morbex::capi::internal::joinedFormats(bool inLanes, const char* const* texts,
+                                          const std::size_t* lengths, std::size_t count,
+                                          std::size_t members, char* out, std::size_t out_size,
+                                          std::size_t* out_used, int* codes) noexcept {
+  if (out_used != nullptr) *out_used = 0;
+  if (count == 0) return ok;
+  if (texts == nullptr || lengths == nullptr || out == nullptr || out_used == nullptr ||
+      codes == nullptr || members > common::ReportMembers.size()) {
+    return failed(ErrorCode::InvalidArgument);
+  }
+  JoinedWriter writer(out, out_size, members);
+  std::size_t i = 0;
+  if (inLanes) {
+    i = writer.writeInLanes(texts, lengths, count, codes);
+  } else {
+    for (; i < count; ++i) {
+      const auto status = writer.write(texts[i], lengths[i]);
+      if (!status) break;
+      codes[i] = *status;
+    }
+  }
+  *out_used = writer.used();
+  if (i == count) return ok;
+  std::fill(codes + i, codes + count, code(ErrorCode::BufferTooSmall));
+  return failed(ErrorCode::BufferTooSmall);
+}
 
 extern "C" {
 
@@ -688,23 +878,8 @@ std::size_t morbex_joined_size(std::size_t count, std::size_t members) {
 int morbex_get_all_formats_joined(const char* const* texts, const std::size_t* lengths,
                                   std::size_t count, std::size_t members, char* out,
                                   std::size_t out_size, std::size_t* out_used, int* codes) {
-  if (out_used != nullptr) *out_used = 0;
-  if (count == 0) return ok;
-  if (texts == nullptr || lengths == nullptr || out == nullptr || out_used == nullptr ||
-      codes == nullptr || members > common::ReportMembers.size()) {
-    return failed(ErrorCode::InvalidArgument);
-  }
-  JoinedWriter writer(out, out_size, members);
-  std::size_t i = 0;
-  for (; i < count; ++i) {
-    const auto status = writer.write(texts[i], lengths[i]);
-    if (!status) break;
-    codes[i] = *status;
-  }
-  *out_used = writer.used();
-  if (i == count) return ok;
-  std::fill(codes + i, codes + count, code(ErrorCode::BufferTooSmall));
-  return failed(ErrorCode::BufferTooSmall);
+  return capi::internal::joinedFormats(platform::QuadInLanes, texts, lengths, count, members, out,
+                                       out_size, out_used, codes);
 }
 
 int morbex_describe(const char* text, std::size_t length, morbex_description* out) {

@@ -75,8 +75,13 @@ std::expected<std::span<const std::uint8_t>, ErrorCode> internal::read(Raw& raw,
 }
 
 std::expected<internal::Decoded, ErrorCode> internal::verify(std::span<const std::uint8_t> raw) {
+  return verifyWith(raw, platform::DoubleSha256Single(raw.first(raw.size() - ChecksumSize)));
+}
+
+std::expected<internal::Decoded, ErrorCode> internal::verifyWith(std::span<const std::uint8_t> raw,
+                                                                 const platform::Digest& digest) {
   const auto versionAndRipemd = raw.first(raw.size() - ChecksumSize);
-  if (!checksumMatches(versionAndRipemd, platform::DoubleSha256Single(versionAndRipemd))) {
+  if (!checksumMatches(versionAndRipemd, digest)) {
     return std::unexpected(ErrorCode::ChecksumFailed);
   }
   return decodedOf(versionAndRipemd);

@@ -13,6 +13,7 @@
 #include "morbex/error.hpp"
 #include "morbex/legacy/legacy.hpp"
 #include "morbex/platform/base58.hpp"
+#include "morbex/platform/sha256.hpp"
 
 namespace morbex::legacy::internal {
 
@@ -55,6 +56,11 @@ using Checksum = std::array<std::uint8_t, ChecksumSize>;
 
 /// The last step of check alone.
 [[nodiscard]] std::expected<Decoded, ErrorCode> verify(std::span<const std::uint8_t> raw);
+
+/// verify with the DoubleSha256 of the bytes before the checksum already
+/// known, for a caller that hashes several texts' together.
+[[nodiscard]] std::expected<Decoded, ErrorCode> verifyWith(std::span<const std::uint8_t> raw,
+                                                           const platform::Digest& digest);
 
 /// The checksums of {version, payload} for two version bytes: the two
 /// hashes are computed side by side.

@@ -57,7 +57,7 @@ std::array<std::uint8_t, 64> padded(std::span<const std::uint8_t> message) noexc
 // rotation, so each is two shifts and an or, which is why this pays only
 // with all four lanes filled and only where there are no SHA instructions.
 using Words = std::uint32_t __attribute__((vector_size(16)));
-constexpr std::size_t lanes = 4;
+constexpr std::size_t lanes = QuadMessages;
 static_assert(sizeof(Words) == lanes * sizeof(std::uint32_t));
 
 inline Words rotr(Words x, int n) noexcept { return (x >> n) | (x << (32 - n)); }
@@ -393,10 +393,16 @@ std::array<Digest, 4> doubleSha256QuadOn(
       std::ranges::all_of(messages, [](auto m) { return m.size() <= oneBlock; })) {
     return doubleSha256Lanes(messages);
   }
-  if (path == Sha256Path::Lanes) path = Sha256Path::Nettle;
-  const auto first = doubleSha256PairOn(path, messages[0], messages[1]);
-  const auto second = doubleSha256PairOn(path, messages[2], messages[3]);
-  return {first[0], first[1], second[0], second[1]};
+  std::array<Digest, 4> digests;
+#if defined(__x86_64__)
+  if (path == Sha256Path::ShaNi) {
+    const auto first = doubleSha256PairOn(path, messages[0], messages[1]);
+    const auto second = doubleSha256PairOn(path, messages[2], messages[3]);
+    return {first[0], first[1], second[0], second[1]};
+  }
+#endif
+  std::ranges::transform(messages, digests.begin(), DoubleSha256);
+  return digests;
 }
 
 }  // namespace internal

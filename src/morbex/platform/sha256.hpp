@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -42,11 +43,14 @@ inline constexpr bool QuadInLanes = true;
 inline constexpr bool QuadInLanes = false;
 #endif
 
+/// The number of messages DoubleSha256Quad hashes together.
+inline constexpr std::size_t QuadMessages = 4;
+
 /// The double SHA-256s of four messages, `DoubleSha256` of each. Where
 /// QuadInLanes holds and each message fits in one block (at most 55
 /// bytes), the four are hashed together in the lanes of a vector;
 /// otherwise as two DoubleSha256Pair.
-[[nodiscard]] std::array<Digest, 4> DoubleSha256Quad(
-    const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept;
+[[nodiscard]] std::array<Digest, QuadMessages> DoubleSha256Quad(
+    const std::array<std::span<const std::uint8_t>, QuadMessages>& messages) noexcept;
 
 }  // namespace morbex::platform

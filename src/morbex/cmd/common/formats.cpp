@@ -3,6 +3,7 @@
 // else; the conversions are those of ConvertAddress.
 #include "morbex/cmd/common/common.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -41,6 +42,9 @@ struct Source {
   // beside the first one's.
   std::optional<std::uint8_t> ChecksumVersion = std::nullopt;
   legacy::internal::Checksum Checksum{};
+  // A checksum the caller hashed beforehand, of this version byte.
+  std::optional<std::uint8_t> GivenVersion = std::nullopt;
+  legacy::internal::Checksum Given{};
 };
 
 // The legacy form with the other version byte: Legacy and Copay are each
@@ -89,6 +93,8 @@ Result<void> formTo(std::string& out, Source& source) {
                                                           otherLegacy(TextForm) == Form::Copay);
     if (source.ChecksumVersion == *version) {
       legacy::internal::encodeTo(out, *version, source.Payload, source.Checksum);
+    } else if (source.GivenVersion == *version) {
+      legacy::internal::encodeTo(out, *version, source.Payload, source.Given);
     } else if (other && *other != *version && source.TextVersion != *other) {
       // The other form is still to be written and needs a hash of its own:
       // the two are hashed side by side.
@@ -165,8 +171,22 @@ struct BufferSink {
 
 namespace internal {
 
-Result<void> appendFormats(std::string& out, FormSizes& sizes,
-                           const address::internal::Decoded& addr) {
+std::optional<std::array<std::uint8_t, 2>> checksumVersions(
+    const address::internal::Decoded& addr) {
+  if (!addr.Text.empty()) return std::nullopt;
+  const auto network = address::internal::findNetwork(addr.Network);
+  const auto ordinary = address::internal::legacyVersionOn(network, addr.Version, false);
+  const auto copay = address::internal::legacyVersionOn(network, addr.Version, true);
+  if (!ordinary || !copay) return std::nullopt;
+  return std::array{*ordinary, *copay};
+}
+
+namespace {
+
+// The forms of `addr`, with the two digests of checksumVersions where
+// they are given.
+Result<void> appendFrom(std::string& out, FormSizes& sizes, const address::internal::Decoded& addr,
+                        const std::array<const platform::Digest*, 2>& given) {
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
   Source source;
@@ -178,9 +198,31 @@ Result<void> appendFormats(std::string& out, FormSizes& sizes,
   if (!addr.Text.empty()) source.TextVersion = addr.TextVersion;
   source.ChecksumVersion = addr.OtherVersion;
   source.Checksum = addr.OtherChecksum;
+  if (given[0] != nullptr) {
+    if (const auto versions = checksumVersions(addr)) {
+      // The checksum is the first bytes of the double digest.
+      source.GivenVersion = (*versions)[0];
+      std::copy_n(given[0]->begin(), source.Given.size(), source.Given.begin());
+      source.ChecksumVersion = (*versions)[1];
+      std::copy_n(given[1]->begin(), source.Checksum.size(), source.Checksum.begin());
+    }
+  }
   auto done = formsTo(sink, source);
   if (!done) out.resize(at);
   return done;
+}
+
+}  // namespace
+
+Result<void> appendFormats(std::string& out, FormSizes& sizes,
+                           const address::internal::Decoded& addr) {
+  return appendFrom(out, sizes, addr, {});
+}
+
+Result<void> appendFormatsWith(std::string& out, FormSizes& sizes,
+                               const address::internal::Decoded& addr,
+                               const platform::Digest& first, const platform::Digest& second) {
+  return appendFrom(out, sizes, addr, {&first, &second});
 }
 
 }  // namespace internal

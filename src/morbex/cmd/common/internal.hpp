@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "morbex/cmd/common/common.hpp"
 #include "morbex/error.hpp"
 #include "morbex/legacy/legacy.hpp"
+#include "morbex/platform/sha256.hpp"
 
 namespace morbex::common::internal {
 
@@ -74,5 +76,22 @@ static_assert(std::ranges::all_of(ReportMembers,
 /// GetAllFormats gives, `out` is left as it was.
 [[nodiscard]] Result<void> appendFormats(std::string& out, FormSizes& sizes,
                                          const address::internal::Decoded& addr);
+
+/// The version bytes of the legacy and Copay forms whose checksums
+/// appendFormats of `addr` would hash (the same byte twice on the test
+/// network, where the two forms are one text): for a CashAddr text whose
+/// legacy forms can be written. None for a legacy text, whose decoding
+/// hashed them, and where the forms fail before they are hashed.
+[[nodiscard]] std::optional<std::array<std::uint8_t, 2>> checksumVersions(
+    const address::internal::Decoded& addr);
+
+/// appendFormats with DoubleSha256 of {version, payload} given for the two
+/// version bytes of checksumVersions, in that order: for a caller that
+/// hashes several texts' checksums together. Where checksumVersions gives
+/// none, appendFormats itself.
+[[nodiscard]] Result<void> appendFormatsWith(std::string& out, FormSizes& sizes,
+                                             const address::internal::Decoded& addr,
+                                             const platform::Digest& first,
+                                             const platform::Digest& second);
 
 }  // namespace morbex::common::internal
