@@ -447,8 +447,9 @@ struct Staged {
   bool LegacyText = false;
   address::internal::LegacyRead Legacy;
   address::internal::Decoded Cash;
-  // Room for a message of one block: at most 55 bytes.
-  std::array<std::array<std::uint8_t, 55>, 2> Bodies{};
+  // Room for a message of one block, at most 55 bytes; only the bytes of
+  // the messages are set.
+  std::array<std::array<std::uint8_t, 55>, 2> Bodies;
   std::array<std::span<const std::uint8_t>, 2> Messages;
   std::size_t Count = 0;
 
@@ -531,7 +532,7 @@ class FormsOf {
   }
 
   /// Member i of the record that Make made, in the order of ReportMembers.
-  [[nodiscard, gnu::always_inline]] std::string_view operator[](std::size_t i) const noexcept {
+  [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept {
     return std::string_view(forms_).substr(starts_[i], sizes_[i]);
   }
 
@@ -636,66 +637,14 @@ class JoinedWriter {
     return report([&] { return report_.Make(input); });
   }
 
-  /// The texts one after another into `codes`, as `write` gives them,
-  /// with the checksums of several texts hashed in the four lanes of
-  /// DoubleSha256Quad: the number of texts written before one did not fit.
-  std::size_t writeInLanes(const char* const* texts, const std::size_t* lengths, std::size_t count,
-                           int* codes) noexcept {
-    for (std::size_t i = 0; i < count; ++i) {
-      // The queued texts take consecutive slots, from `first_` on.
-      Staged& slot = slots_[(first_ + queued_) % slots_.size()];
-      std::string_view input;
-      std::size_t messages = 0;
-      if (readText(texts[i], lengths[i], input)) {
-        messages = guardedOr([&] { return stage(slot, input); }, [] { return std::size_t{0}; });
-      }
-      if ((messages == 0 || lanes_ + messages > platform::QuadMessages) && !flush(codes)) {
-        return written_;
-      }
-      if (messages == 0) {
-        const auto status = write(texts[i], lengths[i]);
-        if (!status) return written_;
-        codes[written_++] = *status;
-        continue;
-      }
-      if (queued_ == 0) first_ = static_cast<std::size_t>(&slot - slots_.data());
-      ++queued_;
-      lanes_ += messages;
-      if (lanes_ == platform::QuadMessages && !flush(codes)) return written_;
-    }
-    flush(codes);
-    return written_;
+  /// The fields of a text that `stage` staged, given the digests of its
+  /// messages, as `write` gives them.
+  std::optional<int> write(const Staged& staged,
+                           std::span<const platform::Digest> digests) noexcept {
+    return report([&] { return report_.Finish(staged, digests); });
   }
 
  private:
-  // The queued texts' messages hashed together, and their records
-  // written; false where one did not fit.
-  bool flush(int* codes) noexcept {
-    if (queued_ == 0) return true;
-    std::array<std::span<const std::uint8_t>, platform::QuadMessages> messages{};
-    std::size_t lane = 0;
-    for (std::size_t q = 0; q < queued_; ++q) {
-      for (const auto message : queued(q).messages()) messages[lane++] = message;
-    }
-    // The lanes left over hash the empty message.
-    const auto digests = platform::DoubleSha256Quad(messages);
-    const std::size_t count = queued_;
-    queued_ = 0;
-    lanes_ = 0;
-    lane = 0;
-    for (std::size_t q = 0; q < count; ++q) {
-      const Staged& slot = queued(q);
-      const auto mine = std::span(digests).subspan(lane, slot.Count);
-      lane += mine.size();
-      const auto status = report([&] { return report_.Finish(slot, mine); });
-      if (!status) return false;
-      codes[written_++] = *status;
-    }
-    return true;
-  }
-
-  Staged& queued(std::size_t q) noexcept { return slots_[(first_ + q) % slots_.size()]; }
-
   // The fields of the record that `make` makes in `report_`. The record
   // is made under its own guard, so that one copy of the writing serves
   // every way of making it.
@@ -754,9 +703,76 @@ class JoinedWriter {
   std::size_t used_ = 0;
   // Its storage serves one text after another.
   FormsOf report_;
-  // writeInLanes: the texts staged and not yet written, each in its slot;
-  // one slot more than a full queue, for the text staged while the queue
-  // is written.
+};
+
+// morbex_get_all_formats_joined with the checksums of several texts
+// hashed in the four lanes of DoubleSha256Quad: each text staged, and the
+// texts queued until their messages fill the lanes, then written in turn.
+class LaneWriter {
+ public:
+  explicit LaneWriter(JoinedWriter& writer) noexcept : writer_(writer) {}
+
+  /// The texts into `codes` as JoinedWriter::write gives them: the number
+  /// of texts written before one did not fit.
+  std::size_t write(const char* const* texts, const std::size_t* lengths, std::size_t count,
+                    int* codes) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+      // The queued texts take consecutive slots, from `first_` on.
+      Staged& slot = slots_[(first_ + queued_) % slots_.size()];
+      std::string_view input;
+      std::size_t messages = 0;
+      if (readText(texts[i], lengths[i], input)) {
+        messages = guardedOr([&] { return stage(slot, input); }, [] { return std::size_t{0}; });
+      }
+      if ((messages == 0 || lanes_ + messages > platform::QuadMessages) && !flush(codes)) {
+        return written_;
+      }
+      if (messages == 0) {
+        const auto status = writer_.write(texts[i], lengths[i]);
+        if (!status) return written_;
+        codes[written_++] = *status;
+        continue;
+      }
+      if (queued_ == 0) first_ = static_cast<std::size_t>(&slot - slots_.data());
+      ++queued_;
+      lanes_ += messages;
+      if (lanes_ == platform::QuadMessages && !flush(codes)) return written_;
+    }
+    flush(codes);
+    return written_;
+  }
+
+ private:
+  // The queued texts' messages hashed together, and their fields
+  // written; false where one did not fit.
+  bool flush(int* codes) noexcept {
+    if (queued_ == 0) return true;
+    std::array<std::span<const std::uint8_t>, platform::QuadMessages> messages{};
+    std::size_t lane = 0;
+    for (std::size_t q = 0; q < queued_; ++q) {
+      for (const auto message : queued(q).messages()) messages[lane++] = message;
+    }
+    // The lanes left over hash the empty message.
+    const auto digests = platform::DoubleSha256Quad(messages);
+    const std::size_t count = queued_;
+    queued_ = 0;
+    lanes_ = 0;
+    lane = 0;
+    for (std::size_t q = 0; q < count; ++q) {
+      const Staged& slot = queued(q);
+      const auto status = writer_.write(slot, std::span(digests).subspan(lane, slot.Count));
+      lane += slot.Count;
+      if (!status) return false;
+      codes[written_++] = *status;
+    }
+    return true;
+  }
+
+  Staged& queued(std::size_t q) noexcept { return slots_[(first_ + q) % slots_.size()]; }
+
+  JoinedWriter& writer_;
+  // The texts staged and not yet written, each in its slot; one slot more
+  // than a full queue, for the text staged while the queue is written.
   std::array<Staged, platform::QuadMessages + 1> slots_;
   std::size_t first_ = 0;
   std::size_t queued_ = 0;
@@ -782,8 +798,9 @@ int morbex::capi::internal::joinedFormats(bool inLanes, const char* const* texts
   }
   JoinedWriter writer(out, out_size, members);
   std::size_t i = 0;
-  if (inLanes) {
-    i = writer.writeInLanes(texts, lengths, count, codes);
+  // One text alone has too few messages to fill the lanes.
+  if (inLanes && count > 1) {
+    i = LaneWriter(writer).write(texts, lengths, count, codes);
   } else {
     for (; i < count; ++i) {
       const auto status = writer.write(texts[i], lengths[i]);
