@@ -645,21 +645,19 @@ class JoinedWriter {
   }
 
  private:
-  // The fields of the record that `make` makes in `report_`. The record
-  // is made under its own guard, so that one copy of the writing serves
-  // every way of making it.
+  // The fields of the record that `make` makes in `report_`, written by
+  // one copy of `fields` for every way of making it.
   template <typename Make>
   std::optional<int> report(const Make& make) noexcept {
-    std::optional<Result<void>> made;
+    std::optional<int> status;
+    const int thrown = guarded([&] {
+      status = fields(make());
+      return ok;
+    });
     // Nothing is written before the report is whole, so the message of
     // running out of memory goes alone.
-    if (guarded([&] {
-          made.emplace(make());
-          return ok;
-        }) != ok) {
-      return fail(ErrorCode::OutOfMemory);
-    }
-    return fields(*made);
+    if (thrown != ok) return fail(ErrorCode::OutOfMemory);
+    return status;
   }
 
   std::optional<int> fields(const Result<void>& made) noexcept {
@@ -710,7 +708,7 @@ class JoinedWriter {
 // texts queued until their messages fill the lanes, then written in turn.
 class LaneWriter {
  public:
-  explicit LaneWriter(JoinedWriter& writer) noexcept : writer_(writer) {}
+  explicit LaneWriter(JoinedWriter& writer) noexcept : writer_(&writer) {}
 
   /// The texts into `codes` as JoinedWriter::write gives them: the number
   /// of texts written before one did not fit.
@@ -728,7 +726,7 @@ class LaneWriter {
         return written_;
       }
       if (messages == 0) {
-        const auto status = writer_.write(texts[i], lengths[i]);
+        const auto status = writer_->write(texts[i], lengths[i]);
         if (!status) return written_;
         codes[written_++] = *status;
         continue;
@@ -760,7 +758,7 @@ class LaneWriter {
     lane = 0;
     for (std::size_t q = 0; q < count; ++q) {
       const Staged& slot = queued(q);
-      const auto status = writer_.write(slot, std::span(digests).subspan(lane, slot.Count));
+      const auto status = writer_->write(slot, std::span(digests).subspan(lane, slot.Count));
       lane += slot.Count;
       if (!status) return false;
       codes[written_++] = *status;
@@ -770,7 +768,7 @@ class LaneWriter {
 
   Staged& queued(std::size_t q) noexcept { return slots_[(first_ + q) % slots_.size()]; }
 
-  JoinedWriter& writer_;
+  JoinedWriter* writer_;
   // The texts staged and not yet written, each in its slot; one slot more
   // than a full queue, for the text staged while the queue is written.
   std::array<Staged, platform::QuadMessages + 1> slots_;
