@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <utility>
 
@@ -95,10 +94,9 @@ void SortedSlices::Sort(std::size_t s, std::span<const std::string_view> args,
   if (size < radixFrom) {
     std::ranges::sort(slice, order);
   } else {
-    // The scratch records are made by the copies into them.
-    const std::unique_ptr<void, void (*)(void*)> scratch(::operator new(size * sizeof(SortKey)),
-                                                         [](void* p) { ::operator delete(p); });
-    sortByRadix(slice, order, static_cast<SortKey*>(scratch.get()));
+    // The scratch records, after the slice's, are made by the copies into
+    // them.
+    sortByRadix(slice, order, slice.data() + size);
   }
   slices_[s] = slice;
 }

@@ -24,6 +24,11 @@ struct SortKey {
 };
 static_assert(sizeof(SortKey) == 24);
 
+/// The room a slice's sort takes per argument: its record, and as much
+/// for the radix sort's scratch, both from the run's memory, whose pages
+/// the report's writing needs anyway.
+constexpr std::size_t sortRoomPerArg = 2 * sizeof(SortKey);
+
 /// The record of `key`, argument `index`.
 [[nodiscard]] SortKey sortKeyOf(std::string_view key, std::uint32_t index);
 
@@ -163,8 +168,8 @@ class SortedSlices {
   }
 
   /// Slice `s`: the records of its arguments of `args`, made in `room`
-  /// (uninitialised memory for as many records, aligned as SortKey), and
-  /// sorted by `order`.
+  /// (uninitialised memory of sortRoomPerArg bytes an argument, aligned as
+  /// SortKey: the records, then the scratch), and sorted by `order`.
   void Sort(std::size_t s, std::span<const std::string_view> args, const KeyOrder& order,
             void* room);
 
