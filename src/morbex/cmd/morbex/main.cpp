@@ -31,7 +31,12 @@ int main(int argc, char** argv) {
   (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
   (void)mallopt(M_TRIM_THRESHOLD, INT_MAX);
   try {
-    const std::vector<std::string_view> args(argv, argv + argc);
+    // The vector's pages faulted in at once: about a dozen faults fewer for
+    // the 2,800 arguments that xargs passes a run.
+    std::vector<std::string_view> args;
+    args.reserve(static_cast<std::size_t>(argc));
+    morbex::cmd::internal::faultIn(args.data(), args.capacity() * sizeof(std::string_view));
+    args.assign(argv, argv + argc);
     return morbex::cmd::Run(args, 1, errFd);
   } catch (const std::bad_alloc&) {
     outOfMemory();
