@@ -787,14 +787,6 @@ TEST(Sha256, KnownAnswers) {
 // Nettle's DoubleSha256: every length from 0 to 65 bytes (one block, the
 // longest of one, two blocks). The SHA-extensions path only where the CPU
 // has them.
-#if defined(__x86_64__)
-// The C library's record of the processor's features gives the answer that
-// CPUID gives.
-TEST(Sha256, ShaNiAsTheProcessorTells) {
-  EXPECT_EQ(internal::hasShaNi(), internal::cpuidHasShaNi());
-}
-#endif
-
 TEST(Sha256, SingleAgreesWithDoubleSha256) {
   struct Path {
     const char* Name;

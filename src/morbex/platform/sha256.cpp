@@ -11,9 +11,6 @@
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
 #endif
 
 namespace morbex::platform {
@@ -45,34 +42,17 @@ constexpr std::array<std::uint32_t, 8> initialHash = {
     0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
 };
 
-}  // namespace
-
-// The processor's own answer. SSSE3 and SSE4.1 (leaf 1, ECX) for the
-// shuffles and blends that move the state between its two layouts, SHA
-// (leaf 7, EBX) for the rounds.
-bool internal::cpuidHasShaNi() noexcept {
+bool detectShaNi() noexcept {
   unsigned eax = 0;
   unsigned ebx = 0;
   unsigned ecx = 0;
   unsigned edx = 0;
+  // SSSE3 and SSE4.1 (leaf 1, ECX) for the shuffles and blends that move
+  // the state between its two layouts, SHA (leaf 7, EBX) for the rounds.
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
   if ((ecx & bit_SSSE3) == 0 || (ecx & bit_SSE4_1) == 0) return false;
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
   return (ebx & bit_SHA) != 0;
-}
-
-namespace {
-
-bool detectShaNi() noexcept {
-#ifdef CPU_FEATURE_ACTIVE
-  // The C library has read the processor's features at start: asking it
-  // costs no CPUID, an instruction that a virtual machine traps (several
-  // microseconds each, four here: more than a short run converts an
-  // address in).
-  return CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(SSE4_1) && CPU_FEATURE_ACTIVE(SHA);
-#else
-  return internal::cpuidHasShaNi();
-#endif
 }
 
 // One message, padded: its bytes, 0x80, zeros and its length in bits as a

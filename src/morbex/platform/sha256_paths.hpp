@@ -19,12 +19,6 @@ enum class Sha256Path : std::uint8_t {
 /// Asked of the CPU once, on the first call from any thread.
 [[nodiscard]] bool hasShaNi() noexcept;
 
-#if defined(__x86_64__)
-/// The same, asked of the processor by CPUID, where hasShaNi asks the C
-/// library when it can: the twin that the tests hold it to.
-[[nodiscard]] bool cpuidHasShaNi() noexcept;
-#endif
-
 /// DoubleSha256Single on the path given. ShaNi needs hasShaNi(); on it a
 /// message longer than one block (55 bytes) goes through Nettle.
 [[nodiscard]] Digest doubleSha256On(Sha256Path path, std::span<const std::uint8_t> data) noexcept;
