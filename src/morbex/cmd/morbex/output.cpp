@@ -91,10 +91,9 @@ void faultIn(void* data, std::size_t size) noexcept {
 #ifdef MADV_POPULATE_WRITE
   if (size == 0) return;
   // madvise takes whole pages, from the one that holds the first byte.
-  const auto first = reinterpret_cast<std::uintptr_t>(data);
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t from = first / page * page;
-  (void)::madvise(reinterpret_cast<void*>(from), first + size - from, MADV_POPULATE_WRITE);
+  const std::size_t into = std::bit_cast<std::uintptr_t>(data) % page;
+  (void)::madvise(static_cast<char*>(data) - into, into + size, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)size;
