@@ -100,8 +100,12 @@ namespace internal {
 
 Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChecksum withOther) {
   // Only the last failure's message is given: the decoders' own are not
-  // made.
-  if (const auto raw = legacy::internal::read(storage.Raw, addr)) {
+  // made. ":" is no Base58 symbol: a text with a colon fails the legacy
+  // decoder, which need not be tried.
+  const bool colon = addr.find(':') != std::string_view::npos;
+  const auto raw = colon ? std::unexpected(ErrorCode::InvalidBase58Character)
+                         : legacy::internal::read(storage.Raw, addr);
+  if (raw) {
     // The checksum of the other legacy form is hashed beside the text's
     // own: that form is in every report of the address.
     const std::optional<std::uint8_t> other =
