@@ -179,8 +179,8 @@ void checkTextFunctions(std::string_view text, std::size_t size, std::uint8_t ch
     } else {
       Check(code == MORBEX_OK && d.get()->type == description->Type &&
                 d.get()->payload_size == description->Payload.size() &&
-                std::memcmp(d.get()->payload, description->Payload.data(),
-                            description->Payload.size()) == 0 &&
+                std::equal(description->Payload.begin(), description->Payload.end(),
+                           std::begin(d.get()->payload)) &&
                 d.get()->has_prefix == (description->Prefix ? 1 : 0) &&
                 (!description->Prefix || *description->Prefix == d.get()->prefix),
             "morbex_describe gives Describe", context);

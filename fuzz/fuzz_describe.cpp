@@ -166,8 +166,8 @@ void checkText(std::string_view text, std::size_t bufferSize) {
               cDescription.network >= 0 && cDescription.network <= MORBEX_NETWORK_REGTEST &&
               cNetworks.at(cDescription.network) == description->Network &&
               cDescription.payload_size == description->Payload.size() &&
-              std::memcmp(cDescription.payload, description->Payload.data(),
-                          description->Payload.size()) == 0 &&
+              std::equal(description->Payload.begin(), description->Payload.end(),
+                         std::begin(cDescription.payload)) &&
               cDescription.has_prefix == (description->Prefix ? 1 : 0) &&
               (!description->Prefix || *description->Prefix == cDescription.prefix),
           "morbex_describe gives Describe", context);

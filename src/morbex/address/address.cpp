@@ -115,6 +115,9 @@ Address withPayload(const Kind& kind, std::vector<std::uint8_t> payload) {
 namespace internal {
 
 std::optional<LegacyRead> readLegacy(Storage& storage, std::string_view addr) {
+  // ":" is no Base58 symbol: a text with a colon fails the legacy decoder,
+  // which need not be tried.
+  if (addr.find(':') != std::string_view::npos) return std::nullopt;
   const auto raw = legacy::internal::read(storage.Raw, addr);
   if (!raw) return std::nullopt;
   return LegacyRead{*raw, otherLegacyVersion(raw->front())};

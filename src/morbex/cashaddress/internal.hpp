@@ -131,9 +131,9 @@ struct Packed {
 /// Packs {version, payload}. Fails with "invalid address size".
 [[nodiscard]] Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload);
 
-/// pack into `out`, for a caller that keeps the record where it is: false
-/// for a payload of none of the eight sizes (`out` is then unspecified).
-[[nodiscard]] bool packInto(Packed& out, std::uint8_t version,
+/// pack into `packed`, for a caller that keeps the record where it is: false
+/// for a payload of none of the eight sizes (`packed` is then unspecified).
+[[nodiscard]] bool packInto(Packed& packed, std::uint8_t version,
                             std::span<const std::uint8_t> payload);
 
 /// Appends `prefix`, ":" and the data of `packed` with the checksum over both.
