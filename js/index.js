@@ -95,16 +95,21 @@ let compiled; // the WebAssembly.Module, kept to make a fresh instance
 let c; // the exports of the current instance
 let heap = new Uint8Array(0); // its memory, renewed when the memory grows
 let heapWords = new Int32Array(0); // the same as 32-bit words
+let heapView = new DataView(new ArrayBuffer(0)); // the same for records' members
+let textBytes = new Uint8Array(0); // the scratch area's room for a text
 let scratch = 0; // room for one call's text and results: scratchSize bytes
 const scratchSize = 4096;
+// The scratch area: results first, then the text.
+const resultRoom = 1024;
+const textAt = () => scratch + resultRoom;
+const textRoom = scratchSize - resultRoom;
 
 function start(instance) {
   c = instance.exports;
   c._initialize();
-  heap = new Uint8Array(c.memory.buffer);
-  heapWords = new Int32Array(c.memory.buffer);
   scratch = c.malloc(scratchSize);
   if (scratch === 0) throw new Error('morbex: no memory for the module');
+  renewViews();
 }
 
 // The module is a WASI reactor that calls none of WASI's functions: the
@@ -137,22 +142,38 @@ export const ready = (async () => {
 })();
 await ready;
 
-// The memory as bytes, renewed when it has grown: growing detaches the old
-// buffer, which leaves its views empty (a module's memory never is), so
-// that the check needs no look at the memory's buffer, a slower call.
+// The views of the memory, made together and renewed when it has grown:
+// growing detaches the old buffer, which leaves its views empty (a
+// module's memory never is), so that the check needs no look at the
+// memory's buffer, a slower call.
+function renewViews() {
+  const buffer = c.memory.buffer;
+  heap = new Uint8Array(buffer);
+  heapWords = new Int32Array(buffer);
+  heapView = new DataView(buffer);
+  textBytes = heap.subarray(textAt(), textAt() + textRoom);
+}
+// The memory as bytes.
 function bytes() {
-  if (heap.length === 0) heap = new Uint8Array(c.memory.buffer);
+  if (heap.length === 0) renewViews();
   return heap;
 }
 // The same memory as 32-bit words, for the arrays of size_t and int that
 // the batch call reads and writes: the word at `pointer` (a multiple of 4)
 // is words()[pointer >> 2].
 function words() {
-  if (heapWords.length === 0) heapWords = new Int32Array(c.memory.buffer);
+  if (heapWords.length === 0) renewViews();
   return heapWords;
 }
+// A detached DataView throws rather than looks empty: its bytes tell.
 function view() {
-  return new DataView(c.memory.buffer);
+  if (heap.length === 0) renewViews();
+  return heapView;
+}
+// The scratch area's text room, textRoom bytes from textAt().
+function textRoomBytes() {
+  if (textBytes.length === 0) renewViews();
+  return textBytes;
 }
 
 // The NUL-terminated text at `pointer`, at most `size` bytes.
@@ -188,12 +209,18 @@ function guarded(body) {
   try {
     return body();
   } catch (e) {
-    if (!(e instanceof WebAssembly.RuntimeError)) throw e;
-    restart();
-    throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY), { cause: e });
+    throw trapped(e);
   } finally {
     while (allocations.length > marks) c.free(allocations.pop());
   }
+}
+
+// What a call throws for `e`, thrown inside it: a trap is a MorbexError,
+// after which the module is a fresh instance.
+function trapped(e) {
+  if (!(e instanceof WebAssembly.RuntimeError)) return e;
+  restart();
+  return new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY), { cause: e });
 }
 
 // Room in the module's memory beyond the scratch area, freed when the call
@@ -267,11 +294,6 @@ function putText(text, pointer, room) {
 function putBytes(data, pointer, room) {
   return putText(data, pointer, room);
 }
-
-// The scratch area: results first, then the text.
-const resultRoom = 1024;
-const textAt = () => scratch + resultRoom;
-const textRoom = scratchSize - resultRoom;
 
 // The scratch area as a record of `layout`, its size set as the caller's.
 function record(layout) {
@@ -459,30 +481,75 @@ function allFormatsOf(texts, first, count, results) {
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
   const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2]));
-  // Each text's message and then its members, each ending with a NUL byte:
-  // read in place, a faster way than split() and its array.
   for (let i = 0, from = 0, status = codes >> 2; i < count; i++) {
-    let end = fields.indexOf('\0', from);
-    if (word[status + i] !== 0) {
-      results.push(new MorbexError(word[status + i], fields.slice(from, end)));
-      from = end + 1 + members; // the members' empty texts
-      continue;
-    }
-    const record = {};
-    for (let m = 0; m < members; m++) {
-      from = end + 1;
-      end = fields.indexOf('\0', from);
-      record[reportKeys[m]] = fields.slice(from, end);
-    }
-    results.push(record);
-    from = end + 1;
+    results.push(reportAt(fields, from, word[status + i]));
+    from = reportEnd;
   }
   if (at !== batch) release(at);
 }
 
+// One text's result in the joined fields, from `from` on, for its `code`:
+// its message and then its members, each ending with a NUL byte, read in
+// place (a faster way than split() and its array). Sets reportEnd past
+// them.
+let reportEnd = 0;
+function reportAt(fields, from, code) {
+  let end = fields.indexOf('\0', from);
+  if (code !== 0) {
+    reportEnd = end + 1 + reportKeys.length; // the members' empty texts
+    return new MorbexError(code, fields.slice(from, end));
+  }
+  const record = {};
+  for (let m = 0; m < reportKeys.length; m++) {
+    from = end + 1;
+    end = fields.indexOf('\0', from);
+    record[reportKeys[m]] = fields.slice(from, end);
+  }
+  reportEnd = end + 1;
+  return record;
+}
+
+// One text's crossing: the words of the batch call (its pointer, length,
+// code and out_used) and then its fields, in the batch room.
+const oneSize = c.morbex_joined_size(1, reportKeys.length);
+const oneRoom = 16 + oneSize;
+
 /** The command's report for `text`: its five members in the report's order. */
 export function getAllFormats(text) {
   checkText(text, 'text');
+  // A text that fits the scratch area's room goes there, with no array,
+  // allocation or copy beyond its own bytes; a longer one, as a batch.
+  let length;
+  if (typeof text === 'string') {
+    const { read, written } = encoder.encodeInto(text, textRoomBytes());
+    if (read !== text.length) return oneOfMany(text);
+    length = written;
+  } else {
+    if (text.length > textRoom) return oneOfMany(text);
+    textRoomBytes().set(text);
+    length = text.length;
+  }
+  let code;
+  let at;
+  try {
+    at = batchRoom(oneRoom);
+    const word = words();
+    word[at >> 2] = textAt();
+    word[(at >> 2) + 1] = length;
+    code = c.morbex_get_all_formats_joined(at, at + 4, 1, reportKeys.length, at + 16, oneSize,
+      at + 12, at + 8);
+  } catch (e) {
+    throw trapped(e);
+  }
+  if (code !== 0) throw fail(code); // only for arguments these are not
+  const word = words();
+  const fields = utf8.decode(bytes().subarray(at + 16, at + 16 + word[(at >> 2) + 3]));
+  const result = reportAt(fields, 0, word[(at >> 2) + 2]);
+  if (result instanceof MorbexError) throw result;
+  return result;
+}
+
+function oneOfMany(text) {
   const [result] = allFormats([text], []);
   if (result instanceof MorbexError) throw result;
   return result;
@@ -499,7 +566,11 @@ export function getAllFormatsMany(texts) {
     throw new TypeError(`morbex: texts must be an iterable of texts, not ${typeName(texts)}`);
   }
   const list = Array.from(texts);
-  list.forEach((text, i) => checkText(text, `texts[${i}]`));
+  for (let i = 0; i < list.length; i++) {
+    const text = list[i];
+    // The name only for a text that fails: making it costs more than the check.
+    if (typeof text !== 'string') checkText(text, `texts[${i}]`);
+  }
   return allFormats(list, []);
 }
 

@@ -87,6 +87,45 @@ group('getAllFormats is the command report', () => {
     }
   });
 
+  test('one text gives what a batch of it gives, at the edges of the room kept for it', () => {
+    // A text of up to 3072 bytes of UTF-8 goes into room kept in the
+    // module's memory; a longer one, or one whose UTF-8 outgrows it, as a
+    // batch of one. Each is read alone: the next text is not mixed with it.
+    const bytesOf = (length) => new Uint8Array(length).fill(0x71);
+    const outcome = (call) => {
+      let result;
+      try {
+        result = call();
+      } catch (error) {
+        result = error;
+      }
+      return result instanceof MorbexError ? [result.code, result.message] : result;
+    };
+    const cases = [
+      ['3072 ASCII bytes', 'q'.repeat(3072)],
+      ['3073 ASCII bytes', 'q'.repeat(3073)],
+      ['3072 bytes of 3-byte characters', '\u20ac'.repeat(1024)],
+      ['3075 bytes of 3-byte characters', '\u20ac'.repeat(1025)],
+      ['a surrogate pair that ends at 3072 bytes', `${'q'.repeat(3068)}\u{1f4a9}`],
+      ['a surrogate pair past 3072 bytes', `${'q'.repeat(3070)}\u{1f4a9}`],
+      ['a lone surrogate at the end', `${'q'.repeat(3069)}\ud83d`],
+      ['an address and then a non-ASCII character', `${accepted[0]}\u00e9`],
+      ['3072 bytes', bytesOf(3072)],
+      ['3073 bytes', bytesOf(3073)],
+      // Texts that grow the module's memory, which the next text is read from.
+      ['4 MiB of bytes', bytesOf(4 << 20)],
+      ['4 Mi 3-byte characters', '\u20ac'.repeat(4 << 20)],
+    ];
+    for (const [name, text] of cases) {
+      for (const next of [accepted[1], enc(accepted[3]), accepted[0]]) {
+        const alone = outcome(() => morbex.getAllFormats(text));
+        assert.deepEqual(alone, outcome(() => morbex.getAllFormatsMany([text])[0]), name);
+        const want = report.records.get(typeof next === 'string' ? next : accepted[3]);
+        assert.deepEqual(morbex.getAllFormats(next), want, name);
+      }
+    }
+  });
+
   test('getAllFormatsMany gives each record or error in order, across its batches', () => {
     const texts = [...accepted, ...refused];
     for (const count of [0, 1, 511, 512, 513, 1025, 4097, 9000]) {
@@ -273,28 +312,36 @@ test('a text at the bound and many large texts grow the memory and are freed aga
 });
 
 test('a trap inside the module is a MorbexError, and the next call has a fresh module', async () => {
-  // The first instance's convert writes its result out of the memory's
+  // The first instance's function writes its result out of the memory's
   // bounds, a fault that traps inside the module.
-  const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = async (...args) => {
-    const instance = await instantiate(...args);
-    const exports = { ...instance.exports };
-    exports.morbex_convert = (text, length, form) =>
-      instance.exports.morbex_convert(text, length, form, 0xfffffff0, 136);
-    return { exports };
-  };
-  let faulty;
-  try {
-    faulty = await import('../index.js?trap');
-  } finally {
-    WebAssembly.instantiate = instantiate;
-  }
   const text = '16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu';
-  assert.throws(() => faulty.convert(text, Form.ECASH), (e) =>
-    e instanceof faulty.MorbexError && e.code === ErrorCode.OUT_OF_MEMORY && e.message === 'out of memory' &&
-    e.cause instanceof WebAssembly.RuntimeError);
-  assert.equal(faulty.convert(text, Form.ECASH), 'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se');
-  assert.equal(faulty.getAllFormatsMany([text])[0].legacy, text);
+  const outside = 0xfffffff0;
+  const cases = [
+    ['convert', 'morbex_convert', (f) => (t, length, form) => f(t, length, form, outside, 136),
+      (m) => m.convert(text, Form.ECASH), 'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se'],
+    ['getAllFormats', 'morbex_get_all_formats_joined',
+      (f) => (texts, lengths, count, members, out, size, used, codes) =>
+        f(texts, lengths, count, members, outside, size, used, codes),
+      (m) => m.getAllFormats(text).legacy, text],
+  ];
+  const instantiate = WebAssembly.instantiate;
+  for (const [name, fault, faulty, call, want] of cases) {
+    WebAssembly.instantiate = async (...args) => {
+      const instance = await instantiate(...args);
+      return { exports: { ...instance.exports, [fault]: faulty(instance.exports[fault]) } };
+    };
+    let m;
+    try {
+      m = await import(`../index.js?trap-${name}`);
+    } finally {
+      WebAssembly.instantiate = instantiate;
+    }
+    assert.throws(() => call(m), (e) =>
+      e instanceof m.MorbexError && e.code === ErrorCode.OUT_OF_MEMORY && e.message === 'out of memory' &&
+      e.cause instanceof WebAssembly.RuntimeError, name);
+    assert.equal(call(m), want, name);
+    assert.equal(m.getAllFormatsMany([text])[0].legacy, text, name);
+  }
 });
 
 test('the module imports nothing and exports the C functions, malloc and free alone', () => {
