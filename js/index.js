@@ -281,6 +281,11 @@ function checkInt(value, name) {
 // it). Gives [pointer, length]; `room` is where it may go.
 function putText(text, pointer, room) {
   if (typeof text === 'string') {
+    // The scratch area's room for a text has a view kept for it.
+    if (pointer === textAt() && room === textRoom) {
+      const { read, written } = encoder.encodeInto(text, textRoomBytes());
+      if (read === text.length) return [pointer, written];
+    }
     // UTF-8 takes at most three bytes per UTF-16 code unit.
     if (3 * text.length > room) pointer = allocate(3 * text.length);
     const { written } = encoder.encodeInto(text, bytes().subarray(pointer, pointer + 3 * text.length));

@@ -91,6 +91,7 @@ group('getAllFormats is the command report', () => {
     // A text of up to 3072 bytes of UTF-8 goes into room kept in the
     // module's memory; a longer one, or one whose UTF-8 outgrows it, as a
     // batch of one. Each is read alone: the next text is not mixed with it.
+    // 1100 ASCII characters fit in that room, though three bytes each would not.
     const bytesOf = (length) => new Uint8Array(length).fill(0x71);
     const outcome = (call) => {
       let result;
@@ -104,6 +105,7 @@ group('getAllFormats is the command report', () => {
     const cases = [
       ['3072 ASCII bytes', 'q'.repeat(3072)],
       ['3073 ASCII bytes', 'q'.repeat(3073)],
+      ['1100 ASCII bytes', 'q'.repeat(1100)],
       ['3072 bytes of 3-byte characters', '\u20ac'.repeat(1024)],
       ['3075 bytes of 3-byte characters', '\u20ac'.repeat(1025)],
       ['a surrogate pair that ends at 3072 bytes', `${'q'.repeat(3068)}\u{1f4a9}`],
@@ -116,7 +118,14 @@ group('getAllFormats is the command report', () => {
       ['4 MiB of bytes', bytesOf(4 << 20)],
       ['4 Mi 3-byte characters', '\u20ac'.repeat(4 << 20)],
     ];
+    // The other calls on one text write a string into the same room, and
+    // its bytes elsewhere.
+    const read = (text) => {
+      const { form, reason, detail } = morbex.diagnose(text);
+      return [outcome(() => morbex.describe(text)), form, reason, detail];
+    };
     for (const [name, text] of cases) {
+      if (typeof text === 'string') assert.deepEqual(read(text), read(enc(text)), name);
       for (const next of [accepted[1], enc(accepted[3]), accepted[0]]) {
         const alone = outcome(() => morbex.getAllFormats(text));
         assert.deepEqual(alone, outcome(() => morbex.getAllFormatsMany([text])[0]), name);
