@@ -499,20 +499,39 @@ function allFormatsOf(texts, first, count, results) {
 // them.
 let reportEnd = 0;
 function reportAt(fields, from, code) {
-  let end = fields.indexOf('\0', from);
+  const end = fields.indexOf('\0', from);
   if (code !== 0) {
     reportEnd = end + 1 + reportKeys.length; // the members' empty texts
     return new MorbexError(code, fields.slice(from, end));
   }
-  const record = {};
-  for (let m = 0; m < reportKeys.length; m++) {
-    from = end + 1;
-    end = fields.indexOf('\0', from);
-    record[reportKeys[m]] = fields.slice(from, end);
-  }
   reportEnd = end + 1;
+  if (knownReport) return fiveMembers(fields);
+  const record = {};
+  for (let m = 0; m < reportKeys.length; m++) record[reportKeys[m]] = nextField(fields);
   return record;
 }
+
+// The field of `fields` at reportEnd, which moves past its NUL byte.
+function nextField(fields) {
+  const from = reportEnd;
+  reportEnd = fields.indexOf('\0', from) + 1;
+  return fields.slice(from, reportEnd - 1);
+}
+
+// The report's record as one literal, which holds its members in the
+// object itself and sets them without a look-up by name: faster to make
+// than member by member, and less for the collector. Only while the
+// library's table names these members in this order.
+function fiveMembers(fields) {
+  return {
+    ecashaddr: nextField(fields),
+    bitcoincashaddr: nextField(fields),
+    legacy: nextField(fields),
+    copay: nextField(fields),
+    hash: nextField(fields),
+  };
+}
+const knownReport = Object.keys(fiveMembers('\0'.repeat(5))).join() === reportKeys.join();
 
 // One text's crossing: the words of the batch call (its pointer, length,
 // code and out_used) and then its fields, in the batch room.

@@ -375,6 +375,39 @@ test('the names of the types are those of the library tables', () => {
   assert.deepEqual(Object.keys(block('Formats')), Object.keys(morbex.getAllFormats(accepted[0])));
 });
 
+test('a report of other members than the five is read member by member, in its order', async () => {
+  // A library whose table names the first four members only.
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async (...args) => {
+    const instance = await instantiate(...args);
+    const count = instance.exports.morbex_report_member_count() - 1;
+    return { exports: { ...instance.exports, morbex_report_member_count: () => count } };
+  };
+  let fewer;
+  try {
+    fewer = await import('../index.js?fewer');
+  } finally {
+    WebAssembly.instantiate = instantiate;
+  }
+  const texts = [...accepted.slice(0, 40), ...refused];
+  const outcome = (result) => {
+    if (result instanceof MorbexError) return result.message;
+    const { hash, ...rest } = result;
+    return rest;
+  };
+  const want = morbex.getAllFormatsMany(texts).map(outcome);
+  assert.deepEqual(fewer.getAllFormatsMany(texts).map((r) => (r instanceof Error ? r.message : r)), want);
+  texts.forEach((text, i) => {
+    let got;
+    try {
+      got = fewer.getAllFormats(text);
+    } catch (error) {
+      got = error.message;
+    }
+    assert.deepEqual(got, want[i], String(text).slice(0, 60));
+  });
+});
+
 test('a module of another ABI version is refused at load, naming both', async () => {
   const instantiate = WebAssembly.instantiate;
   WebAssembly.instantiate = async (...args) => {
