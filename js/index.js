@@ -283,8 +283,8 @@ function putText(text, pointer, room) {
   if (typeof text === 'string') {
     // The scratch area's room for a text has a view kept for it.
     if (pointer === textAt() && room === textRoom) {
-      const { read, written } = encoder.encodeInto(text, textRoomBytes());
-      if (read === text.length) return [pointer, written];
+      const written = stringInto(text, textRoomBytes());
+      if (written >= 0) return [pointer, written];
     }
     // UTF-8 takes at most three bytes per UTF-16 code unit.
     if (3 * text.length > room) pointer = allocate(3 * text.length);
@@ -294,6 +294,31 @@ function putText(text, pointer, room) {
   if (text.length > room) pointer = allocate(text.length);
   bytes().set(text, pointer);
   return [pointer, text.length];
+}
+
+// A string's UTF-8 at the start of `room`: its length, or -1 when it
+// does not fit.
+function stringInto(text, room) {
+  const ascii = asciiInto(text, room);
+  if (ascii >= 0) return ascii;
+  const { read, written } = encoder.encodeInto(text, room);
+  return read === text.length ? written : -1;
+}
+
+// A short string whose code units are all ASCII, each its own byte of
+// UTF-8, copied by hand: for an address a third of the time of a
+// browser's encodeInto, about the same as Node's. The length written, or
+// -1 for a longer string or one beyond ASCII, which encodeInto writes.
+const asciiRun = 128;
+function asciiInto(text, room) {
+  const length = text.length;
+  if (length > asciiRun || length > room.length) return -1;
+  for (let i = 0; i < length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit > 0x7f) return -1;
+    room[i] = unit;
+  }
+  return length;
 }
 
 function putBytes(data, pointer, room) {
@@ -545,9 +570,8 @@ export function getAllFormats(text) {
   // allocation or copy beyond its own bytes; a longer one, as a batch.
   let length;
   if (typeof text === 'string') {
-    const { read, written } = encoder.encodeInto(text, textRoomBytes());
-    if (read !== text.length) return oneOfMany(text);
-    length = written;
+    length = stringInto(text, textRoomBytes());
+    if (length < 0) return oneOfMany(text);
   } else {
     if (text.length > textRoom) return oneOfMany(text);
     textRoomBytes().set(text);

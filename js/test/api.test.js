@@ -87,7 +87,7 @@ group('getAllFormats is the command report', () => {
     }
   });
 
-  test('one text gives what a batch of it gives, at the edges of the room kept for it', () => {
+  test('one text gives what a batch of it gives, whichever way its bytes go in', () => {
     // A text of up to 3072 bytes of UTF-8 goes into room kept in the
     // module's memory; a longer one, or one whose UTF-8 outgrows it, as a
     // batch of one. Each is read alone: the next text is not mixed with it.
@@ -103,6 +103,12 @@ group('getAllFormats is the command report', () => {
       return result instanceof MorbexError ? [result.code, result.message] : result;
     };
     const cases = [
+      // Short ASCII strings are copied by hand, the rest by encodeInto.
+      ['128 ASCII characters', accepted[0].padEnd(128, 'q')],
+      ['129 ASCII characters', accepted[0].padEnd(129, 'q')],
+      ['U+007F last', `${accepted[1]}\x7f`],
+      ['U+0080 last', `${accepted[1]}\x80`],
+      ['U+0080 first', `\x80${accepted[1]}`],
       ['3072 ASCII bytes', 'q'.repeat(3072)],
       ['3073 ASCII bytes', 'q'.repeat(3073)],
       ['1100 ASCII bytes', 'q'.repeat(1100)],
