@@ -97,17 +97,28 @@ let heap = new Uint8Array(0); // its memory, renewed when the memory grows
 let heapWords = new Int32Array(0); // the same as 32-bit words
 let heapView = new DataView(new ArrayBuffer(0)); // the same for records' members
 let textBytes = new Uint8Array(0); // the scratch area's room for a text
-let scratch = 0; // room for one call's text and results: scratchSize bytes
-const scratchSize = 4096;
-// The scratch area: results first, then the text.
-const resultRoom = 1024;
+let reportViews = []; // views of one text's report in it, by length
+// The scratch area, room for one call's results and then its text.
+let scratch = 0;
+let resultRoom = 0;
+const textRoom = 3072;
 const textAt = () => scratch + resultRoom;
-const textRoom = scratchSize - resultRoom;
+// The bytes of one text's fields in morbex_get_all_formats_joined.
+let oneSize = 0;
 
 function start(instance) {
   c = instance.exports;
   c._initialize();
-  scratch = c.malloc(scratchSize);
+  const abi = c.morbex_abi_version();
+  if (abi !== ABI_VERSION) {
+    throw new Error(`morbex: ${wasmUrl} has the C interface of ABI version ${abi}, ` +
+      `but this index.js is written for ABI version ${ABI_VERSION}; install them together`);
+  }
+  // The results' room holds any call's result, and one text's report
+  // after the four words of its batch call (see getAllFormats).
+  oneSize = c.morbex_joined_size(1, c.morbex_report_member_count());
+  resultRoom = Math.max(1024, (16 + oneSize + 7) & ~7);
+  scratch = c.malloc(resultRoom + textRoom);
   if (scratch === 0) throw new Error('morbex: no memory for the module');
   renewViews();
 }
@@ -134,11 +145,6 @@ function restart() {
 export const ready = (async () => {
   compiled = await compile();
   start(await WebAssembly.instantiate(compiled, imports()));
-  const abi = c.morbex_abi_version();
-  if (abi !== ABI_VERSION) {
-    throw new Error(`morbex: ${wasmUrl} has the C interface of ABI version ${abi}, ` +
-      `but this index.js is written for ABI version ${ABI_VERSION}; install them together`);
-  }
 })();
 await ready;
 
@@ -152,6 +158,7 @@ function renewViews() {
   heapWords = new Int32Array(buffer);
   heapView = new DataView(buffer);
   textBytes = heap.subarray(textAt(), textAt() + textRoom);
+  reportViews = [];
 }
 // The memory as bytes.
 function bytes() {
@@ -174,6 +181,13 @@ function view() {
 function textRoomBytes() {
   if (textBytes.length === 0) renewViews();
   return textBytes;
+}
+// The first `used` bytes of one text's report in the scratch area. A
+// report's length varies little, and a view kept for each length saves
+// making one a call (in Node, some 50 ns of the 2,000 of the call).
+function reportBytes(used) {
+  if (heap.length === 0) renewViews();
+  return (reportViews[used] ??= heap.subarray(scratch + 16, scratch + 16 + used));
 }
 
 // The NUL-terminated text at `pointer`, at most `size` bytes.
@@ -558,11 +572,6 @@ function fiveMembers(fields) {
 }
 const knownReport = Object.keys(fiveMembers('\0'.repeat(5))).join() === reportKeys.join();
 
-// One text's crossing: the words of the batch call (its pointer, length,
-// code and out_used) and then its fields, in the batch room.
-const oneSize = c.morbex_joined_size(1, reportKeys.length);
-const oneRoom = 16 + oneSize;
-
 /** The command's report for `text`: its five members in the report's order. */
 export function getAllFormats(text) {
   checkText(text, 'text');
@@ -577,10 +586,11 @@ export function getAllFormats(text) {
     textRoomBytes().set(text);
     length = text.length;
   }
+  // The batch call's words at the start of the scratch area: the text's
+  // pointer and length, its code and out_used; then its fields.
+  const at = scratch;
   let code;
-  let at;
   try {
-    at = batchRoom(oneRoom);
     const word = words();
     word[at >> 2] = textAt();
     word[(at >> 2) + 1] = length;
@@ -591,7 +601,7 @@ export function getAllFormats(text) {
   }
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(bytes().subarray(at + 16, at + 16 + word[(at >> 2) + 3]));
+  const fields = utf8.decode(reportBytes(word[(at >> 2) + 3]));
   const result = reportAt(fields, 0, word[(at >> 2) + 2]);
   if (result instanceof MorbexError) throw result;
   return result;
