@@ -320,9 +320,9 @@ function stringInto(text, room) {
 }
 
 // A short string whose code units are all ASCII, each its own byte of
-// UTF-8, copied by hand: for an address a third of the time of a
-// browser's encodeInto, about the same as Node's. The length written, or
-// -1 for a longer string or one beyond ASCII, which encodeInto writes.
+// UTF-8, copied by hand: for an address, a third of the time of a
+// browser's encodeInto, if a little more than Node's. The length written,
+// or -1 for a longer string or one beyond ASCII, which encodeInto writes.
 const asciiRun = 128;
 function asciiInto(text, room) {
   const length = text.length;
@@ -607,6 +607,7 @@ export function getAllFormats(text) {
   return result;
 }
 
+// The report of a text too long for the scratch area, as a batch of one.
 function oneOfMany(text) {
   const [result] = allFormats([text], []);
   if (result instanceof MorbexError) throw result;
