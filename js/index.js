@@ -97,13 +97,15 @@ let heap = new Uint8Array(0); // its memory, renewed when the memory grows
 let heapWords = new Int32Array(0); // the same as 32-bit words
 let heapView = new DataView(new ArrayBuffer(0)); // the same for records' members
 let textBytes = new Uint8Array(0); // the scratch area's room for a text
-let reportViews = []; // views of one text's report in it, by length
+let scratchViews = []; // views of results in it, by offset and length
 // The scratch area, room for one call's results and then its text.
 let scratch = 0;
 let resultRoom = 0;
 const textRoom = 3072;
 const textAt = () => scratch + resultRoom;
-// The bytes of one text's fields in morbex_get_all_formats_joined.
+// One text's report in the scratch area: the four words of the batch
+// call, then the fields, oneSize bytes of them.
+const oneFields = 16;
 let oneSize = 0;
 
 function start(instance) {
@@ -117,7 +119,7 @@ function start(instance) {
   // The results' room holds any call's result, and one text's report
   // after the four words of its batch call (see getAllFormats).
   oneSize = c.morbex_joined_size(1, c.morbex_report_member_count());
-  resultRoom = Math.max(1024, (16 + oneSize + 7) & ~7);
+  resultRoom = Math.max(1024, (oneFields + oneSize + 7) & ~7);
   scratch = c.malloc(resultRoom + textRoom);
   if (scratch === 0) throw new Error('morbex: no memory for the module');
   renewViews();
@@ -158,7 +160,7 @@ function renewViews() {
   heapWords = new Int32Array(buffer);
   heapView = new DataView(buffer);
   textBytes = heap.subarray(textAt(), textAt() + textRoom);
-  reportViews = [];
+  scratchViews = [];
 }
 // The memory as bytes.
 function bytes() {
@@ -182,12 +184,14 @@ function textRoomBytes() {
   if (textBytes.length === 0) renewViews();
   return textBytes;
 }
-// The first `used` bytes of one text's report in the scratch area. A
-// report's length varies little, and a view kept for each length saves
-// making one a call (in Node, some 50 ns of the 2,000 of the call).
-function reportBytes(used) {
+// `length` bytes of the scratch area's results from `offset` on. A
+// result is at one of a few offsets and its length varies little, so
+// that a view kept for each saves making one a call (for one text's
+// report, in Node, some 50 ns of the 2,000 of the call).
+function scratchBytes(offset, length) {
   if (heap.length === 0) renewViews();
-  return (reportViews[used] ??= heap.subarray(scratch + 16, scratch + 16 + used));
+  const byLength = (scratchViews[offset] ??= []);
+  return (byLength[length] ??= heap.subarray(scratch + offset, scratch + offset + length));
 }
 
 // The NUL-terminated text at `pointer`, at most `size` bytes.
@@ -195,6 +199,9 @@ function cText(pointer, size) {
   const memory = bytes();
   let end = memory.indexOf(0, pointer);
   if (end < 0 || end > pointer + size) end = pointer + size;
+  if (pointer >= scratch && end <= scratch + resultRoom) {
+    return utf8.decode(scratchBytes(pointer - scratch, end - pointer));
+  }
   return utf8.decode(memory.subarray(pointer, end));
 }
 
@@ -594,14 +601,14 @@ export function getAllFormats(text) {
     const word = words();
     word[at >> 2] = textAt();
     word[(at >> 2) + 1] = length;
-    code = c.morbex_get_all_formats_joined(at, at + 4, 1, reportKeys.length, at + 16, oneSize,
-      at + 12, at + 8);
+    code = c.morbex_get_all_formats_joined(at, at + 4, 1, reportKeys.length, at + oneFields,
+      oneSize, at + 12, at + 8);
   } catch (e) {
     throw trapped(e);
   }
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(reportBytes(word[(at >> 2) + 3]));
+  const fields = utf8.decode(scratchBytes(oneFields, word[(at >> 2) + 3]));
   const result = reportAt(fields, 0, word[(at >> 2) + 2]);
   if (result instanceof MorbexError) throw result;
   return result;

@@ -137,6 +137,7 @@ group('getAllFormats is the command report', () => {
         assert.deepEqual(alone, outcome(() => morbex.getAllFormatsMany([text])[0]), name);
         const want = report.records.get(typeof next === 'string' ? next : accepted[3]);
         assert.deepEqual(morbex.getAllFormats(next), want, name);
+        assert.equal(morbex.convert(next, Form.LEGACY), want.legacy, name);
       }
     }
   });
