@@ -25,11 +25,14 @@ add_executable(morbex-wasm morbex/capi/capi.cpp morbex/capi/wasm_runtime.cpp)
 set_property(TARGET morbex morbex-wasm PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 target_link_libraries(morbex-wasm PRIVATE morbex morbex_deps)
 # The rest is built for size; the sources of the report's path (reading
-# the text, writing the legacy forms, the report, the batch call) for
-# speed: 4% off the report of an address for 6 KiB more.
-set_source_files_properties(morbex/capi/capi.cpp morbex/cmd/common/formats.cpp
-                            morbex/address/address.cpp morbex/legacy/decode.cpp
-                            morbex/legacy/encode.cpp PROPERTIES COMPILE_OPTIONS -O2)
+# the text, the two codecs, writing the report) for speed: 9% off the
+# report of an address for 8 KB more. The batch call itself gains nothing
+# measurable from it, and the Base58 paths (one straight-line conversion
+# for each size) would grow by 90 KiB.
+set_source_files_properties(morbex/cmd/common/formats.cpp morbex/address/address.cpp
+                            morbex/legacy/decode.cpp morbex/legacy/encode.cpp
+                            morbex/cashaddress/decode.cpp morbex/cashaddress/encode.cpp
+                            PROPERTIES COMPILE_OPTIONS -O2)
 set_target_properties(morbex-wasm PROPERTIES OUTPUT_NAME morbex SUFFIX .wasm
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

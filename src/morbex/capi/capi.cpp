@@ -444,24 +444,31 @@ class FormsOf {
   [[nodiscard]] Result<void> Make(std::string_view input) {
     if (input.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
     forms_.clear();
-    return Then(
+    auto made = Then(
         address::internal::newFromString(storage_, input, address::internal::OtherChecksum::Hash),
         [this](const address::internal::Decoded& addr) {
           return common::internal::appendFormats(forms_, sizes_, addr);
         });
+    // Where each member starts, once, for the batch calls that read every
+    // member of every text.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+      starts_[i] = at;
+      at += sizes_[i];
+    }
+    return made;
   }
 
   /// Member i of the record that Make made, in the order of ReportMembers.
   [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept {
-    std::size_t at = 0;
-    for (std::size_t j = 0; j < i; ++j) at += sizes_[j];
-    return std::string_view(forms_).substr(at, sizes_[i]);
+    return std::string_view(forms_).substr(starts_[i], sizes_[i]);
   }
 
  private:
   address::internal::Storage storage_;
   std::string forms_;
   common::internal::FormSizes sizes_{};
+  std::array<std::size_t, std::tuple_size_v<common::internal::FormSizes>> starts_{};
 };
 
 // The library's whole record of morbex_get_all_formats for `input`.
