@@ -166,7 +166,7 @@ std::uint64_t cgroupRoom(std::string_view cgroups, std::string_view mounts) {
 std::size_t memoryEstimate(std::span<const std::string_view> args, std::size_t threads) {
   using common::internal::maxFormsSize;
   using common::internal::memberBound;
-  std::size_t bytes = args.size() * sizeof(SortKey) + threads * memberBlockSize;
+  std::size_t bytes = args.size() * sortRoomPerArg(threads == 1) + threads * memberBlockSize;
   for (const std::string_view arg : args) {
     if (arg.size() < shortestConverted) continue;
     const std::size_t forms = std::min(maxFormsSize, formsPerTextByte * (arg.size() + 1));

@@ -10,9 +10,10 @@
 namespace morbex::cmd::internal {
 
 /// The memory a run of `args` on `threads` threads is expected to need: a
-/// sort record per argument, a member per argument that may convert, and
-/// a block per thread that its last member leaves partly empty. An
-/// estimate, not a bound: memory beyond it comes in a further region.
+/// sort record per argument (and its scratch, serially), a member per
+/// argument that may convert, and a block per thread that its last member
+/// leaves partly empty. An estimate, not a bound: memory beyond it comes
+/// in a further region.
 [[nodiscard]] std::size_t memoryEstimate(std::span<const std::string_view> args,
                                          std::size_t threads);
 

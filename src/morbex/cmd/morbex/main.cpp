@@ -1,5 +1,7 @@
+#include <malloc.h>
 #include <unistd.h>
 
+#include <climits>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,19 @@ constexpr int errFd = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The process ends right after its one run: what the run frees goes back
+  // to the system at exit anyway. Blocks up to the largest that glibc
+  // takes from its heap come from there, and the heap is never trimmed,
+  // so that no unmapping (a TLB flush each) comes before the exit.
+  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  (void)mallopt(M_TRIM_THRESHOLD, INT_MAX);
   try {
-    const std::vector<std::string_view> args(argv, argv + argc);
+    // The vector's pages faulted in at once: about a dozen faults fewer for
+    // the 2,800 arguments that xargs passes a run.
+    std::vector<std::string_view> args;
+    args.reserve(static_cast<std::size_t>(argc));
+    morbex::cmd::internal::faultIn(args.data(), args.capacity() * sizeof(std::string_view));
+    args.assign(argv, argv + argc);
     return morbex::cmd::Run(args, 1, errFd);
   } catch (const std::bad_alloc&) {
     outOfMemory();

@@ -84,7 +84,7 @@ void sortByRadix(std::span<SortKey> keys, const KeyOrder& order, SortKey* scratc
 }
 
 void SortedSlices::Sort(std::size_t s, std::span<const std::string_view> args,
-                        const KeyOrder& order, void* room) {
+                        const KeyOrder& order, void* room, void* scratch) {
   const std::size_t first = First(s, args.size());
   const std::size_t size = First(s + 1, args.size()) - first;
   const std::span slice(static_cast<SortKey*>(room), size);
@@ -94,11 +94,13 @@ void SortedSlices::Sort(std::size_t s, std::span<const std::string_view> args,
   }
   if (size < radixFrom) {
     std::ranges::sort(slice, order);
-  } else {
+  } else if (scratch != nullptr) {
     // The scratch records are made by the copies into them.
-    const std::unique_ptr<void, void (*)(void*)> scratch(::operator new(size * sizeof(SortKey)),
-                                                         [](void* p) { ::operator delete(p); });
-    sortByRadix(slice, order, static_cast<SortKey*>(scratch.get()));
+    sortByRadix(slice, order, static_cast<SortKey*>(scratch));
+  } else {
+    const std::unique_ptr<void, void (*)(void*)> own(::operator new(size * sizeof(SortKey)),
+                                                     [](void* p) { ::operator delete(p); });
+    sortByRadix(slice, order, static_cast<SortKey*>(own.get()));
   }
   slices_[s] = slice;
 }

@@ -24,6 +24,14 @@ struct SortKey {
 };
 static_assert(sizeof(SortKey) == 24);
 
+/// The run's memory a slice's sort takes per argument: its record, and in
+/// a serial run as much again for the radix sort's scratch, whose pages the
+/// report would otherwise fault in of its own. A threaded run faults its
+/// memory in ahead of the writing, a huge page at a time, where scratch
+/// that is done with once the slices are sorted would only add to it; its
+/// scratch comes from the heap and goes back there.
+constexpr std::size_t sortRoomPerArg(bool serial) { return (serial ? 2 : 1) * sizeof(SortKey); }
+
 /// The record of `key`, argument `index`.
 [[nodiscard]] SortKey sortKeyOf(std::string_view key, std::uint32_t index);
 
@@ -164,9 +172,10 @@ class SortedSlices {
 
   /// Slice `s`: the records of its arguments of `args`, made in `room`
   /// (uninitialised memory for as many records, aligned as SortKey), and
-  /// sorted by `order`.
+  /// sorted by `order`, through `scratch` (the same again), or through
+  /// scratch from the heap when that is null.
   void Sort(std::size_t s, std::span<const std::string_view> args, const KeyOrder& order,
-            void* room);
+            void* room, void* scratch);
 
   /// The key ranges, cut once every slice is sorted at keys picked at even
   /// steps through every slice, so that they hold about as many keys each.

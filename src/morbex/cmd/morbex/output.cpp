@@ -85,19 +85,20 @@ constexpr std::size_t minHugeRegion = hugePage / 4;
 // No region is smaller, so that a short run takes one.
 constexpr std::size_t smallestRegion = 4096;
 
-// Faults in the pages of [data, data + size) for writing, their contents
-// left as they are. Only a help: where the kernel lacks the call, the
-// writes fault them in.
-void faultIn(char* data, std::size_t size) {
+}  // namespace
+
+void faultIn(void* data, std::size_t size) noexcept {
 #ifdef MADV_POPULATE_WRITE
-  if (size != 0) (void)::madvise(data, size, MADV_POPULATE_WRITE);
+  if (size == 0) return;
+  // madvise takes whole pages, from the one that holds the first byte.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t into = std::bit_cast<std::uintptr_t>(data) % page;
+  (void)::madvise(static_cast<char*>(data) - into, into + size, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)size;
 #endif
 }
-
-}  // namespace
 
 RunMemory::~RunMemory() {
   for (const Region& r : regions_) {

@@ -32,6 +32,11 @@ inline constexpr std::string_view outOfMemoryLine = "morbex: out of memory\n";
 
 namespace internal {
 
+/// Faults in, for writing, the pages that [data, data + size) reaches,
+/// their contents left as they are: one call instead of a fault a page.
+/// Only a help: where the kernel lacks the call, the writes fault them in.
+void faultIn(void* data, std::size_t size) noexcept;
+
 /// Memory for one run's sort records and report, handed out in blocks
 /// from a few large regions and freed all at once. A region of 2 MiB or
 /// more is aligned to 2 MiB and offered huge pages (MADV_HUGEPAGE), so

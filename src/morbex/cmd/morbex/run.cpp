@@ -75,7 +75,9 @@ class Batch {
   void Sort(std::size_t s) {
     guard([&] {
       const std::size_t size = sorted_.First(s + 1, args_.size()) - sorted_.First(s, args_.size());
-      sorted_.Sort(s, args_, order_, memory_.Take(size * sizeof(SortKey)));
+      const bool serial = Slices() == 1;
+      char* const room = memory_.Take(size * sortRoomPerArg(serial));
+      sorted_.Sort(s, args_, order_, room, serial ? room + size * sizeof(SortKey) : nullptr);
     });
   }
 
