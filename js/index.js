@@ -422,10 +422,12 @@ export function convert(text, form) {
 
 // The command's reports for texts already checked: morbex_get_all_formats_joined
 // over batchTexts texts a crossing, its fields split at their NUL bytes.
-// A crossing's output (some 200 bytes a text) is decoded as one string:
-// kept to some 100 KiB, it stays in the processor's caches, which makes
-// the decoding several times as fast as that of a few megabytes at once.
-const batchTexts = 512;
+// A crossing's output (some 200 bytes a text) is decoded as one string,
+// and the records' members are slices of it, which keep all of it alive
+// while any one lives: 128 texts (some 26 KiB) decode as fast as 512 and
+// keep a quarter as much alive, where a string per text costs a fifth
+// more time, and megabytes at once fall out of the processor's caches.
+const batchTexts = 128;
 function allFormats(texts, results) {
   guarded(() => {
     for (let first = 0; first < texts.length; first += batchTexts) {

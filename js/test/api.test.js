@@ -144,7 +144,7 @@ group('getAllFormats is the command report', () => {
 
   test('getAllFormatsMany gives each record or error in order, across its batches', () => {
     const texts = [...accepted, ...refused];
-    for (const count of [0, 1, 511, 512, 513, 1025, 4097, 9000]) {
+    for (const count of [0, 1, 127, 128, 129, 511, 512, 513, 1025, 4097, 9000]) {
       const chosen = Array.from({ length: count }, (_, i) => texts[(i * 7) % texts.length]);
       const results = morbex.getAllFormatsMany(chosen);
       assert.equal(results.length, count);
