@@ -500,8 +500,7 @@ std::size_t stage(Staged& s, std::string_view input) {
 // the decoded bytes stay in `storage`, the texts in `forms`.
 class FormsOf {
  public:
-  // One copy for the three calls that make records, not one in each.
-  [[nodiscard, gnu::noinline]] Result<void> Make(std::string_view input) {
+  [[nodiscard]] Result<void> Make(std::string_view input) {
     if (input.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
     return made([&] {
       return Then(
