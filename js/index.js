@@ -95,16 +95,34 @@ let compiled; // the WebAssembly.Module, kept to make a fresh instance
 let c; // the exports of the current instance
 let heap = new Uint8Array(0); // its memory, renewed when the memory grows
 let heapWords = new Int32Array(0); // the same as 32-bit words
-let scratch = 0; // room for one call's text and results: scratchSize bytes
-const scratchSize = 4096;
+let heapView = new DataView(new ArrayBuffer(0)); // the same for records' members
+let textBytes = new Uint8Array(0); // the scratch area's room for a text
+let scratchViews = []; // views of results in it, by offset and length
+// The scratch area, room for one call's results and then its text.
+let scratch = 0;
+let resultRoom = 0;
+const textRoom = 3072;
+const textAt = () => scratch + resultRoom;
+// One text's report in the scratch area: the four words of the batch
+// call, then the fields, oneSize bytes of them.
+const oneFields = 16;
+let oneSize = 0;
 
 function start(instance) {
   c = instance.exports;
   c._initialize();
-  heap = new Uint8Array(c.memory.buffer);
-  heapWords = new Int32Array(c.memory.buffer);
-  scratch = c.malloc(scratchSize);
+  const abi = c.morbex_abi_version();
+  if (abi !== ABI_VERSION) {
+    throw new Error(`morbex: ${wasmUrl} has the C interface of ABI version ${abi}, ` +
+      `but this index.js is written for ABI version ${ABI_VERSION}; install them together`);
+  }
+  // The results' room holds any call's result, and one text's report
+  // after the four words of its batch call (see getAllFormats).
+  oneSize = c.morbex_joined_size(1, c.morbex_report_member_count());
+  resultRoom = Math.max(1024, (oneFields + oneSize + 7) & ~7);
+  scratch = c.malloc(resultRoom + textRoom);
   if (scratch === 0) throw new Error('morbex: no memory for the module');
+  renewViews();
 }
 
 // The module is a WASI reactor that calls none of WASI's functions: the
@@ -129,30 +147,51 @@ function restart() {
 export const ready = (async () => {
   compiled = await compile();
   start(await WebAssembly.instantiate(compiled, imports()));
-  const abi = c.morbex_abi_version();
-  if (abi !== ABI_VERSION) {
-    throw new Error(`morbex: ${wasmUrl} has the C interface of ABI version ${abi}, ` +
-      `but this index.js is written for ABI version ${ABI_VERSION}; install them together`);
-  }
 })();
 await ready;
 
-// The memory as bytes, renewed when it has grown: growing detaches the old
-// buffer, which leaves its views empty (a module's memory never is), so
-// that the check needs no look at the memory's buffer, a slower call.
+// The views of the memory, made together and renewed when it has grown:
+// growing detaches the old buffer, which leaves its views empty (a
+// module's memory never is), so that the check needs no look at the
+// memory's buffer, a slower call.
+function renewViews() {
+  const buffer = c.memory.buffer;
+  heap = new Uint8Array(buffer);
+  heapWords = new Int32Array(buffer);
+  heapView = new DataView(buffer);
+  textBytes = heap.subarray(textAt(), textAt() + textRoom);
+  scratchViews = [];
+}
+// The memory as bytes.
 function bytes() {
-  if (heap.length === 0) heap = new Uint8Array(c.memory.buffer);
+  if (heap.length === 0) renewViews();
   return heap;
 }
 // The same memory as 32-bit words, for the arrays of size_t and int that
 // the batch call reads and writes: the word at `pointer` (a multiple of 4)
 // is words()[pointer >> 2].
 function words() {
-  if (heapWords.length === 0) heapWords = new Int32Array(c.memory.buffer);
+  if (heapWords.length === 0) renewViews();
   return heapWords;
 }
+// A detached DataView throws rather than looks empty: its bytes tell.
 function view() {
-  return new DataView(c.memory.buffer);
+  if (heap.length === 0) renewViews();
+  return heapView;
+}
+// The scratch area's text room, textRoom bytes from textAt().
+function textRoomBytes() {
+  if (textBytes.length === 0) renewViews();
+  return textBytes;
+}
+// `length` bytes of the scratch area's results from `offset` on. A
+// result is at one of a few offsets and its length varies little, so
+// that a view kept for each saves making one a call (for one text's
+// report, in Node, some 50 ns of the 2,000 of the call).
+function scratchBytes(offset, length) {
+  if (heap.length === 0) renewViews();
+  const byLength = (scratchViews[offset] ??= []);
+  return (byLength[length] ??= heap.subarray(scratch + offset, scratch + offset + length));
 }
 
 // The NUL-terminated text at `pointer`, at most `size` bytes.
@@ -160,6 +199,9 @@ function cText(pointer, size) {
   const memory = bytes();
   let end = memory.indexOf(0, pointer);
   if (end < 0 || end > pointer + size) end = pointer + size;
+  if (pointer >= scratch && end <= scratch + resultRoom) {
+    return utf8.decode(scratchBytes(pointer - scratch, end - pointer));
+  }
   return utf8.decode(memory.subarray(pointer, end));
 }
 
@@ -188,12 +230,18 @@ function guarded(body) {
   try {
     return body();
   } catch (e) {
-    if (!(e instanceof WebAssembly.RuntimeError)) throw e;
-    restart();
-    throw new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY), { cause: e });
+    throw trapped(e);
   } finally {
     while (allocations.length > marks) c.free(allocations.pop());
   }
+}
+
+// What a call throws for `e`, thrown inside it: a trap is a MorbexError,
+// after which the module is a fresh instance.
+function trapped(e) {
+  if (!(e instanceof WebAssembly.RuntimeError)) return e;
+  restart();
+  return new MorbexError(ErrorCode.OUT_OF_MEMORY, errorText(ErrorCode.OUT_OF_MEMORY), { cause: e });
 }
 
 // Room in the module's memory beyond the scratch area, freed when the call
@@ -254,6 +302,11 @@ function checkInt(value, name) {
 // it). Gives [pointer, length]; `room` is where it may go.
 function putText(text, pointer, room) {
   if (typeof text === 'string') {
+    // The scratch area's room for a text has a view kept for it.
+    if (pointer === textAt() && room === textRoom) {
+      const written = stringInto(text, textRoomBytes());
+      if (written >= 0) return [pointer, written];
+    }
     // UTF-8 takes at most three bytes per UTF-16 code unit.
     if (3 * text.length > room) pointer = allocate(3 * text.length);
     const { written } = encoder.encodeInto(text, bytes().subarray(pointer, pointer + 3 * text.length));
@@ -264,14 +317,34 @@ function putText(text, pointer, room) {
   return [pointer, text.length];
 }
 
+// A string's UTF-8 at the start of `room`: its length, or -1 when it
+// does not fit.
+function stringInto(text, room) {
+  const ascii = asciiInto(text, room);
+  if (ascii >= 0) return ascii;
+  const { read, written } = encoder.encodeInto(text, room);
+  return read === text.length ? written : -1;
+}
+
+// A short string whose code units are all ASCII, each its own byte of
+// UTF-8, copied by hand: for an address, a third of the time of a
+// browser's encodeInto, if a little more than Node's. The length written,
+// or -1 for a longer string or one beyond ASCII, which encodeInto writes.
+const asciiRun = 128;
+function asciiInto(text, room) {
+  const length = text.length;
+  if (length > asciiRun || length > room.length) return -1;
+  for (let i = 0; i < length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit > 0x7f) return -1;
+    room[i] = unit;
+  }
+  return length;
+}
+
 function putBytes(data, pointer, room) {
   return putText(data, pointer, room);
 }
-
-// The scratch area: results first, then the text.
-const resultRoom = 1024;
-const textAt = () => scratch + resultRoom;
-const textRoom = scratchSize - resultRoom;
 
 // The scratch area as a record of `layout`, its size set as the caller's.
 function record(layout) {
@@ -349,10 +422,12 @@ export function convert(text, form) {
 
 // The command's reports for texts already checked: morbex_get_all_formats_joined
 // over batchTexts texts a crossing, its fields split at their NUL bytes.
-// A crossing's output (some 200 bytes a text) is decoded as one string:
-// kept to some 100 KiB, it stays in the processor's caches, which makes
-// the decoding several times as fast as that of a few megabytes at once.
-const batchTexts = 512;
+// A crossing's output (some 200 bytes a text) is decoded as one string,
+// and the records' members are slices of it, which keep all of it alive
+// while any one lives: 128 texts (some 26 KiB) decode as fast as 512 and
+// keep a quarter as much alive, where a string per text costs a fifth
+// more time, and megabytes at once fall out of the processor's caches.
+const batchTexts = 128;
 function allFormats(texts, results) {
   guarded(() => {
     for (let first = 0; first < texts.length; first += batchTexts) {
@@ -459,30 +534,90 @@ function allFormatsOf(texts, first, count, results) {
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
   const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2]));
-  // Each text's message and then its members, each ending with a NUL byte:
-  // read in place, a faster way than split() and its array.
   for (let i = 0, from = 0, status = codes >> 2; i < count; i++) {
-    let end = fields.indexOf('\0', from);
-    if (word[status + i] !== 0) {
-      results.push(new MorbexError(word[status + i], fields.slice(from, end)));
-      from = end + 1 + members; // the members' empty texts
-      continue;
-    }
-    const record = {};
-    for (let m = 0; m < members; m++) {
-      from = end + 1;
-      end = fields.indexOf('\0', from);
-      record[reportKeys[m]] = fields.slice(from, end);
-    }
-    results.push(record);
-    from = end + 1;
+    results.push(reportAt(fields, from, word[status + i]));
+    from = reportEnd;
   }
   if (at !== batch) release(at);
 }
 
+// One text's result in the joined fields, from `from` on, for its `code`:
+// its message and then its members, each ending with a NUL byte, read in
+// place (a faster way than split() and its array). Sets reportEnd past
+// them.
+let reportEnd = 0;
+function reportAt(fields, from, code) {
+  const end = fields.indexOf('\0', from);
+  if (code !== 0) {
+    reportEnd = end + 1 + reportKeys.length; // the members' empty texts
+    return new MorbexError(code, fields.slice(from, end));
+  }
+  reportEnd = end + 1;
+  if (knownReport) return fiveMembers(fields);
+  const record = {};
+  for (let m = 0; m < reportKeys.length; m++) record[reportKeys[m]] = nextField(fields);
+  return record;
+}
+
+// The field of `fields` at reportEnd, which moves past its NUL byte.
+function nextField(fields) {
+  const from = reportEnd;
+  reportEnd = fields.indexOf('\0', from) + 1;
+  return fields.slice(from, reportEnd - 1);
+}
+
+// The report's record as one literal, which holds its members in the
+// object itself and sets them without a look-up by name: faster to make
+// than member by member, and less for the collector. Only while the
+// library's table names these members in this order.
+function fiveMembers(fields) {
+  return {
+    ecashaddr: nextField(fields),
+    bitcoincashaddr: nextField(fields),
+    legacy: nextField(fields),
+    copay: nextField(fields),
+    hash: nextField(fields),
+  };
+}
+const knownReport = Object.keys(fiveMembers('\0'.repeat(5))).join() === reportKeys.join();
+
 /** The command's report for `text`: its five members in the report's order. */
 export function getAllFormats(text) {
   checkText(text, 'text');
+  // A text that fits the scratch area's room goes there, with no array,
+  // allocation or copy beyond its own bytes; a longer one, as a batch.
+  let length;
+  if (typeof text === 'string') {
+    length = stringInto(text, textRoomBytes());
+    if (length < 0) return oneOfMany(text);
+  } else {
+    if (text.length > textRoom) return oneOfMany(text);
+    textRoomBytes().set(text);
+    length = text.length;
+  }
+  // The batch call's words at the start of the scratch area: the text's
+  // pointer and length, its code and out_used; then its fields.
+  const at = scratch;
+  let code;
+  try {
+    const word = words();
+    word[at >> 2] = textAt();
+    word[(at >> 2) + 1] = length;
+    code = c.morbex_get_all_formats_joined(at, at + 4, 1, reportKeys.length, at + oneFields,
+      oneSize, at + 12, at + 8);
+  } catch (e) {
+    throw trapped(e);
+  }
+  if (code !== 0) throw fail(code); // only for arguments these are not
+  const word = words();
+  const fields = utf8.decode(scratchBytes(oneFields, word[(at >> 2) + 3]));
+  const result = reportAt(fields, 0, word[(at >> 2) + 2]);
+  if (result instanceof MorbexError) throw result;
+  return result;
+}
+
+// The report of a text too long for the scratch area, as a batch of one.
+function oneOfMany(text) {
   const [result] = allFormats([text], []);
   if (result instanceof MorbexError) throw result;
   return result;
@@ -499,7 +634,11 @@ export function getAllFormatsMany(texts) {
     throw new TypeError(`morbex: texts must be an iterable of texts, not ${typeName(texts)}`);
   }
   const list = Array.from(texts);
-  list.forEach((text, i) => checkText(text, `texts[${i}]`));
+  for (let i = 0; i < list.length; i++) {
+    const text = list[i];
+    // The name only for a text that fails: making it costs more than the check.
+    if (typeof text !== 'string') checkText(text, `texts[${i}]`);
+  }
   return allFormats(list, []);
 }
 

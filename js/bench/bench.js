@@ -14,7 +14,9 @@
 // - morbex.getAllFormatsMany on all texts in one call, and
 //   morbex.getAllFormats on one text at a time;
 // - the module's batch call alone, morbex_get_all_formats_joined on the
-//   texts already in its memory: the floor of the package's batch;
+//   texts already in its memory: the floor of the package's batch; and
+//   the same call on one text at a time, the floor of getAllFormats. What
+//   the package takes beyond these is its JavaScript layer's;
 // - @bitauth/libauth: decodeBase58Address, else the CashAddr decoders
 //   (decodeCashAddressNonStandard, decodeCashAddressFormatWithoutPrefix for
 //   a text without prefix), then encodeCashAddressNonStandard with both
@@ -263,6 +265,7 @@ function main(argv) {
   const one = morbex.getAllFormats;
   const ways = {
     'module batch call': moduleBatch(texts, 512),
+    'module, one text a call': moduleBatch(texts, 1),
     getAllFormatsMany: () => morbex.getAllFormatsMany(texts),
     getAllFormats: () => texts.map((text) => one(text)),
     libauth: () => texts.map(libauthFormats),
@@ -305,6 +308,9 @@ function main(argv) {
     'module batch call / C batch': medians['module batch call'] / medians['C batch (joined)'],
     'libauth / module batch call': medians.libauth / medians['module batch call'],
   };
+  console.log('The JavaScript layer, the medians less the module\'s calls alone:');
+  console.log(`  getAllFormatsMany ${(medians.getAllFormatsMany - medians['module batch call']).toFixed(0)} ns an address`);
+  console.log(`  getAllFormats     ${(medians.getAllFormats - medians['module, one text a call']).toFixed(0)} ns a call`);
   let failed = false;
   console.log('Ratios of the medians:');
   for (const [name, ratio] of Object.entries(ratios)) {

@@ -87,9 +87,64 @@ group('getAllFormats is the command report', () => {
     }
   });
 
+  test('one text gives what a batch of it gives, whichever way its bytes go in', () => {
+    // A text of up to 3072 bytes of UTF-8 goes into room kept in the
+    // module's memory; a longer one, or one whose UTF-8 outgrows it, as a
+    // batch of one. Each is read alone: the next text is not mixed with it.
+    // 1100 ASCII characters fit in that room, though three bytes each would not.
+    const bytesOf = (length) => new Uint8Array(length).fill(0x71);
+    const outcome = (call) => {
+      let result;
+      try {
+        result = call();
+      } catch (error) {
+        result = error;
+      }
+      return result instanceof MorbexError ? [result.code, result.message] : result;
+    };
+    const cases = [
+      // Short ASCII strings are copied by hand, the rest by encodeInto.
+      ['128 ASCII characters', accepted[0].padEnd(128, 'q')],
+      ['129 ASCII characters', accepted[0].padEnd(129, 'q')],
+      ['U+007F last', `${accepted[1]}\x7f`],
+      ['U+0080 last', `${accepted[1]}\x80`],
+      ['U+0080 first', `\x80${accepted[1]}`],
+      ['3072 ASCII bytes', 'q'.repeat(3072)],
+      ['3073 ASCII bytes', 'q'.repeat(3073)],
+      ['1100 ASCII bytes', 'q'.repeat(1100)],
+      ['3072 bytes of 3-byte characters', '\u20ac'.repeat(1024)],
+      ['3075 bytes of 3-byte characters', '\u20ac'.repeat(1025)],
+      ['a surrogate pair that ends at 3072 bytes', `${'q'.repeat(3068)}\u{1f4a9}`],
+      ['a surrogate pair past 3072 bytes', `${'q'.repeat(3070)}\u{1f4a9}`],
+      ['a lone surrogate at the end', `${'q'.repeat(3069)}\ud83d`],
+      ['an address and then a non-ASCII character', `${accepted[0]}\u00e9`],
+      ['3072 bytes', bytesOf(3072)],
+      ['3073 bytes', bytesOf(3073)],
+      // Texts that grow the module's memory, which the next text is read from.
+      ['4 MiB of bytes', bytesOf(4 << 20)],
+      ['4 Mi 3-byte characters', '\u20ac'.repeat(4 << 20)],
+    ];
+    // The other calls on one text write a string into the same room, and
+    // its bytes elsewhere.
+    const read = (text) => {
+      const { form, reason, detail } = morbex.diagnose(text);
+      return [outcome(() => morbex.describe(text)), form, reason, detail];
+    };
+    for (const [name, text] of cases) {
+      if (typeof text === 'string') assert.deepEqual(read(text), read(enc(text)), name);
+      for (const next of [accepted[1], enc(accepted[3]), accepted[0]]) {
+        const alone = outcome(() => morbex.getAllFormats(text));
+        assert.deepEqual(alone, outcome(() => morbex.getAllFormatsMany([text])[0]), name);
+        const want = report.records.get(typeof next === 'string' ? next : accepted[3]);
+        assert.deepEqual(morbex.getAllFormats(next), want, name);
+        assert.equal(morbex.convert(next, Form.LEGACY), want.legacy, name);
+      }
+    }
+  });
+
   test('getAllFormatsMany gives each record or error in order, across its batches', () => {
     const texts = [...accepted, ...refused];
-    for (const count of [0, 1, 511, 512, 513, 1025, 4097, 9000]) {
+    for (const count of [0, 1, 127, 128, 129, 511, 512, 513, 1025, 4097, 9000]) {
       const chosen = Array.from({ length: count }, (_, i) => texts[(i * 7) % texts.length]);
       const results = morbex.getAllFormatsMany(chosen);
       assert.equal(results.length, count);
@@ -273,28 +328,36 @@ test('a text at the bound and many large texts grow the memory and are freed aga
 });
 
 test('a trap inside the module is a MorbexError, and the next call has a fresh module', async () => {
-  // The first instance's convert writes its result out of the memory's
+  // The first instance's function writes its result out of the memory's
   // bounds, a fault that traps inside the module.
-  const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = async (...args) => {
-    const instance = await instantiate(...args);
-    const exports = { ...instance.exports };
-    exports.morbex_convert = (text, length, form) =>
-      instance.exports.morbex_convert(text, length, form, 0xfffffff0, 136);
-    return { exports };
-  };
-  let faulty;
-  try {
-    faulty = await import('../index.js?trap');
-  } finally {
-    WebAssembly.instantiate = instantiate;
-  }
   const text = '16L5yRNPTuciSgXGHqYwn9N6NeoKqopAu';
-  assert.throws(() => faulty.convert(text, Form.ECASH), (e) =>
-    e instanceof faulty.MorbexError && e.code === ErrorCode.OUT_OF_MEMORY && e.message === 'out of memory' &&
-    e.cause instanceof WebAssembly.RuntimeError);
-  assert.equal(faulty.convert(text, Form.ECASH), 'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se');
-  assert.equal(faulty.getAllFormatsMany([text])[0].legacy, text);
+  const outside = 0xfffffff0;
+  const cases = [
+    ['convert', 'morbex_convert', (f) => (t, length, form) => f(t, length, form, outside, 136),
+      (m) => m.convert(text, Form.ECASH), 'ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzsj7d7w4se'],
+    ['getAllFormats', 'morbex_get_all_formats_joined',
+      (f) => (texts, lengths, count, members, out, size, used, codes) =>
+        f(texts, lengths, count, members, outside, size, used, codes),
+      (m) => m.getAllFormats(text).legacy, text],
+  ];
+  const instantiate = WebAssembly.instantiate;
+  for (const [name, fault, faulty, call, want] of cases) {
+    WebAssembly.instantiate = async (...args) => {
+      const instance = await instantiate(...args);
+      return { exports: { ...instance.exports, [fault]: faulty(instance.exports[fault]) } };
+    };
+    let m;
+    try {
+      m = await import(`../index.js?trap-${name}`);
+    } finally {
+      WebAssembly.instantiate = instantiate;
+    }
+    assert.throws(() => call(m), (e) =>
+      e instanceof m.MorbexError && e.code === ErrorCode.OUT_OF_MEMORY && e.message === 'out of memory' &&
+      e.cause instanceof WebAssembly.RuntimeError, name);
+    assert.equal(call(m), want, name);
+    assert.equal(m.getAllFormatsMany([text])[0].legacy, text, name);
+  }
 });
 
 test('the module imports nothing and exports the C functions, malloc and free alone', () => {
@@ -317,6 +380,39 @@ test('the names of the types are those of the library tables', () => {
   assert.deepEqual(block('ErrorCode'), numbers(ErrorCode));
   assert.deepEqual(block('Currency'), numbers(morbex.Currency));
   assert.deepEqual(Object.keys(block('Formats')), Object.keys(morbex.getAllFormats(accepted[0])));
+});
+
+test('a report of other members than the five is read member by member, in its order', async () => {
+  // A library whose table names the first four members only.
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async (...args) => {
+    const instance = await instantiate(...args);
+    const count = instance.exports.morbex_report_member_count() - 1;
+    return { exports: { ...instance.exports, morbex_report_member_count: () => count } };
+  };
+  let fewer;
+  try {
+    fewer = await import('../index.js?fewer');
+  } finally {
+    WebAssembly.instantiate = instantiate;
+  }
+  const texts = [...accepted.slice(0, 40), ...refused];
+  const outcome = (result) => {
+    if (result instanceof MorbexError) return result.message;
+    const { hash, ...rest } = result;
+    return rest;
+  };
+  const want = morbex.getAllFormatsMany(texts).map(outcome);
+  assert.deepEqual(fewer.getAllFormatsMany(texts).map((r) => (r instanceof Error ? r.message : r)), want);
+  texts.forEach((text, i) => {
+    let got;
+    try {
+      got = fewer.getAllFormats(text);
+    } catch (error) {
+      got = error.message;
+    }
+    assert.deepEqual(got, want[i], String(text).slice(0, 60));
+  });
 });
 
 test('a module of another ABI version is refused at load, naming both', async () => {
