@@ -34,7 +34,8 @@ Result<Description> fromLegacy(legacy::Address record) {
 // a letter: that of one of the six prefixes, or, without a prefix, the
 // first data symbol, which spells the type (q, p, z or r for 0 to 3). So
 // it alone tells the case of the whole text.
-Result<Description> fromCashAddr(std::string_view text, cashaddress::Address record) {
+Result<Description> fromCashAddr(std::string_view text,
+                                 const cashaddress::internal::Decoded& record) {
   const auto known = internal::findCashPrefix(record.Prefix);
   if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
@@ -48,9 +49,10 @@ Result<Description> fromCashAddr(std::string_view text, cashaddress::Address rec
     prefix.emplace(text.substr(0, colon));
   }
   const bool upper = text.front() >= 'A' && text.front() <= 'Z';
+  const auto payload = record.PayloadBytes();
   return Result<Description>(std::in_place, TextForm::CashAddr, std::move(prefix), known->Currency,
                              upper, NetworkType(known->Network), record.Version,
-                             std::move(record.Payload));
+                             std::vector<std::uint8_t>(payload.begin(), payload.end()));
 }
 
 // Whether `written` maps, code point by code point with the simple
@@ -103,9 +105,12 @@ Result<Description> Describe(std::string_view text) {
     }
   }
   // The main-network prefixes of the currencies are the defaults, in turn.
+  // Decoded as cashaddress::Decode reads it, into inline storage: the
+  // payload is copied once, into the description.
+  cashaddress::internal::Decoded decoded;
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
-    if (auto decoded = cashaddress::Decode(text, currency.Prefix.MainNet)) {
-      return fromCashAddr(text, std::move(*decoded));
+    if (cashaddress::internal::decodeInto(decoded, text, currency.Prefix.MainNet)) {
+      return fromCashAddr(text, decoded);
     }
   }
   return Fail(ErrorCode::UnableToDecodeAddress);
