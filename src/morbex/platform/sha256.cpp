@@ -62,6 +62,9 @@ static_assert(sizeof(Words) == lanes * sizeof(std::uint32_t));
 
 inline Words rotr(Words x, int n) noexcept { return (x >> n) | (x << (32 - n)); }
 
+// `word` in every lane.
+inline Words inEveryLane(std::uint32_t word) noexcept { return Words{word, word, word, word}; }
+
 // One block of each lane's message, `w` its sixteen words (overwritten by
 // the schedule), into the hash value `h`.
 void compressLanes(std::array<Words, 8>& h, std::array<Words, 16>& w) noexcept {
@@ -115,15 +118,15 @@ std::array<Digest, 4> doubleSha256Lanes(
     }
   }
   std::array<Words, 8> h;
-  for (std::size_t i = 0; i < h.size(); ++i) h[i] = Words{} + initialHash[i];
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] = inEveryLane(initialHash[i]);
   compressLanes(h, w);
   // The second hash's one block: the 32-byte digest, which is the hash
   // value word for word, 0x80 and the length 256 bits.
   std::ranges::copy(h, w.begin());
   std::fill(w.begin() + h.size(), w.end(), Words{});
-  w[8] = Words{} + 0x80000000U;
-  w[15] = Words{} + 256U;
-  for (std::size_t i = 0; i < h.size(); ++i) h[i] = Words{} + initialHash[i];
+  w[8] = inEveryLane(0x80000000U);
+  w[15] = inEveryLane(256U);
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] = inEveryLane(initialHash[i]);
   compressLanes(h, w);
   std::array<Digest, 4> digests;
   for (std::size_t lane = 0; lane < lanes; ++lane) {
