@@ -219,6 +219,19 @@ void AllFormatsMixed(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
 }
 
+// The mixed batch through the one call that reads a text and writes its
+// forms, GetAllFormatsFromString.
+void AllFormatsMixedFromString(benchmark::State& state) {
+  const std::vector<std::string> texts = bench::mixedAddresses(mixedBatch);
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      auto out = common::GetAllFormatsFromString(text);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+
 // The mixed batch through the C interface's packed batch call, which the
 // Python package makes: all members of every text into one buffer.
 void JoinedMixed(benchmark::State& state) {
@@ -331,6 +344,7 @@ void registerBenchmarks(const AllFormatsInputs& in) {
   benchmark::RegisterBenchmark("AllFormats/cashaddr", AllFormats, in.CashAddr);
   benchmark::RegisterBenchmark("AllFormats/ecash_no_prefix", AllFormats, in.ECashBare);
   benchmark::RegisterBenchmark("AllFormatsMixed", AllFormatsMixed);
+  benchmark::RegisterBenchmark("AllFormatsMixedFromString", AllFormatsMixedFromString);
   benchmark::RegisterBenchmark("JoinedMixed", JoinedMixed);
   benchmark::RegisterBenchmark("FormatReport", FormatReport)
       ->Arg(20000)
@@ -412,6 +426,11 @@ bool printGoals(const bench::GoalReporter& r) {
     std::printf(
         "  (info) eCash text without prefix to five forms: %.1f ns, %.2f x double SHA-256\n", *bare,
         *bare / *sha);
+  }
+  if (const auto one = median("AllFormatsMixedFromString"); one && sha) {
+    std::printf(
+        "  (info) mixed batch through GetAllFormatsFromString, per address: %.1f ns, %.2f x D\n",
+        *one / mixedBatch, *one / mixedBatch / *sha);
   }
   if (const auto report = median("FormatReport/20000")) {
     std::printf("  (info) FormatReport of 20,000 records: %.2f ms, %.0f ns per record\n",

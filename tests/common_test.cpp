@@ -1,6 +1,7 @@
 // The report record of one address and the JSON text of the whole report.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -106,6 +107,54 @@ TEST(GetAllFormats, Failures) {
     const auto got = morbex::common::GetAllFormats(c.Input);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().Message, c.Message);
+  }
+}
+
+// The one call on a text against its two steps, NewFromString then
+// GetAllFormats: the same record or the same Error, for every form a text
+// comes in and for texts that fail at either step.
+TEST(GetAllFormatsFromString, AgreesWithItsSteps) {
+  std::vector<std::string> texts = {
+      "",
+      "1Wh4bh",                             // decodes, but no CashAddr text holds an empty payload
+      "16L5yRNPTuciSgXGHqYwn9N6NeoKqopAv",  // a checksum that fails
+      "ecash:qqqsyqcyq5rqwzqfpg9scrgwpugpzySnzsj7d7w4se",  // mixed case
+      std::string(morbex::MaxTextLength + 1, '1'),
+  };
+  // Every form of addresses on the three networks, of both types and
+  // three sizes, also in upper case and without prefix.
+  const std::vector<Address> addresses = {
+      {"bitcoincash", 0, counting(20, 1)}, {"bitcoincash", 1, counting(32, 0xA0)},
+      {"bchtest", 1, Bytes(20, 0xFF)},     {"bchreg", 0, Bytes(20, 0)},
+      {"bchtest", 0, counting(64, 3)},
+  };
+  for (const Address& a : addresses) {
+    const auto forms = morbex::common::GetAllFormats(a);
+    ASSERT_TRUE(forms.has_value()) << forms.error().Message;
+    for (const std::string& form :
+         {forms->ECashAddr, forms->BitcoinCashAddr, forms->Legacy, forms->Copay, forms->Hash}) {
+      texts.push_back(form);
+      if (const std::size_t colon = form.find(':'); colon != std::string::npos) {
+        texts.push_back(form.substr(colon + 1));
+        std::string upper = form;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        texts.push_back(upper);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 64));
+    const auto want = morbex::Then(morbex::address::NewFromString(text), [](const Address& a) {
+      return morbex::common::GetAllFormats(a);
+    });
+    const auto got = morbex::common::GetAllFormatsFromString(text);
+    ASSERT_EQ(got.has_value(), want.has_value());
+    if (want) {
+      EXPECT_EQ(*got, *want);
+    } else {
+      EXPECT_EQ(got.error().Code, want.error().Code);
+      EXPECT_EQ(got.error().Message, want.error().Message);
+    }
   }
 }
 

@@ -58,6 +58,13 @@ static_assert(sizeof(Output) == ReportMembers.size() * sizeof(std::string),
 /// made by NewFromString that is only "invalid address size".
 [[nodiscard]] MORBEX_API Result<Output> GetAllFormats(const address::Address& addr);
 
+/// GetAllFormats of NewFromString(text) in one call: the same record, or
+/// the same Error of either. Faster than the two calls, since the forms
+/// reuse what reading the text verified (a legacy text's checksum, and
+/// the text itself where it is one of the forms). A name of its own, not
+/// an overload, so that GetAllFormats can still be passed as a function.
+[[nodiscard]] MORBEX_API Result<Output> GetAllFormatsFromString(std::string_view text);
+
 /// One member of the report: the argument as typed and its record. `Key`
 /// refers to the caller's text (in the command, the argument vector), which
 /// must outlive the entry; the entry owns its record.

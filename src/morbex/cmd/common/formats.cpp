@@ -167,6 +167,21 @@ struct BufferSink {
   }
 };
 
+// What the forms of a decoded text are made from: its address, and what
+// reading it verified.
+Source sourceOf(const address::internal::Decoded& addr) {
+  Source source;
+  source.Network = address::internal::findNetwork(addr.Network);
+  source.Type = addr.Version;
+  source.Payload = addr.Payload;
+  source.CashText = addr.CashText;
+  source.Text = addr.Text;
+  if (!addr.Text.empty()) source.TextVersion = addr.TextVersion;
+  source.ChecksumVersion = addr.OtherVersion;
+  source.Checksum = addr.OtherChecksum;
+  return source;
+}
+
 }  // namespace
 
 namespace internal {
@@ -189,15 +204,7 @@ Result<void> appendFrom(std::string& out, FormSizes& sizes, const address::inter
                         const std::array<const platform::Digest*, 2>& given) {
   const std::size_t at = out.size();
   BufferSink sink{&out, &sizes};
-  Source source;
-  source.Network = address::internal::findNetwork(addr.Network);
-  source.Type = addr.Version;
-  source.Payload = addr.Payload;
-  source.CashText = addr.CashText;
-  source.Text = addr.Text;
-  if (!addr.Text.empty()) source.TextVersion = addr.TextVersion;
-  source.ChecksumVersion = addr.OtherVersion;
-  source.Checksum = addr.OtherChecksum;
+  Source source = sourceOf(addr);
   if (given[0] != nullptr) {
     if (const auto versions = checksumVersions(addr)) {
       // The checksum is the first bytes of the double digest.
@@ -227,21 +234,43 @@ Result<void> appendFormatsWith(std::string& out, FormSizes& sizes,
 
 }  // namespace internal
 
-Result<Output> GetAllFormats(const address::Address& addr) {
-  // The record is made where the result lies, and returned as it is. Its
-  // members are made each by itself ("Output{}" is aggregate
-  // initialization), not after clearing the whole, as "Output()" would.
+namespace {
+
+// An Output made where the result lies, its fields by `sink`'s order.
+// Its members are made each by itself ("Output{}" is aggregate
+// initialization), not after clearing the whole, as "Output()" would.
+Result<Output> outputOf(Source& source) {
   Result<Output> record(std::in_place, Output{});
   OutputSink sink;
   for (std::size_t i = 0; i < sink.Fields.size(); ++i) {
     sink.Fields[i] = &(*record.*ReportMembers[i].Field);
   }
+  if (auto done = formsTo(sink, source); !done) record = std::unexpected(std::move(done.error()));
+  return record;
+}
+
+}  // namespace
+
+Result<Output> GetAllFormats(const address::Address& addr) {
   Source source;
   source.Network = address::internal::findNetwork(addr.Network);
   source.Type = addr.Version;
   source.Payload = addr.Payload;
-  if (auto done = formsTo(sink, source); !done) record = std::unexpected(std::move(done.error()));
-  return record;
+  return outputOf(source);
+}
+
+Result<Output> GetAllFormatsFromString(std::string_view text) {
+  if (text.size() > MaxTextLength) return Fail(ErrorCode::TextTooLong);
+  // The decoded bytes stay here, and the forms reuse what reading the text
+  // verified: a legacy text's checksum and the other legacy form's, hashed
+  // as one pair, and the text itself where it is one of the forms.
+  address::internal::Storage storage;
+  return Then(
+      address::internal::newFromString(storage, text, address::internal::OtherChecksum::Hash),
+      [](const address::internal::Decoded& addr) {
+        Source source = sourceOf(addr);
+        return outputOf(source);
+      });
 }
 
 }  // namespace morbex::common
