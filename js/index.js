@@ -566,18 +566,32 @@ function nextField(fields) {
   return fields.slice(from, reportEnd - 1);
 }
 
-// The report's record as one literal, which holds its members in the
-// object itself and sets them without a look-up by name: faster to make
-// than member by member, and less for the collector. Only while the
-// library's table names these members in this order.
+// The report's record, made by a constructor that sets its members in
+// order, which holds them in the object itself and sets them without a
+// look-up by name: faster to make than member by member, and less for the
+// collector. Only while the library's table names these members in this
+// order. Its prototype is Object's, so that a record is a plain object,
+// as a literal would be.
+//
+// Not a literal: V8 tracks a literal's allocation site and, once its
+// objects outlive a scavenge (a batch's records do, while the batch is
+// made), allocates them in the old generation. The members, strings made
+// in the young one, are then held from the old records, and every
+// scavenge copies them, and the crossings' texts they are slices of,
+// until a full collection, even after the caller has dropped the records:
+// a batch of 20,000 texts cost twice as much time in the collector. A
+// constructor's objects have no such site: a record is made young with
+// its members, and goes with them.
+function ReportRecord(fields) {
+  this.ecashaddr = nextField(fields);
+  this.bitcoincashaddr = nextField(fields);
+  this.legacy = nextField(fields);
+  this.copay = nextField(fields);
+  this.hash = nextField(fields);
+}
+ReportRecord.prototype = Object.prototype;
 function fiveMembers(fields) {
-  return {
-    ecashaddr: nextField(fields),
-    bitcoincashaddr: nextField(fields),
-    legacy: nextField(fields),
-    copay: nextField(fields),
-    hash: nextField(fields),
-  };
+  return new ReportRecord(fields);
 }
 const knownReport = Object.keys(fiveMembers('\0'.repeat(5))).join() === reportKeys.join();
 

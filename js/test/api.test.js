@@ -184,6 +184,29 @@ group('getAllFormats is the command report', () => {
     }
   });
 
+  test('a record is a plain object of five own string members, whichever way it is made', () => {
+    const text = accepted[0];
+    const keys = ['ecashaddr', 'bitcoincashaddr', 'legacy', 'copay', 'hash'];
+    const ways = {
+      getAllFormats: () => morbex.getAllFormats(text),
+      'getAllFormats, bytes': () => morbex.getAllFormats(enc(text)),
+      'getAllFormatsMany, one': () => morbex.getAllFormatsMany([text])[0],
+      'getAllFormatsMany, a later batch': () => morbex.getAllFormatsMany(Array(300).fill(text))[299],
+    };
+    for (const [name, make] of Object.entries(ways)) {
+      const record = make();
+      assert.equal(Object.getPrototypeOf(record), Object.prototype, name);
+      assert.equal(record.constructor, Object, name);
+      assert.deepEqual(Object.keys(record), keys, name);
+      for (const key of keys) {
+        assert.deepEqual(Object.getOwnPropertyDescriptor(record, key),
+          { value: report.records.get(text)[key], writable: true, enumerable: true, configurable: true },
+          `${name}: ${key}`);
+      }
+      assert.equal(JSON.stringify(record), JSON.stringify(report.records.get(text)), name);
+    }
+  });
+
   test('convert gives each member of the report, and encode the same texts', () => {
     const members = { ecashaddr: Form.ECASH, bitcoincashaddr: Form.BITCOINCASH, legacy: Form.LEGACY,
       copay: Form.COPAY, hash: Form.HASH };
