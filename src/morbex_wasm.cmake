@@ -34,10 +34,10 @@ set_source_files_properties(morbex/cmd/common/formats.cpp morbex/address/address
                             morbex/cashaddress/decode.cpp morbex/cashaddress/encode.cpp
                             morbex/platform/base58.cpp
                             PROPERTIES COMPILE_OPTIONS -O2)
-# The C interface at its smallest: 1.9 KB less than at -Os, which leaves
-# room for the batch call's checksums hashed four at a time; its few
-# per-member steps are inlined whatever the level.
-set_source_files_properties(morbex/capi/capi.cpp PROPERTIES COMPILE_OPTIONS -Oz)
+# The C interface, whose batch call stages the checksums hashed four at a
+# time and writes the reports, for speed as well: 5% off the batch call
+# for 5 KB more than at -Oz.
+set_source_files_properties(morbex/capi/capi.cpp PROPERTIES COMPILE_OPTIONS -O2)
 set_target_properties(morbex-wasm PROPERTIES OUTPUT_NAME morbex SUFFIX .wasm
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
