@@ -591,13 +591,32 @@ function ReportRecord(fields) {
 }
 ReportRecord.prototype = Object.prototype;
 function fiveMembers(fields) {
-  return new ReportRecord(fields);
+  if (byConstructor) return new ReportRecord(fields);
+  return {
+    ecashaddr: nextField(fields),
+    bitcoincashaddr: nextField(fields),
+    legacy: nextField(fields),
+    copay: nextField(fields),
+    hash: nextField(fields),
+  };
+}
+// The constructor's assignments make own members only while Object's
+// prototype has none of these names (a setter or a read-only member there
+// would take the assignment), which a literal's members pass by: looked
+// at on each call, for the records it makes.
+let byConstructor = false;
+function lookForMembers() {
+  byConstructor = true;
+  for (let m = 0; m < reportKeys.length && byConstructor; m++) {
+    byConstructor = !(reportKeys[m] in Object.prototype);
+  }
 }
 const knownReport = Object.keys(fiveMembers('\0'.repeat(5))).join() === reportKeys.join();
 
 /** The command's report for `text`: its five members in the report's order. */
 export function getAllFormats(text) {
   checkText(text, 'text');
+  lookForMembers();
   // A text that fits the scratch area's room goes there, with no array,
   // allocation or copy beyond its own bytes; a longer one, as a batch.
   let length;
@@ -653,6 +672,7 @@ export function getAllFormatsMany(texts) {
     // The name only for a text that fails: making it costs more than the check.
     if (typeof text !== 'string') checkText(text, `texts[${i}]`);
   }
+  lookForMembers();
   return allFormats(list, []);
 }
 

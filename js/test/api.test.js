@@ -207,6 +207,25 @@ group('getAllFormats is the command report', () => {
     }
   });
 
+  test('a record has its own members even where Object.prototype has members of their names', () => {
+    const text = accepted[0];
+    const want = report.records.get(text);
+    const members = {
+      ecashaddr: { set() { throw new Error('the setter was called'); }, configurable: true },
+      hash: { value: 'inherited', writable: false, configurable: true },
+    };
+    Object.defineProperties(Object.prototype, members);
+    try {
+      for (const record of [morbex.getAllFormats(text), morbex.getAllFormatsMany([text, text])[1]]) {
+        assert.deepEqual(Object.entries(record), Object.entries(want));
+        assert.equal(Object.getPrototypeOf(record), Object.prototype);
+      }
+    } finally {
+      for (const key of Object.keys(members)) delete Object.prototype[key];
+    }
+    assert.deepEqual(Object.entries(morbex.getAllFormats(text)), Object.entries(want));
+  });
+
   test('convert gives each member of the report, and encode the same texts', () => {
     const members = { ecashaddr: Form.ECASH, bitcoincashaddr: Form.BITCOINCASH, legacy: Form.LEGACY,
       copay: Form.COPAY, hash: Form.HASH };
