@@ -533,12 +533,37 @@ function allFormatsOf(texts, first, count, results) {
     used, codes);
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2]));
-  for (let i = 0, from = 0, status = codes >> 2; i < count; i++) {
+  const status = codes >> 2;
+  let read = true;
+  for (let i = 0; i < count && read; i++) read = word[status + i] === 0;
+  const fields = fieldsText(read, bytes(), out, word[used >> 2]);
+  for (let i = 0, from = 0; i < count; i++) {
     results.push(reportAt(fields, from, word[status + i]));
     from = reportEnd;
   }
   if (at !== batch) release(at);
+}
+
+// The fields of a call, `size` bytes from `out` on in `memory`, as one
+// string. When every text was read (`read`), they are the members alone,
+// addresses and hexadecimal digits, all ASCII (only a message may carry
+// other characters): Node's Buffer reads them as Latin-1, with no UTF-8
+// to check, in a third of TextDecoder's time on a crossing's report.
+// Elsewhere, and where Buffer has no such method, TextDecoder.
+const latin1Slice = latin1Reader();
+function latin1Reader() {
+  const slice = globalThis.Buffer?.prototype?.latin1Slice;
+  if (typeof slice !== 'function') return undefined;
+  try {
+    // A look-alike that reads otherwise, or not from a Uint8Array, is not used.
+    return slice.call(new Uint8Array([0x61, 0x00, 0x7a, 0x62]), 1, 3) === '\0z' ? slice : undefined;
+  } catch {
+    return undefined;
+  }
+}
+function fieldsText(read, memory, out, size) {
+  if (read && latin1Slice !== undefined) return latin1Slice.call(memory, out, out + size);
+  return utf8.decode(memory.subarray(out, out + size));
 }
 
 // One text's result in the joined fields, from `from` on, for its `code`:
@@ -547,12 +572,12 @@ function allFormatsOf(texts, first, count, results) {
 // them.
 let reportEnd = 0;
 function reportAt(fields, from, code) {
-  const end = fields.indexOf('\0', from);
   if (code !== 0) {
+    const end = fields.indexOf('\0', from);
     reportEnd = end + 1 + reportKeys.length; // the members' empty texts
     return new MorbexError(code, fields.slice(from, end));
   }
-  reportEnd = end + 1;
+  reportEnd = from + 1; // a text that is read has an empty message
   if (knownReport) return fiveMembers(fields);
   const record = {};
   for (let m = 0; m < reportKeys.length; m++) record[reportKeys[m]] = nextField(fields);
@@ -643,8 +668,12 @@ export function getAllFormats(text) {
   }
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(scratchBytes(oneFields, word[(at >> 2) + 3]));
-  const result = reportAt(fields, 0, word[(at >> 2) + 2]);
+  const status = word[(at >> 2) + 2];
+  const size = word[(at >> 2) + 3];
+  const fields = status === 0 && latin1Slice !== undefined
+    ? latin1Slice.call(bytes(), scratch + oneFields, scratch + oneFields + size)
+    : utf8.decode(scratchBytes(oneFields, size));
+  const result = reportAt(fields, 0, status);
   if (result instanceof MorbexError) throw result;
   return result;
 }

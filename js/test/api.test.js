@@ -457,6 +457,43 @@ test('a report of other members than the five is read member by member, in its o
   });
 });
 
+test('the reports read the same without Node\'s Buffer, or with one that reads otherwise', async () => {
+  // The report of texts that are all read is read as Latin-1 by Buffer
+  // where it has the method; elsewhere, and past a look-alike, by TextDecoder.
+  const buffers = {
+    none: undefined,
+    'no latin1Slice': class {},
+    'a latin1Slice that reads otherwise': class { latin1Slice() { return ''; } },
+    'a latin1Slice that refuses a Uint8Array': class {
+      latin1Slice() {
+        throw new TypeError('not a Buffer');
+      }
+    },
+  };
+  const texts = [...accepted.slice(0, 40), ...refused.filter((text) => text.length < 1000)];
+  const outcome = (call) => {
+    try {
+      return call();
+    } catch (error) {
+      return error.message;
+    }
+  };
+  const want = texts.map((text) => outcome(() => morbex.getAllFormats(text)));
+  const descriptor = Object.getOwnPropertyDescriptor(globalThis, 'Buffer');
+  for (const [name, buffer] of Object.entries(buffers)) {
+    let other;
+    Object.defineProperty(globalThis, 'Buffer', { value: buffer, configurable: true, writable: true });
+    try {
+      other = await import(`../index.js?${encodeURIComponent(name)}`);
+    } finally {
+      Object.defineProperty(globalThis, 'Buffer', descriptor);
+    }
+    const many = other.getAllFormatsMany([...accepted.slice(0, 40), ...texts]).slice(40);
+    assert.deepEqual(many.map((r) => (r instanceof Error ? r.message : r)), want, name);
+    assert.deepEqual(texts.map((text) => outcome(() => other.getAllFormats(text))), want, name);
+  }
+});
+
 test('a module of another ABI version is refused at load, naming both', async () => {
   const instantiate = WebAssembly.instantiate;
   WebAssembly.instantiate = async (...args) => {
