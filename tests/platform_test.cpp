@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "morbex/platform/base58.hpp"
+#include "morbex/platform/bytes.hpp"
 #include "morbex/platform/hex.hpp"
 #include "morbex/platform/sha256.hpp"
 #include "morbex/platform/sha256_paths.hpp"
@@ -264,6 +265,34 @@ TEST(Utf8, EveryScalarValueRoundTrips) {
     ASSERT_EQ(text.size(), size) << Hex(cp);
     const CodePoint got = DecodeUtf8(text, 0);
     ASSERT_TRUE(got.Valid && got.Value == cp && got.Size == size) << Hex(cp);
+  }
+}
+
+// The inlined scan and compare against string_view's own, on every
+// length around the 16-byte blocks, with the byte sought or the difference
+// at every place, and bytes of 128 or more.
+TEST(Bytes, AgreeWithStringView) {
+  for (std::size_t size = 0; size <= 50; ++size) {
+    std::string text(size, 'q');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(size);
+    EXPECT_EQ(morbex::platform::FindByte(text, ':'), std::string_view::npos);
+    EXPECT_TRUE(morbex::platform::SameBytes(text, std::string(text)));
+    for (std::size_t at = 0; at < size; ++at) {
+      SCOPED_TRACE(at);
+      for (const char byte : {':', '\x80', '\xff', '\0'}) {
+        std::string marked = text;
+        marked[at] = byte;
+        if (at + 3 < size) marked[at + 3] = byte;  // a second one, later
+        EXPECT_EQ(morbex::platform::FindByte(marked, byte), std::string_view(marked).find(byte));
+        EXPECT_EQ(morbex::platform::SameBytes(marked, text), std::string_view(marked) == text);
+        EXPECT_EQ(morbex::platform::StartsWith(text, std::string_view(marked).substr(0, at + 1)),
+                  std::string_view(text).starts_with(std::string_view(marked).substr(0, at + 1)));
+      }
+      EXPECT_TRUE(morbex::platform::StartsWith(text, std::string_view(text).substr(0, at)));
+      EXPECT_FALSE(morbex::platform::SameBytes(text, std::string_view(text).substr(0, at)));
+    }
+    EXPECT_FALSE(morbex::platform::StartsWith(text, text + 'q'));
   }
 }
 

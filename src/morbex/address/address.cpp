@@ -6,6 +6,7 @@
 
 #include "morbex/address/internal.hpp"
 #include "morbex/legacy/internal.hpp"
+#include "morbex/platform/bytes.hpp"
 #include "morbex/platform/hex.hpp"
 
 namespace morbex::address {
@@ -117,7 +118,7 @@ namespace internal {
 std::optional<LegacyRead> readLegacy(Storage& storage, std::string_view addr) {
   // ":" is no Base58 symbol: a text with a colon fails the legacy decoder,
   // which need not be tried.
-  if (addr.find(':') != std::string_view::npos) return std::nullopt;
+  if (platform::FindByte(addr, ':') != std::string_view::npos) return std::nullopt;
   const auto raw = legacy::internal::read(storage.Raw, addr);
   if (!raw) return std::nullopt;
   return LegacyRead{*raw, otherLegacyVersion(raw->front())};

@@ -21,6 +21,7 @@
 #include "morbex/cashaddress/internal.hpp"
 #include "morbex/error.hpp"
 #include "morbex/legacy/internal.hpp"
+#include "morbex/platform/bytes.hpp"
 #include "morbex/platform/sha256.hpp"
 #include "morbex/platform/unicode.hpp"
 
@@ -38,7 +39,7 @@ constexpr std::string_view networkName(Network network) {
 /// three.
 constexpr std::optional<Network> findNetwork(std::string_view name) {
   for (const Network network : cashaddress::internal::networks) {
-    if (networkName(network) == name) return network;
+    if (platform::SameBytes(networkName(network), name)) return network;
   }
   return std::nullopt;
 }
@@ -101,7 +102,11 @@ static_assert(maxWrittenPrefixSize == 13);
 /// table's end: an iterator of the table, which need not be a pointer
 /// (libc++'s is a class).
 [[nodiscard]] constexpr auto findCashPrefix(std::string_view prefix) {
-  return std::ranges::find(cashPrefixes, prefix, &CashPrefix::Prefix);
+  // A loop of its own, not find_if with a lambda: the lambda is a call
+  // where the header is built for size.
+  auto known = cashPrefixes.begin();
+  while (known != cashPrefixes.end() && !platform::SameBytes(known->Prefix, prefix)) ++known;
+  return known;
 }
 
 /// An address whose network is one of the three constants and whose payload

@@ -39,6 +39,7 @@
 
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/internal.hpp"
+#include "morbex/platform/bytes.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cashaddress::internal {
@@ -256,7 +257,11 @@ static_assert([] {
 /// an iterator of the table, which need not be a pointer (libc++'s is a
 /// class).
 [[nodiscard]] inline auto findKnownPrefix(std::string_view prefix) {
-  return std::ranges::find(knownPrefixes, prefix, &KnownPrefix::Prefix);
+  // A loop of its own, not find_if with a lambda: the lambda is a call
+  // where the header is built for size.
+  auto known = knownPrefixes.begin();
+  while (known != knownPrefixes.end() && !platform::SameBytes(known->Prefix, prefix)) ++known;
+  return known;
 }
 
 /// The checksum state after `prefix`: from the table for a known prefix.

@@ -9,6 +9,7 @@
 #include "morbex/cashaddress/cashaddress.hpp"
 #include "morbex/cashaddress/checksum.hpp"
 #include "morbex/cashaddress/internal.hpp"
+#include "morbex/platform/bytes.hpp"
 #include "morbex/platform/unicode.hpp"
 
 namespace morbex::cashaddress {
@@ -23,7 +24,7 @@ struct Split {
 // The prefix is everything before the first ":"; later colons stay in the
 // data, where the alphabet rejects them.
 Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
-  const std::size_t colon = fulladdr.find(':');
+  const std::size_t colon = platform::FindByte(fulladdr, ':');
   if (colon == std::string_view::npos) return {defaultPrefix, fulladdr};
   return {fulladdr.substr(0, colon), fulladdr.substr(colon + 1)};
 }

@@ -12,6 +12,7 @@
 #include "morbex/cashaddress/internal.hpp"
 #include "morbex/cmd/common/internal.hpp"
 #include "morbex/legacy/internal.hpp"
+#include "morbex/platform/bytes.hpp"
 
 namespace morbex::common {
 
@@ -74,7 +75,7 @@ Result<void> formTo(std::string& out, Source& source) {
     // The colon tells the other currency's prefix apart before the bytes
     // are compared: no two prefixes of one network have the same length.
     if (source.CashText.size() > prefix->size() && source.CashText[prefix->size()] == ':' &&
-        source.CashText.starts_with(*prefix)) {
+        platform::StartsWith(source.CashText, *prefix)) {
       out.append(source.CashText);
     } else {
       cashaddress::internal::encodePackedTo(out, *prefix, source.PackedData);
