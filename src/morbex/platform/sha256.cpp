@@ -3,6 +3,7 @@
 #include <nettle/sha2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -65,6 +66,40 @@ inline Words rotr(Words x, int n) noexcept { return (x >> n) | (x << (32 - n)); 
 // `word` in every lane.
 inline Words inEveryLane(std::uint32_t word) noexcept { return Words{word, word, word, word}; }
 
+// Sixteen bytes as four big-endian words, or four words as the bytes of
+// their big-endian forms (the same swap of each word's bytes): one
+// shuffle on a little-endian machine.
+inline Words bigEndianWords(Words words) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    Bytes bytes;
+    std::memcpy(&bytes, &words, sizeof bytes);
+    bytes =
+        __builtin_shufflevector(bytes, bytes, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    std::memcpy(&words, &bytes, sizeof words);
+  }
+  return words;
+}
+
+inline Words bigEndianWords(const std::uint8_t* bytes) noexcept {
+  Words words;
+  std::memcpy(&words, bytes, sizeof words);
+  return bigEndianWords(words);
+}
+
+// Four vectors as the rows of a 4 x 4 matrix of words, made its columns:
+// row j's word i becomes row i's word j.
+inline void transpose(std::array<Words, lanes>& rows) noexcept {
+  const Words low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+  const Words high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+  const Words low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+  const Words high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+  rows[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+  rows[1] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+  rows[2] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+  rows[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
 // One block of each lane's message, `w` its sixteen words (overwritten by
 // the schedule), into the hash value `h`.
 void compressLanes(std::array<Words, 8>& h, std::array<Words, 16>& w) noexcept {
@@ -109,13 +144,17 @@ void compressLanes(std::array<Words, 8>& h, std::array<Words, 16>& w) noexcept {
 // DoubleSha256 of four messages of one block each.
 std::array<Digest, 4> doubleSha256Lanes(
     const std::array<std::span<const std::uint8_t>, 4>& messages) noexcept {
-  std::array<Words, 16> w{};
-  for (std::size_t lane = 0; lane < lanes; ++lane) {
-    const std::array<std::uint8_t, 64> block = padded(messages[lane]);
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      w[i][lane] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
-                   std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
-    }
+  std::array<std::array<std::uint8_t, 64>, lanes> blocks;
+  std::ranges::transform(messages, blocks.begin(), padded);
+  // Four words of each lane's block at a time, turned into four words of
+  // four lanes.
+  std::array<Words, 16> w;
+  for (std::size_t i = 0; i < w.size(); i += lanes) {
+    std::array<Words, lanes> rows;
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+      rows[lane] = bigEndianWords(&blocks[lane][4 * i]);
+    transpose(rows);
+    std::ranges::copy(rows, w.begin() + static_cast<std::ptrdiff_t>(i));
   }
   std::array<Words, 8> h;
   for (std::size_t i = 0; i < h.size(); ++i) h[i] = inEveryLane(initialHash[i]);
@@ -129,13 +168,13 @@ std::array<Digest, 4> doubleSha256Lanes(
   for (std::size_t i = 0; i < h.size(); ++i) h[i] = inEveryLane(initialHash[i]);
   compressLanes(h, w);
   std::array<Digest, 4> digests;
-  for (std::size_t lane = 0; lane < lanes; ++lane) {
-    for (std::size_t i = 0; i < h.size(); ++i) {
-      const std::uint32_t word = h[i][lane];
-      digests[lane][4 * i] = static_cast<std::uint8_t>(word >> 24);
-      digests[lane][4 * i + 1] = static_cast<std::uint8_t>(word >> 16);
-      digests[lane][4 * i + 2] = static_cast<std::uint8_t>(word >> 8);
-      digests[lane][4 * i + 3] = static_cast<std::uint8_t>(word);
+  for (std::size_t i = 0; i < h.size(); i += lanes) {
+    std::array<Words, lanes> rows;
+    std::copy_n(h.begin() + static_cast<std::ptrdiff_t>(i), lanes, rows.begin());
+    transpose(rows);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const Words words = bigEndianWords(rows[lane]);
+      std::memcpy(&digests[lane][4 * i], &words, sizeof words);
     }
   }
   return digests;
