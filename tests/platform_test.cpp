@@ -268,9 +268,10 @@ TEST(Utf8, EveryScalarValueRoundTrips) {
   }
 }
 
-// The inlined scan and compare against string_view's own, on every
-// length around the 16-byte blocks, with the byte sought or the difference
-// at every place, and bytes of 128 or more.
+// The scan and compare in blocks (those of WebAssembly) and the public
+// forms against string_view's own, on every length around the 16-byte
+// blocks, with the byte sought or the difference at every place, and bytes
+// of 128 or more.
 TEST(Bytes, AgreeWithStringView) {
   for (std::size_t size = 0; size <= 50; ++size) {
     std::string text(size, 'q');
@@ -284,6 +285,10 @@ TEST(Bytes, AgreeWithStringView) {
         std::string marked = text;
         marked[at] = byte;
         if (at + 3 < size) marked[at + 3] = byte;  // a second one, later
+        EXPECT_EQ(morbex::platform::internal::findByteInBlocks(marked, byte),
+                  std::string_view(marked).find(byte));
+        EXPECT_EQ(morbex::platform::internal::sameBytesInBlocks(marked, text),
+                  std::string_view(marked) == text);
         EXPECT_EQ(morbex::platform::FindByte(marked, byte), std::string_view(marked).find(byte));
         EXPECT_EQ(morbex::platform::SameBytes(marked, text), std::string_view(marked) == text);
         EXPECT_EQ(morbex::platform::StartsWith(text, std::string_view(marked).substr(0, at + 1)),
@@ -291,6 +296,8 @@ TEST(Bytes, AgreeWithStringView) {
       }
       EXPECT_TRUE(morbex::platform::StartsWith(text, std::string_view(text).substr(0, at)));
       EXPECT_FALSE(morbex::platform::SameBytes(text, std::string_view(text).substr(0, at)));
+      EXPECT_FALSE(morbex::platform::internal::sameBytesInBlocks(
+          text, std::string_view(text).substr(0, at)));
     }
     EXPECT_FALSE(morbex::platform::StartsWith(text, text + 'q'));
   }

@@ -1,10 +1,10 @@
-// Finding a byte in a text and comparing two texts, written out for the
-// short texts of addresses and their prefixes. The standard library's
-// string_view::find and == call memchr and memcmp wherever the size is not
-// known when compiling; WebAssembly's C library does those a byte or a
-// word at a time behind a call, where these loops are inlined and their
-// 16-byte blocks become vector compares (SSE2 natively, SIMD128 in
-// WebAssembly). A block is read whole only when it lies within the text.
+// Finding a byte in a text and comparing two texts, for the short texts of
+// addresses and their prefixes. The standard library's string_view::find
+// and == call memchr and memcmp wherever the size is not known when
+// compiling; WebAssembly's C library does those a byte or a word at a time
+// behind a call. There the loops below are used instead: inlined, their
+// 16-byte blocks become vector compares (SIMD128). A block is read whole
+// only when it lies within the text.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +17,17 @@ namespace internal {
 /// The bytes compared at once: one 128-bit vector.
 inline constexpr std::size_t byteBlock = 16;
 
-}  // namespace internal
-
-/// The index of the first `byte` in `text`, or std::string_view::npos:
-/// string_view::find(char).
-[[nodiscard, gnu::always_inline]] constexpr std::size_t FindByte(std::string_view text,
-                                                                 char byte) noexcept {
+/// string_view::find(char) as 16-byte blocks while none holds the byte,
+/// then byte by byte from the block that does. The flag is made of every
+/// byte of a block, with no exit inside it, so that the block is one
+/// compare.
+[[nodiscard, gnu::always_inline]] constexpr std::size_t findByteInBlocks(std::string_view text,
+                                                                         char byte) noexcept {
   const char* const at = text.data();
   std::size_t i = 0;
-  // Whole blocks while none holds the byte; the one that does, and the
-  // rest, byte by byte. The flag is made of every byte of a block, with
-  // no exit inside it, so that the block is one compare.
-  for (; text.size() - i >= internal::byteBlock; i += internal::byteBlock) {
+  for (; text.size() - i >= byteBlock; i += byteBlock) {
     bool found = false;
-    for (std::size_t j = 0; j < internal::byteBlock; ++j) found |= at[i + j] == byte;
+    for (std::size_t j = 0; j < byteBlock; ++j) found |= at[i + j] == byte;
     if (found) break;
   }
   for (; i < text.size(); ++i) {
@@ -39,14 +36,14 @@ inline constexpr std::size_t byteBlock = 16;
   return std::string_view::npos;
 }
 
-/// Whether `a` and `b` hold the same bytes: string_view's ==.
-[[nodiscard, gnu::always_inline]] constexpr bool SameBytes(std::string_view a,
-                                                           std::string_view b) noexcept {
+/// string_view's == in the same blocks.
+[[nodiscard, gnu::always_inline]] constexpr bool sameBytesInBlocks(std::string_view a,
+                                                                   std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   std::size_t i = 0;
-  for (; a.size() - i >= internal::byteBlock; i += internal::byteBlock) {
+  for (; a.size() - i >= byteBlock; i += byteBlock) {
     bool differs = false;
-    for (std::size_t j = 0; j < internal::byteBlock; ++j) differs |= a[i + j] != b[i + j];
+    for (std::size_t j = 0; j < byteBlock; ++j) differs |= a[i + j] != b[i + j];
     if (differs) return false;
   }
   for (; i < a.size(); ++i) {
@@ -55,12 +52,42 @@ inline constexpr std::size_t byteBlock = 16;
   return true;
 }
 
+/// Whether the blocks are used: in WebAssembly. A native C library's
+/// memchr and memcmp are vectorised and the compiler inlines a compare of
+/// a known size, which the blocks measure slower than.
+#if defined(__wasm__)
+inline constexpr bool inBlocks = true;
+#else
+inline constexpr bool inBlocks = false;
+#endif
+
+}  // namespace internal
+
+/// The index of the first `byte` in `text`, or std::string_view::npos:
+/// string_view::find(char).
+[[nodiscard, gnu::always_inline]] constexpr std::size_t FindByte(std::string_view text,
+                                                                 char byte) noexcept {
+  if constexpr (internal::inBlocks) return internal::findByteInBlocks(text, byte);
+  return text.find(byte);
+}
+
+/// Whether `a` and `b` hold the same bytes: string_view's ==.
+[[nodiscard, gnu::always_inline]] constexpr bool SameBytes(std::string_view a,
+                                                           std::string_view b) noexcept {
+  if constexpr (internal::inBlocks) return internal::sameBytesInBlocks(a, b);
+  return a == b;
+}
+
 /// Whether `text` begins with `prefix`: string_view::starts_with.
 [[nodiscard, gnu::always_inline]] constexpr bool StartsWith(std::string_view text,
                                                             std::string_view prefix) noexcept {
   return text.size() >= prefix.size() && SameBytes(text.substr(0, prefix.size()), prefix);
 }
 
+static_assert(internal::findByteInBlocks("", ':') == std::string_view::npos &&
+              internal::findByteInBlocks("0123456789abcdef0:23456789abcdef:", ':') == 17 &&
+              internal::sameBytesInBlocks("0123456789abcdef0", "0123456789abcdef0") &&
+              !internal::sameBytesInBlocks("0123456789abcdef0", "0123456789abcdef1"));
 static_assert(FindByte("", ':') == std::string_view::npos && FindByte("ecash:qq", ':') == 5 &&
               FindByte("0123456789abcdef0123456789abcdef:", ':') == 32 &&
               FindByte("0123456789abcdef0:23456789abcdef:", ':') == 17);
