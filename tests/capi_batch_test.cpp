@@ -15,6 +15,7 @@
 #include "morbex/capi/internal.hpp"
 #include "morbex/cmd/common/convert.hpp"
 #include "morbex/morbex.h"
+#include "morbex/platform/base58.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ using morbex::common::Form;
 // Every form the batch reads, of addresses on the three networks, of both
 // types, of payloads of 20, 32 and 64 bytes (the last too long for one
 // block of SHA-256 under a version byte); CashAddr also without its
-// prefix and in upper case.
+// prefix and in upper case, and both.
 std::vector<std::string> validTexts() {
   std::vector<std::string> texts;
   const std::string_view networks[] = {morbex::address::MainNet, morbex::address::TestNet,
@@ -47,10 +48,18 @@ std::vector<std::string> validTexts() {
               c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             texts.push_back(upper);
             texts.push_back(text->substr(text->find(':') + 1));
+            texts.push_back(upper.substr(upper.find(':') + 1));
           }
         }
       }
     }
+  }
+  // CashAddr without its prefix, of Base58 symbols alone: read as Base58
+  // first, whose checksum does not match (bitcoincash, ecash).
+  for (const std::string_view text : {"PP33EEMGQ5839HVP7Q5VS8Q7WF2HUT6UJS5Y3J5ACM",
+                                      "pqhrf22pwjgwga9p8ra9372a3uqvxgdaduh3us3w8a"}) {
+    EXPECT_EQ(text.find_first_not_of(morbex::platform::Base58Alphabet), std::string_view::npos);
+    texts.emplace_back(text);
   }
   return texts;
 }

@@ -137,6 +137,10 @@ Result<Decoded> newFromString(Storage& storage, std::string_view addr, OtherChec
                                : legacy::internal::verify(read->Raw);
     if (decoded) return legacyDecoded(addr, *decoded, other, otherChecksum);
   }
+  return newFromCashAddr(storage, addr);
+}
+
+Result<Decoded> newFromCashAddr(Storage& storage, std::string_view addr) {
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
     if (!cashaddress::internal::decodeInto(storage.Cash, addr, currency.Prefix.MainNet)) continue;

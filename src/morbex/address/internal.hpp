@@ -172,6 +172,11 @@ struct LegacyRead {
                                                           const platform::Digest& own,
                                                           const platform::Digest& other);
 
+/// What newFromString gives for a text that is not legacy (not Base58, or
+/// its checksum does not match): the CashAddr decoders' record, in
+/// `storage.Cash`, or their Error.
+[[nodiscard]] Result<Decoded> newFromCashAddr(Storage& storage, std::string_view addr);
+
 /// The legacy version bytes of an address type, by form and network. The
 /// regression-test network, like any network but the test network, takes
 /// the main-network bytes.

@@ -448,10 +448,14 @@ struct Staged {
   address::internal::LegacyRead Legacy;
   address::internal::Decoded Cash;
   // Room for a message of one block, at most 55 bytes; only the bytes of
-  // the messages are set.
-  std::array<std::array<std::uint8_t, 55>, 2> Bodies;
-  std::array<std::span<const std::uint8_t>, 2> Messages;
+  // the messages are set. The other legacy form's body, then the two of
+  // a CashAddr reading.
+  std::array<std::array<std::uint8_t, 55>, 3> Bodies;
+  std::array<std::span<const std::uint8_t>, 4> Messages;
   std::size_t Count = 0;
+  // Of a legacy text: how many of the messages are its own (the rest,
+  // where there are any, are those of its CashAddr reading, Cash).
+  std::size_t LegacyCount = 0;
 
   [[nodiscard]] std::span<const std::span<const std::uint8_t>> messages() const noexcept {
     return std::span(Messages).first(Count);
@@ -461,38 +465,60 @@ struct Staged {
 // `input` staged: the number of its messages. None for a text that fails
 // or whose messages take more than one block: it goes through
 // FormsOf::Make, which gives its Error.
+// The messages of a CashAddr record `decoded` added to `s`'s, in Bodies 1
+// and 2: the bodies of its two legacy forms. False where it has none to
+// hash together (a payload too long for one block).
+bool stageCash(Staged& s, const address::internal::Decoded& decoded) {
+  const auto versions = common::internal::checksumVersions(decoded);
+  if (!versions || decoded.Payload.size() >= s.Bodies[1].size()) return false;
+  s.Cash = decoded;
+  for (std::size_t i = 0; i < versions->size(); ++i) {
+    // On the test network both forms have one version byte.
+    if (i > 0 && (*versions)[i] == (*versions)[0]) break;
+    auto& body = s.Bodies[1 + i];
+    body[0] = (*versions)[i];
+    std::ranges::copy(s.Cash.Payload, body.begin() + 1);
+    s.Messages[s.Count++] = std::span(body).first(1 + s.Cash.Payload.size());
+  }
+  return true;
+}
+
+// A legacy text of an address of a 20-byte hash: 25 bytes.
+constexpr std::size_t hashLegacyBytes = 1 + 20 + legacy::ChecksumSize;
+
 std::size_t stage(Staged& s, std::string_view input) {
   s.Input = input;
   s.Count = 0;
+  s.LegacyCount = 0;
   if (input.size() > MaxTextLength) return 0;
   if (const auto read = address::internal::readLegacy(s.Storage, input)) {
     s.Legacy = *read;
     s.LegacyText = true;
     const auto body = read->Raw.first(read->Raw.size() - legacy::ChecksumSize);
-    if (body.size() > s.Bodies[1].size()) return 0;
+    if (body.size() > s.Bodies[0].size()) return 0;
     s.Messages[s.Count++] = body;
     if (read->Other) {
-      std::ranges::copy(body, s.Bodies[1].begin());
-      s.Bodies[1][0] = *read->Other;
-      s.Messages[s.Count++] = std::span(s.Bodies[1]).first(body.size());
+      std::ranges::copy(body, s.Bodies[0].begin());
+      s.Bodies[0][0] = *read->Other;
+      s.Messages[s.Count++] = std::span(s.Bodies[0]).first(body.size());
+    }
+    s.LegacyCount = s.Count;
+    // A text of Base58 symbols alone can be CashAddr without its prefix
+    // (one in four upper-case ones of a 20-byte hash), which it is where
+    // its Base58Check checksum does not match. Its CashAddr reading is
+    // staged beside, so that its messages are hashed with the rest, but
+    // not for the size of legacy texts of a hash, where it is only a cost.
+    if (read->Raw.size() != hashLegacyBytes) {
+      const auto decoded = address::internal::newFromCashAddr(s.Storage, input);
+      if (decoded) (void)stageCash(s, *decoded);
     }
     return s.Count;
   }
   // Not Base58: newFromString reads it as CashAddr, with nothing hashed.
   auto decoded = address::internal::newFromString(s.Storage, input);
   if (!decoded) return 0;
-  const auto versions = common::internal::checksumVersions(*decoded);
-  if (!versions || decoded->Payload.size() >= s.Bodies[0].size()) return 0;
-  s.Cash = *decoded;
   s.LegacyText = false;
-  for (std::size_t i = 0; i < versions->size(); ++i) {
-    // On the test network both forms have one version byte.
-    if (i > 0 && (*versions)[i] == (*versions)[0]) break;
-    s.Bodies[i][0] = (*versions)[i];
-    std::ranges::copy(s.Cash.Payload, s.Bodies[i].begin() + 1);
-    s.Messages[s.Count++] = std::span(s.Bodies[i]).first(1 + s.Cash.Payload.size());
-  }
-  return s.Count;
+  return stageCash(s, *decoded) ? s.Count : 0;
 }
 
 // The forms of one text's record, one after another, as GetAllFormats of
@@ -516,16 +542,26 @@ class FormsOf {
   /// sends the text through Make itself, since it may be CashAddr.
   [[nodiscard]] Result<void> Finish(const Staged& staged,
                                     std::span<const platform::Digest> digests) {
-    const platform::Digest& second = digests[staged.Count - 1];
-    auto decoded =
-        staged.LegacyText
-            ? address::internal::finishLegacy(staged.Input, staged.Legacy, digests[0], second)
-            : std::optional<Result<address::internal::Decoded>>(staged.Cash);
+    std::optional<Result<address::internal::Decoded>> decoded;
+    std::span<const platform::Digest> own = digests.first(staged.Count);
+    if (!staged.LegacyText) {
+      decoded = staged.Cash;
+    } else {
+      own = digests.first(staged.LegacyCount);
+      decoded =
+          address::internal::finishLegacy(staged.Input, staged.Legacy, own.front(), own.back());
+      // Where its checksum does not match, newFromString goes on to the
+      // CashAddr reading, whose digests follow the legacy ones.
+      if (!decoded && staged.Count > staged.LegacyCount) {
+        decoded = staged.Cash;
+        own = digests.subspan(staged.LegacyCount);
+      }
+    }
     if (!decoded) return Make(staged.Input);
     // A legacy text's record holds both checksums already.
     return made([&] {
       return Then(*decoded, [&](const address::internal::Decoded& addr) {
-        return common::internal::appendFormatsWith(forms_, sizes_, addr, digests[0], second);
+        return common::internal::appendFormatsWith(forms_, sizes_, addr, own.front(), own.back());
       });
     });
   }
