@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -329,6 +331,52 @@ TEST(CashAddressDecode, EveryGroupCountOfZeros) {
       ASSERT_TRUE(got.has_value()) << got.error().Message;
       EXPECT_EQ(*got, (Address{"bchreg", P2KH, Bytes(20, 0)}));
     }
+  }
+}
+
+// decodeInto names the prefix by its row among the known prefixes, found
+// from the prefix as written where the table holds it so (in lower or
+// upper case), else from the prefix lowered code point by code point: the
+// row of the lower-case prefix that Decode gives, in either case.
+TEST(CashAddressDecode, DecodeIntoFindsThePrefixRow) {
+  struct Case {
+    std::string input;
+    std::string_view defaultPrefix;
+  };
+  const std::string bchTest = Packed("bchtest", 0x08, Counting(20, 3));
+  const Case cases[] = {
+      {std::string(zeroText), "ecash"},
+      {std::string(eCashData), "ecash"},
+      {UpperCase(std::string(eCashData)), "ecash"},
+      {std::string(eCashData), "ECASH"},
+      {"bchtest:" + bchTest, "bitcoincash"},
+      {UpperCase("bchtest:" + bchTest), "bitcoincash"},
+      {"ecregtest:" + Packed("ecregtest", 0x00, Counting(20, 1)), "ecash"},
+      // Lowered to a known prefix: U+0130 lowers to "i".
+      {"b\xC4\xB0tcoincash:" + Packed("b\xC4\xB0tcoincash", 0x00, Counting(20, 5)), "ecash"},
+      {"BITCOINCASh:" + Packed("bitcoincash", 0x00, Counting(20, 5)), "ecash"},
+      // Not a known prefix, in either case.
+      {"prefix:" + Packed("prefix", 0x00, Counting(20, 0)), "ecash"},
+      {UpperCase("a1234567890123456789:" + Packed("a1234567890123456789", 0xF8, Counting(20, 0))),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "\"" << c.input << "\" with default \"" << c.defaultPrefix << "\"");
+    const auto decoded = Decode(c.input, c.defaultPrefix);
+    internal::Decoded into;
+    const bool read = internal::decodeInto(into, c.input, c.defaultPrefix);
+    ASSERT_EQ(read, decoded.has_value());
+    if (!read) continue;
+    const auto row = std::ranges::find(internal::lowerCasePrefixes, decoded->Prefix);
+    const std::optional<std::size_t> wantRow =
+        row == internal::lowerCasePrefixes.end()
+            ? std::nullopt
+            : std::optional<std::size_t>(row - internal::lowerCasePrefixes.begin());
+    EXPECT_EQ(into.PrefixRow, wantRow);
+    EXPECT_EQ(into.Version, decoded->Version);
+    const auto payload = into.PayloadBytes();
+    EXPECT_EQ(Bytes(payload.begin(), payload.end()), decoded->Payload);
   }
 }
 
