@@ -26,17 +26,18 @@ set_property(TARGET morbex morbex-wasm PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 target_link_libraries(morbex-wasm PRIVATE morbex morbex_deps)
 # The rest is built for size; the sources of the report's path (reading
 # the text, the two codecs, writing the report) for speed: 9% off the
-# report of an address for 8 KB more. The batch call itself gains nothing
-# measurable from it, and the Base58 paths (one straight-line conversion
-# for each size) would grow by 90 KiB.
+# report of an address for 8 KB more. Base58 too, with straight-line code
+# only for addresses' sizes here: 6% off the batch call for 24 KB more
+# (with code for every size it would be 90 KiB).
 set_source_files_properties(morbex/cmd/common/formats.cpp morbex/address/address.cpp
                             morbex/legacy/decode.cpp morbex/legacy/encode.cpp
                             morbex/cashaddress/decode.cpp morbex/cashaddress/encode.cpp
+                            morbex/platform/base58.cpp
                             PROPERTIES COMPILE_OPTIONS -O2)
-# The C interface at its smallest: 1.9 KB less than at -Os, which leaves
-# room for the batch call's checksums hashed four at a time; its few
-# per-member steps are inlined whatever the level.
-set_source_files_properties(morbex/capi/capi.cpp PROPERTIES COMPILE_OPTIONS -Oz)
+# The C interface, whose batch call stages the checksums hashed four at a
+# time and writes the reports, for speed as well: 5% off the batch call
+# for 5 KB more than at -Oz.
+set_source_files_properties(morbex/capi/capi.cpp PROPERTIES COMPILE_OPTIONS -O2)
 set_target_properties(morbex-wasm PROPERTIES OUTPUT_NAME morbex SUFFIX .wasm
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
                       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -706,12 +706,14 @@ TEST(Base58, LongBytesAgreeWithHornerAtEveryThreshold) {
 }
 
 // The short paths in both forms of their products, the one of 64-bit
-// targets and the one of wasm32 (from 32-bit halves), run here whichever
-// this build uses: byte strings of every length to the short path's end
-// (128 bytes), random, all FF, and a single 1 after zeros, and texts of
-// every length to InlineBase58Digits, random, all "z" (58^k - 1) and "2"
-// then "1"s (58^k), with and without leading zeros, both ways against
-// Horner's rule.
+// targets and the one of wasm32 (from 32-bit halves), and with both sets
+// of sizes that have straight-line code (every size, or only addresses',
+// as in the WebAssembly module), run here whichever this build uses: byte
+// strings of every length to the short path's end (128 bytes), random,
+// all FF, and a single 1 after zeros, and texts of every length to
+// InlineBase58Digits, random, all "z" (58^k - 1) and "2" then "1"s (58^k),
+// with and without leading zeros, both ways against Horner's rule. Every
+// length crosses each boundary of both sets.
 TEST(Base58, BothFormsOfTheShortPathsAgreeWithHorner) {
   std::mt19937 engine(32);
   std::vector<Bytes> numbers;
@@ -735,22 +737,25 @@ TEST(Base58, BothFormsOfTheShortPathsAgreeWithHorner) {
     }
   }
   for (const Base58Products form : {Base58Products::Wide, Base58Products::Halves}) {
-    for (const Bytes& number : numbers) {
-      for (const std::size_t zeros : {0, 2}) {
-        Bytes bytes(zeros, 0);
-        bytes.insert(bytes.end(), number.begin(), number.end());
-        SCOPED_TRACE(testing::Message()
-                     << (form == Base58Products::Wide ? "wide" : "halves") << ", " << bytes.size()
-                     << " bytes, " << zeros << " of them zero first");
-        const std::string want = hornerEncode(bytes);
-        std::string text = "x";
-        EncodeBase58To(text, bytes, form);
-        ASSERT_EQ(text, "x" + want);
-        if (want.size() > InlineBase58Digits) continue;
-        std::array<std::uint8_t, InlineBase58Digits> out;
-        const auto size = DecodeBase58Into(out, want, form);
-        ASSERT_TRUE(size.has_value());
-        ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*size)), bytes);
+    for (const Base58Sizes sizes : {Base58Sizes::Every, Base58Sizes::Addresses}) {
+      for (const Bytes& number : numbers) {
+        for (const std::size_t zeros : {0, 2}) {
+          Bytes bytes(zeros, 0);
+          bytes.insert(bytes.end(), number.begin(), number.end());
+          SCOPED_TRACE(testing::Message()
+                       << (form == Base58Products::Wide ? "wide" : "halves") << ", "
+                       << (sizes == Base58Sizes::Every ? "every size" : "addresses' sizes") << ", "
+                       << bytes.size() << " bytes, " << zeros << " of them zero first");
+          const std::string want = hornerEncode(bytes);
+          std::string text = "x";
+          EncodeBase58To(text, bytes, form, sizes);
+          ASSERT_EQ(text, "x" + want);
+          if (want.size() > InlineBase58Digits) continue;
+          std::array<std::uint8_t, InlineBase58Digits> out;
+          const auto size = DecodeBase58Into(out, want, form, sizes);
+          ASSERT_TRUE(size.has_value());
+          ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*size)), bytes);
+        }
       }
     }
   }

@@ -50,6 +50,7 @@ namespace {
 
 __extension__ using Wide = unsigned __int128;
 using Products = Base58Products;
+using Sizes = Base58Sizes;
 
 // The product of two words in the form P. From 32-bit halves it takes four
 // 64-bit multiplications, which wasm32 has as instructions, where the
@@ -302,17 +303,13 @@ constexpr std::array<std::size_t, groupPowerWords> makeFirstGroupOfWord() {
 constexpr auto firstGroupOfWord = makeFirstGroupOfWord();
 static_assert(firstGroupOfWord[0] == 0 && firstGroupOfWord[1] == 2);
 
-// readDigits for NGroups groups of digits: the top group's value `top`,
-// then the other groups' ten digits each at `rest`. The sizes are
-// constants, so the loops unroll into straight code.
+// The groups' values `values` (by place, least significant first) as a
+// number in `words`; gives how many words it takes, the last not zero. The
+// sizes are constants, so the loops unroll into straight code; inlined,
+// so that the values stay in registers.
 template <Products P, std::size_t NGroups>
-std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words) {
-  // The groups' values by place, least significant first.
-  std::array<std::uint64_t, NGroups> values;
-  values[NGroups - 1] = top;
-  for (std::size_t i = 0; i + 1 < NGroups; ++i) {
-    values[i] = readTenDigits({rest + digitsPerWord * (NGroups - 2 - i), digitsPerWord});
-  }
+[[gnu::always_inline]] inline std::size_t sumGroups(
+    const std::array<std::uint64_t, NGroups>& values, std::uint64_t* words) {
   // Word k of the value is the sum of the groups' products that fall into
   // it, plus the carry out of word k - 1. Each product is below
   // 58^10 * 2^64 and there are at most smallGroups of them, so the sum and
@@ -336,19 +333,61 @@ std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words
   return nwords;
 }
 
-// readGroups for each number of groups up to smallGroups.
+// The groups' values of `ngroups` groups of digits, least significant
+// first, into `values`: the top group's value `top`, then the other
+// groups' ten digits each at `rest`. Inlined, so that a constant count
+// unrolls the loop.
+[[gnu::always_inline]] inline void readGroupValues(std::uint64_t top, const char* rest,
+                                                   std::size_t ngroups, std::uint64_t* values) {
+  values[ngroups - 1] = top;
+  for (std::size_t i = 0; i + 1 < ngroups; ++i) {
+    values[i] = readTenDigits({rest + digitsPerWord * (ngroups - 2 - i), digitsPerWord});
+  }
+}
+
+// readDigits for NGroups groups of digits (readGroupValues' arguments).
+template <Products P, std::size_t NGroups>
+std::size_t readGroups(std::uint64_t top, const char* rest, std::uint64_t* words) {
+  std::array<std::uint64_t, NGroups> values;
+  readGroupValues(top, rest, NGroups, values.data());
+  return sumGroups<P, NGroups>(values, words);
+}
+
+// The numbers of groups of digits, and of words of seven bytes, that have
+// straight-line code of their own: every one of the short paths', or those
+// of the Base58Check bytes of a hash of up to 32 bytes (a version byte
+// before it, four bytes of checksum after it) and of their texts.
+constexpr std::size_t addressBytes = 1 + 32 + 4;
+constexpr std::size_t addressDigits = addressBytes * 137 / 100 + 1;  // log58(256) < 1.37
+template <Sizes S>
+constexpr std::size_t straightGroups = S == Sizes::Every
+                                           ? smallGroups
+                                           : (addressDigits + digitsPerWord - 1) / digitsPerWord;
+static_assert(straightGroups<Sizes::Addresses> == 6);
+
+// readGroups for each number of groups that has its own code under S.
 using GroupReader = std::size_t (*)(std::uint64_t, const char*, std::uint64_t*);
-template <Products P>
+template <Products P, Sizes S>
 constexpr auto groupReaders = []<std::size_t... N>(std::index_sequence<N...>) {
   return std::array<GroupReader, sizeof...(N)>{&readGroups<P, N + 1>...};
 }
-(std::make_index_sequence<smallGroups>{});
+(std::make_index_sequence<straightGroups<S>>{});
+
+// readGroups for any number of groups up to smallGroups, by the code of
+// smallGroups: the groups above the text's are zero.
+template <Products P>
+std::size_t readAnyGroups(std::uint64_t top, const char* rest, std::size_t ngroups,
+                          std::uint64_t* words) {
+  std::array<std::uint64_t, smallGroups> values{};
+  readGroupValues(top, rest, ngroups, values.data());
+  return sumGroups<P, smallGroups>(values, words);
+}
 
 // The value of `digits` (at most smallDigits bytes, all of the alphabet:
 // the text was checked first) into `words`, least significant first, which
 // has room for smallGroups words. Gives how many words it takes, the last
 // not zero (none for the value 0).
-template <Products P>
+template <Products P, Sizes S>
 std::size_t readDigits(std::string_view digits, std::uint64_t* words) {
   if (digits.empty()) return 0;
   // The first group takes the odd digits, so that every later one takes
@@ -361,7 +400,11 @@ std::size_t readDigits(std::string_view digits, std::uint64_t* words) {
   } else {
     for (std::size_t i = 0; i < odd; ++i) top = top * 58 + digitOf(digits[i]);
   }
-  return groupReaders<P>[ngroups - 1](top, digits.data() + odd, words);
+  if constexpr (straightGroups<S> < smallGroups) {
+    if (ngroups > straightGroups<S>)
+      return readAnyGroups<P>(top, digits.data() + odd, ngroups, words);
+  }
+  return groupReaders<P, S>[ngroups - 1](top, digits.data() + odd, words);
 }
 
 // Long numbers, in both directions, on Boost.Multiprecision: divided in
@@ -498,7 +541,7 @@ const Number& oddPower(OddPowers& powers, std::size_t digits) {
 void readNumber(Number& value, std::string_view digits, OddPowers& powers) {
   if (digits.size() <= blockDigits) {
     std::array<std::uint64_t, smallGroups> words;
-    const std::size_t n = readDigits<NativeBase58Products>(digits, words.data());
+    const std::size_t n = readDigits<NativeBase58Products, NativeBase58Sizes>(digits, words.data());
     value = 0;
     if (n != 0)
       boost::multiprecision::import_bits(value, words.data(), words.data() + n, 64, false);
@@ -650,13 +693,35 @@ void encodeShort(const std::uint64_t* words, std::string& out) {
   appendGroups<P>(out, std::span(groups).first(ngroups));
 }
 
-// encodeShort for each number of words up to shortWords.
+template <Sizes S>
+constexpr std::size_t straightWords = S == Sizes::Every
+                                          ? shortWords
+                                          : (addressBytes + shortWordBytes - 1) / shortWordBytes;
+static_assert(straightWords<Sizes::Addresses> == 6);
+
+// encodeShort for each number of words that has its own code under S.
 using ShortEncoder = void (*)(const std::uint64_t*, std::string&);
-template <Products P>
+template <Products P, Sizes S>
 constexpr auto shortEncoders = []<std::size_t... N>(std::index_sequence<N...>) {
   return std::array<ShortEncoder, sizeof...(N)>{&encodeShort<P, N + 1>...};
 }
-(std::make_index_sequence<shortWords>{});
+(std::make_index_sequence<straightWords<S>>{});
+
+// Appends the digits of `number` (at most smallBytes bytes, the first not
+// zero), by the code of its number of words, or where that has none under
+// S, by that of shortWords with the words above its own zero.
+template <Products P, Sizes S>
+void encodeShortBytes(std::span<const std::uint8_t> number, std::string& out) {
+  std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
+  const std::size_t nwords = loadShortWords(number, words.data());
+  if constexpr (straightWords<S> < shortWords) {
+    if (nwords > straightWords<S>) {
+      std::fill(words.begin() + static_cast<std::ptrdiff_t>(nwords), words.end(), 0);
+      return encodeShort<P, shortWords>(words.data(), out);
+    }
+  }
+  shortEncoders<P, S>[nwords - 1](words.data(), out);
+}
 
 // Appends the digits of `value`, below 58^width: exactly `width` of them,
 // leading zero digits included, where `padded`; else without leading zero
@@ -690,9 +755,7 @@ void writeDigits(const Number& value, std::size_t width, bool padded, OddPowers&
     std::array<std::uint8_t, smallBytes> bytes;
     const auto end = boost::multiprecision::export_bits(value, bytes.data(), 8);
     const auto size = static_cast<std::size_t>(end - bytes.data());
-    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
-    shortEncoders<NativeBase58Products>[loadShortWords(std::span(bytes).first(size), words.data()) -
-                                        1](words.data(), out);
+    encodeShortBytes<NativeBase58Products, NativeBase58Sizes>(std::span(bytes).first(size), out);
   }
   if (padded) out.insert(at, width - (out.size() - at), Base58Alphabet[0]);
 }
@@ -770,7 +833,8 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
   const std::string_view number = text.substr(zeros);
   if (number.size() <= smallDigits) {
     std::array<std::uint64_t, smallGroups> words;
-    const std::size_t nwords = readDigits<NativeBase58Products>(number, words.data());
+    const std::size_t nwords =
+        readDigits<NativeBase58Products, NativeBase58Sizes>(number, words.data());
     out.resize(out.size() + zeros, 0);
     appendWords(out, std::span(words).first(nwords));
     return {};
@@ -782,19 +846,19 @@ Result<void> DecodeBase58To(std::vector<std::uint8_t>& out, std::string_view tex
 
 namespace {
 
-template <Products P>
+template <Products P, Sizes S>
 std::optional<std::size_t> decodeInto(std::span<std::uint8_t, InlineBase58Digits> out,
                                       std::string_view text) noexcept {
   if (text.empty() || text.size() > out.size() || !allDigits(text)) return std::nullopt;
   // A number of n digits has at most n bytes.
   const std::size_t zeros = std::min(text.find_first_not_of(Base58Alphabet[0]), text.size());
   std::array<std::uint64_t, smallGroups> words;
-  const std::size_t nwords = readDigits<P>(text.substr(zeros), words.data());
+  const std::size_t nwords = readDigits<P, S>(text.substr(zeros), words.data());
   std::fill_n(out.begin(), zeros, 0);
   return zeros + writeWords(out.data() + zeros, std::span(words).first(nwords));
 }
 
-template <Products P>
+template <Products P, Sizes S>
 void encodeTo(std::string& out, std::span<const std::uint8_t> data) {
   const auto first = std::ranges::find_if(data, [](std::uint8_t b) { return b != 0; });
   const auto zeros = static_cast<std::size_t>(first - data.begin());
@@ -802,10 +866,25 @@ void encodeTo(std::string& out, std::span<const std::uint8_t> data) {
   const auto number = data.subspan(zeros);
   if (number.empty()) return;
   if (number.size() <= smallBytes) {
-    std::array<std::uint64_t, shortWords> words;  // set by loadShortWords
-    shortEncoders<P>[loadShortWords(number, words.data()) - 1](words.data(), out);
+    encodeShortBytes<P, S>(number, out);
   } else {
     encodeLong(number, out);
+  }
+}
+
+// decodeInto and encodeTo with the straight-line code of `sizes`.
+template <Products P>
+std::optional<std::size_t> decodeInto(std::span<std::uint8_t, InlineBase58Digits> out,
+                                      std::string_view text, Sizes sizes) noexcept {
+  return sizes == Sizes::Every ? decodeInto<P, Sizes::Every>(out, text)
+                               : decodeInto<P, Sizes::Addresses>(out, text);
+}
+template <Products P>
+void encodeTo(std::string& out, std::span<const std::uint8_t> data, Sizes sizes) {
+  if (sizes == Sizes::Every) {
+    encodeTo<P, Sizes::Every>(out, data);
+  } else {
+    encodeTo<P, Sizes::Addresses>(out, data);
   }
 }
 
@@ -813,13 +892,14 @@ void encodeTo(std::string& out, std::span<const std::uint8_t> data) {
 
 std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
                                             std::string_view text) noexcept {
-  return decodeInto<NativeBase58Products>(out, text);
+  return decodeInto<NativeBase58Products, NativeBase58Sizes>(out, text);
 }
 
 std::optional<std::size_t> DecodeBase58Into(std::span<std::uint8_t, InlineBase58Digits> out,
-                                            std::string_view text, Products form) noexcept {
-  return form == Products::Wide ? decodeInto<Products::Wide>(out, text)
-                                : decodeInto<Products::Halves>(out, text);
+                                            std::string_view text, Products form,
+                                            Sizes sizes) noexcept {
+  return form == Products::Wide ? decodeInto<Products::Wide>(out, text, sizes)
+                                : decodeInto<Products::Halves>(out, text, sizes);
 }
 
 Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
@@ -829,14 +909,15 @@ Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text) {
 }
 
 void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data) {
-  encodeTo<NativeBase58Products>(out, data);
+  encodeTo<NativeBase58Products, NativeBase58Sizes>(out, data);
 }
 
-void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data, Products form) {
+void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data, Products form,
+                    Sizes sizes) {
   if (form == Products::Wide) {
-    encodeTo<Products::Wide>(out, data);
+    encodeTo<Products::Wide>(out, data, sizes);
   } else {
-    encodeTo<Products::Halves>(out, data);
+    encodeTo<Products::Halves>(out, data, sizes);
   }
 }
 

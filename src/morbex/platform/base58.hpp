@@ -50,10 +50,27 @@ enum class Base58Products : std::uint8_t { Wide, Halves };
 inline constexpr Base58Products NativeBase58Products =
     sizeof(void*) >= 8 ? Base58Products::Wide : Base58Products::Halves;
 
-/// DecodeBase58Into with the products of `form`.
+/// Which sizes of those numbers have straight-line code of their own: each
+/// size (Every), or, where the code's size is bounded (the WebAssembly
+/// module), only those of addresses (Addresses: up to the Base58Check
+/// bytes of a 32-byte hash, and their texts), longer ones going by the code
+/// of the longest size with their upper words zero. Each build uses its
+/// own; the overloads that take one let tests run both on any machine.
+/// Their results are the same.
+enum class Base58Sizes : std::uint8_t { Every, Addresses };
+/// The sizes of this build.
+inline constexpr Base58Sizes NativeBase58Sizes =
+#ifdef __wasm__
+    Base58Sizes::Addresses;
+#else
+    Base58Sizes::Every;
+#endif
+
+/// DecodeBase58Into with the products of `form` and the straight-line code
+/// of `sizes`.
 [[nodiscard]] std::optional<std::size_t> DecodeBase58Into(
-    std::span<std::uint8_t, InlineBase58Digits> out, std::string_view text,
-    Base58Products form) noexcept;
+    std::span<std::uint8_t, InlineBase58Digits> out, std::string_view text, Base58Products form,
+    Base58Sizes sizes = NativeBase58Sizes) noexcept;
 
 /// DecodeBase58To into a new byte string.
 [[nodiscard]] Result<std::vector<std::uint8_t>> DecodeBase58(std::string_view text);
@@ -63,8 +80,10 @@ inline constexpr Base58Products NativeBase58Products =
 /// empty byte string appends nothing.
 void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data);
 
-/// EncodeBase58To with the products of `form`.
-void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data, Base58Products form);
+/// EncodeBase58To with the products of `form` and the straight-line code
+/// of `sizes`.
+void EncodeBase58To(std::string& out, std::span<const std::uint8_t> data, Base58Products form,
+                    Base58Sizes sizes = NativeBase58Sizes);
 
 /// EncodeBase58To into a new text.
 [[nodiscard]] std::string EncodeBase58(std::span<const std::uint8_t> data);
