@@ -141,6 +141,38 @@ TEST(CashAddressEncode, EverySizeAndTypeRoundTrips) {
   }
 }
 
+// The path for 20-byte payloads against its twin, the path for any size:
+// the same symbols, size and data state for every type number and for
+// payloads of zeros, of ones, of a count and of single bits; other sizes
+// take the general path whichever is asked for.
+TEST(CashAddressEncode, FixedPackPathAgreesWithTheGeneral) {
+  std::vector<Bytes> payloads = {Bytes(20, 0), Bytes(20, 0xFF), Counting(20, 0), Counting(24, 9),
+                                 Bytes(64, 0xA5)};
+  for (std::size_t bit = 0; bit < 20 * 8; bit += 3) {
+    Bytes one(20, 0);
+    one[bit / 8] = static_cast<std::uint8_t>(1U << (bit % 8));
+    payloads.push_back(one);
+  }
+  for (const Bytes& payload : payloads) {
+    for (unsigned type = 0; type < 32; ++type) {
+      SCOPED_TRACE(testing::Message() << payload.size() << " bytes from "
+                                      << static_cast<int>(payload.front()) << ", type " << type);
+      internal::Packed fixed;
+      internal::Packed general;
+      ASSERT_TRUE(internal::packInto(fixed, static_cast<std::uint8_t>(type), payload,
+                                     internal::PackPath::Fixed));
+      ASSERT_TRUE(internal::packInto(general, static_cast<std::uint8_t>(type), payload,
+                                     internal::PackPath::General));
+      EXPECT_EQ(fixed.Size, general.Size);
+      EXPECT_EQ(fixed.SizeCode, general.SizeCode);
+      EXPECT_EQ(fixed.DataState, general.DataState);
+      const std::size_t symbols = general.Size - internal::checksumGroups;
+      EXPECT_EQ(std::string_view(fixed.Symbols.data(), symbols),
+                std::string_view(general.Symbols.data(), symbols));
+    }
+  }
+}
+
 TEST(CashAddressEncode, RejectsPayloadLengthsOutsideTheSizeTable) {
   for (const std::size_t length : {0, 1, 19, 21, 23, 33, 39, 63, 65, 128}) {
     SCOPED_TRACE(testing::Message() << length << " bytes");

@@ -143,10 +143,15 @@ struct Packed {
 /// Packs {version, payload}. Fails with "invalid address size".
 [[nodiscard]] Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload);
 
+/// How packInto reads the payload: a 20-byte payload, the size of every
+/// address in use, by a path written for that size (Fixed), or every
+/// payload by the one written for any size (General), its twin.
+enum class PackPath : bool { General, Fixed };
+
 /// pack into `packed`, for a caller that keeps the record where it is: false
 /// for a payload of none of the eight sizes (`packed` is then unspecified).
 [[nodiscard]] bool packInto(Packed& packed, std::uint8_t version,
-                            std::span<const std::uint8_t> payload);
+                            std::span<const std::uint8_t> payload, PackPath path = PackPath::Fixed);
 
 /// Appends `prefix`, ":" and the data of `packed` with the checksum over both.
 void encodePackedTo(std::string& out, std::string_view prefix, const Packed& packed);
