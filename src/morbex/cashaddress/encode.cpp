@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -47,8 +49,10 @@ void packBlocks(Packed& packed, std::uint8_t versionByte,
     if (i == 0) return versionByte;
     return i <= payload.size() ? payload[i - 1] : 0;
   };
-  const std::size_t groups =
-      Extent == std::dynamic_extent ? packed.Size : dataGroups(*sizeCode(Extent));
+  // A fixed extent is a payload size of one of the size codes.
+  constexpr std::optional<std::uint8_t> fixedCode = sizeCode(Extent);
+  static_assert(Extent == std::dynamic_extent || fixedCode);
+  const std::size_t groups = fixedCode ? dataGroups(*fixedCode) : packed.Size;
   const std::size_t blocks = (groups + blockGroups - 1) / blockGroups;
   PolyMod data(0);
   for (std::size_t block = 0; block < blocks; ++block) {
