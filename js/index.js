@@ -533,12 +533,37 @@ function allFormatsOf(texts, first, count, results) {
     used, codes);
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(bytes().subarray(out, out + word[used >> 2]));
-  for (let i = 0, from = 0, status = codes >> 2; i < count; i++) {
+  const status = codes >> 2;
+  let read = true;
+  for (let i = 0; i < count && read; i++) read = word[status + i] === 0;
+  const fields = fieldsText(read, bytes(), out, word[used >> 2]);
+  for (let i = 0, from = 0; i < count; i++) {
     results.push(reportAt(fields, from, word[status + i]));
     from = reportEnd;
   }
   if (at !== batch) release(at);
+}
+
+// The fields of a call, `size` bytes from `out` on in `memory`, as one
+// string. When every text was read (`read`), they are the members alone,
+// addresses and hexadecimal digits, all ASCII (only a message may carry
+// other characters): Node's Buffer reads them as Latin-1, with no UTF-8
+// to check, in a third of TextDecoder's time on a crossing's report.
+// Elsewhere, and where Buffer has no such method, TextDecoder.
+const latin1Slice = latin1Reader();
+function latin1Reader() {
+  const slice = globalThis.Buffer?.prototype?.latin1Slice;
+  if (typeof slice !== 'function') return undefined;
+  try {
+    // A look-alike that reads otherwise, or not from a Uint8Array, is not used.
+    return slice.call(new Uint8Array([0x61, 0x00, 0x7a, 0x62]), 1, 3) === '\0z' ? slice : undefined;
+  } catch {
+    return undefined;
+  }
+}
+function fieldsText(read, memory, out, size) {
+  if (read && latin1Slice !== undefined) return latin1Slice.call(memory, out, out + size);
+  return utf8.decode(memory.subarray(out, out + size));
 }
 
 // One text's result in the joined fields, from `from` on, for its `code`:
@@ -547,12 +572,12 @@ function allFormatsOf(texts, first, count, results) {
 // them.
 let reportEnd = 0;
 function reportAt(fields, from, code) {
-  const end = fields.indexOf('\0', from);
   if (code !== 0) {
+    const end = fields.indexOf('\0', from);
     reportEnd = end + 1 + reportKeys.length; // the members' empty texts
     return new MorbexError(code, fields.slice(from, end));
   }
-  reportEnd = end + 1;
+  reportEnd = from + 1; // a text that is read has an empty message
   if (knownReport) return fiveMembers(fields);
   const record = {};
   for (let m = 0; m < reportKeys.length; m++) record[reportKeys[m]] = nextField(fields);
@@ -566,11 +591,32 @@ function nextField(fields) {
   return fields.slice(from, reportEnd - 1);
 }
 
-// The report's record as one literal, which holds its members in the
-// object itself and sets them without a look-up by name: faster to make
-// than member by member, and less for the collector. Only while the
-// library's table names these members in this order.
+// The report's record, made by a constructor that sets its members in
+// order, which holds them in the object itself and sets them without a
+// look-up by name: faster to make than member by member, and less for the
+// collector. Only while the library's table names these members in this
+// order. Its prototype is Object's, so that a record is a plain object,
+// as a literal would be.
+//
+// Not a literal: V8 tracks a literal's allocation site and, once its
+// objects outlive a scavenge (a batch's records do, while the batch is
+// made), allocates them in the old generation. The members, strings made
+// in the young one, are then held from the old records, and every
+// scavenge copies them, and the crossings' texts they are slices of,
+// until a full collection, even after the caller has dropped the records:
+// a batch of 20,000 texts cost twice as much time in the collector. A
+// constructor's objects have no such site: a record is made young with
+// its members, and goes with them.
+function ReportRecord(fields) {
+  this.ecashaddr = nextField(fields);
+  this.bitcoincashaddr = nextField(fields);
+  this.legacy = nextField(fields);
+  this.copay = nextField(fields);
+  this.hash = nextField(fields);
+}
+ReportRecord.prototype = Object.prototype;
 function fiveMembers(fields) {
+  if (byConstructor) return new ReportRecord(fields);
   return {
     ecashaddr: nextField(fields),
     bitcoincashaddr: nextField(fields),
@@ -579,11 +625,23 @@ function fiveMembers(fields) {
     hash: nextField(fields),
   };
 }
+// The constructor's assignments make own members only while Object's
+// prototype has none of these names (a setter or a read-only member there
+// would take the assignment), which a literal's members pass by: looked
+// at on each call, for the records it makes.
+let byConstructor = false;
+function lookForMembers() {
+  byConstructor = true;
+  for (let m = 0; m < reportKeys.length && byConstructor; m++) {
+    byConstructor = !(reportKeys[m] in Object.prototype);
+  }
+}
 const knownReport = Object.keys(fiveMembers('\0'.repeat(5))).join() === reportKeys.join();
 
 /** The command's report for `text`: its five members in the report's order. */
 export function getAllFormats(text) {
   checkText(text, 'text');
+  lookForMembers();
   // A text that fits the scratch area's room goes there, with no array,
   // allocation or copy beyond its own bytes; a longer one, as a batch.
   let length;
@@ -610,8 +668,12 @@ export function getAllFormats(text) {
   }
   if (code !== 0) throw fail(code); // only for arguments these are not
   const word = words();
-  const fields = utf8.decode(scratchBytes(oneFields, word[(at >> 2) + 3]));
-  const result = reportAt(fields, 0, word[(at >> 2) + 2]);
+  const status = word[(at >> 2) + 2];
+  const size = word[(at >> 2) + 3];
+  const fields = status === 0 && latin1Slice !== undefined
+    ? latin1Slice.call(bytes(), scratch + oneFields, scratch + oneFields + size)
+    : utf8.decode(scratchBytes(oneFields, size));
+  const result = reportAt(fields, 0, status);
   if (result instanceof MorbexError) throw result;
   return result;
 }
@@ -639,6 +701,7 @@ export function getAllFormatsMany(texts) {
     // The name only for a text that fails: making it costs more than the check.
     if (typeof text !== 'string') checkText(text, `texts[${i}]`);
   }
+  lookForMembers();
   return allFormats(list, []);
 }
 

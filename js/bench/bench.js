@@ -29,7 +29,9 @@
 // The rounds (default 11) take turns, C first, the order of the rest
 // turning from round to round, so that a busy machine slows all alike; in
 // a round each way is timed REPEAT times and its best kept, as the C side
-// keeps its best. Goals, on the medians: getAllFormatsMany at least 20
+// keeps its best; the mean of every call of a way is shown beside its
+// median, for the collector's work that the best leaves out. Goals, on
+// the medians: getAllFormatsMany at least 20
 // times as fast as libauth, getAllFormats at least 10 times, and the
 // package's batch at most 4 times the C batch's cost (WebAssembly has no
 // SHA extensions). Exits 1 when a goal fails, 2 when the run cannot be
@@ -217,13 +219,18 @@ function moduleBatch(texts, each) {
   };
 }
 
-// The least time per address, in nanoseconds, of REPEAT calls.
-function best(call, count) {
+// The least time per address, in nanoseconds, of REPEAT calls; every
+// call's time is added to `all`. The least leaves out most of the
+// collector's work, which falls on some calls and not on others; the mean
+// of all calls shows it.
+function best(call, count, all) {
   let least = Infinity;
   for (let r = 0; r < REPEAT; ++r) {
     const start = process.hrtime.bigint();
     call();
-    least = Math.min(least, Number(process.hrtime.bigint() - start) / count);
+    const time = Number(process.hrtime.bigint() - start) / count;
+    all.push(time);
+    least = Math.min(least, time);
   }
   return least;
 }
@@ -273,6 +280,7 @@ function main(argv) {
   };
   const names = Object.keys(ways);
   const times = { 'C batch (joined)': [], ...Object.fromEntries(names.map((n) => [n, []])) };
+  const every = Object.fromEntries(names.map((n) => [n, []]));
   for (const way of Object.values(ways)) way(); // the JIT's first pass, untimed
   for (let round = 0; round < rounds; ++round) {
     const c = execFileSync(path.join(build, 'bench/morbex-python-batch'), [file, String(REPEAT)])
@@ -283,7 +291,7 @@ function main(argv) {
     times['C batch (joined)'].push(Math.min(...c));
     for (let k = 0; k < names.length; ++k) {
       const name = names[(round + k) % names.length];
-      times[name].push(best(ways[name], count));
+      times[name].push(best(ways[name], count, every[name]));
     }
   }
   rmSync(folder, { recursive: true });
@@ -291,11 +299,13 @@ function main(argv) {
   const medians = Object.fromEntries(Object.entries(times).map(([n, v]) => [n, median(v)]));
   console.log(
     `${count} addresses, ${rounds} rounds, ns per address: median (range) ` +
-      `(morbex ${morbex.version()}, Node ${process.versions.node}):`,
+      `(morbex ${morbex.version()}, Node ${process.versions.node}), and the mean of all calls:`,
   );
+  const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
   for (const [name, value] of Object.entries(medians)) {
     const range = `${Math.min(...times[name]).toFixed(0)}-${Math.max(...times[name]).toFixed(0)}`;
-    console.log(`  ${name.padEnd(24)} ${value.toFixed(0).padStart(7)} (${range})`);
+    const all = every[name] ? `  mean ${mean(every[name]).toFixed(0).padStart(7)}` : '';
+    console.log(`  ${name.padEnd(24)} ${value.toFixed(0).padStart(7)} ${`(${range})`.padEnd(all ? 13 : 0)}${all}`);
   }
   const ratios = {
     'libauth / getAllFormatsMany': medians.libauth / medians.getAllFormatsMany,
@@ -311,6 +321,8 @@ function main(argv) {
   console.log('The JavaScript layer, the medians less the module\'s calls alone:');
   console.log(`  getAllFormatsMany ${(medians.getAllFormatsMany - medians['module batch call']).toFixed(0)} ns an address`);
   console.log(`  getAllFormats     ${(medians.getAllFormats - medians['module, one text a call']).toFixed(0)} ns a call`);
+  const layer = mean(every.getAllFormatsMany) - mean(every['module batch call']);
+  console.log(`  getAllFormatsMany ${layer.toFixed(0)} ns an address, the means of all calls`);
   let failed = false;
   console.log('Ratios of the medians:');
   for (const [name, ratio] of Object.entries(ratios)) {

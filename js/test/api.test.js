@@ -184,6 +184,48 @@ group('getAllFormats is the command report', () => {
     }
   });
 
+  test('a record is a plain object of five own string members, whichever way it is made', () => {
+    const text = accepted[0];
+    const keys = ['ecashaddr', 'bitcoincashaddr', 'legacy', 'copay', 'hash'];
+    const ways = {
+      getAllFormats: () => morbex.getAllFormats(text),
+      'getAllFormats, bytes': () => morbex.getAllFormats(enc(text)),
+      'getAllFormatsMany, one': () => morbex.getAllFormatsMany([text])[0],
+      'getAllFormatsMany, a later batch': () => morbex.getAllFormatsMany(Array(300).fill(text))[299],
+    };
+    for (const [name, make] of Object.entries(ways)) {
+      const record = make();
+      assert.equal(Object.getPrototypeOf(record), Object.prototype, name);
+      assert.equal(record.constructor, Object, name);
+      assert.deepEqual(Object.keys(record), keys, name);
+      for (const key of keys) {
+        assert.deepEqual(Object.getOwnPropertyDescriptor(record, key),
+          { value: report.records.get(text)[key], writable: true, enumerable: true, configurable: true },
+          `${name}: ${key}`);
+      }
+      assert.equal(JSON.stringify(record), JSON.stringify(report.records.get(text)), name);
+    }
+  });
+
+  test('a record has its own members even where Object.prototype has members of their names', () => {
+    const text = accepted[0];
+    const want = report.records.get(text);
+    const members = {
+      ecashaddr: { set() { throw new Error('the setter was called'); }, configurable: true },
+      hash: { value: 'inherited', writable: false, configurable: true },
+    };
+    Object.defineProperties(Object.prototype, members);
+    try {
+      for (const record of [morbex.getAllFormats(text), morbex.getAllFormatsMany([text, text])[1]]) {
+        assert.deepEqual(Object.entries(record), Object.entries(want));
+        assert.equal(Object.getPrototypeOf(record), Object.prototype);
+      }
+    } finally {
+      for (const key of Object.keys(members)) delete Object.prototype[key];
+    }
+    assert.deepEqual(Object.entries(morbex.getAllFormats(text)), Object.entries(want));
+  });
+
   test('convert gives each member of the report, and encode the same texts', () => {
     const members = { ecashaddr: Form.ECASH, bitcoincashaddr: Form.BITCOINCASH, legacy: Form.LEGACY,
       copay: Form.COPAY, hash: Form.HASH };
@@ -413,6 +455,43 @@ test('a report of other members than the five is read member by member, in its o
     }
     assert.deepEqual(got, want[i], String(text).slice(0, 60));
   });
+});
+
+test('the reports read the same without Node\'s Buffer, or with one that reads otherwise', async () => {
+  // The report of texts that are all read is read as Latin-1 by Buffer
+  // where it has the method; elsewhere, and past a look-alike, by TextDecoder.
+  const buffers = {
+    none: undefined,
+    'no latin1Slice': class {},
+    'a latin1Slice that reads otherwise': class { latin1Slice() { return ''; } },
+    'a latin1Slice that refuses a Uint8Array': class {
+      latin1Slice() {
+        throw new TypeError('not a Buffer');
+      }
+    },
+  };
+  const texts = [...accepted.slice(0, 40), ...refused.filter((text) => text.length < 1000)];
+  const outcome = (call) => {
+    try {
+      return call();
+    } catch (error) {
+      return error.message;
+    }
+  };
+  const want = texts.map((text) => outcome(() => morbex.getAllFormats(text)));
+  const descriptor = Object.getOwnPropertyDescriptor(globalThis, 'Buffer');
+  for (const [name, buffer] of Object.entries(buffers)) {
+    let other;
+    Object.defineProperty(globalThis, 'Buffer', { value: buffer, configurable: true, writable: true });
+    try {
+      other = await import(`../index.js?${encodeURIComponent(name)}`);
+    } finally {
+      Object.defineProperty(globalThis, 'Buffer', descriptor);
+    }
+    const many = other.getAllFormatsMany([...accepted.slice(0, 40), ...texts]).slice(40);
+    assert.deepEqual(many.map((r) => (r instanceof Error ? r.message : r)), want, name);
+    assert.deepEqual(texts.map((text) => outcome(() => other.getAllFormats(text))), want, name);
+  }
 });
 
 test('a module of another ABI version is refused at load, naming both', async () => {
