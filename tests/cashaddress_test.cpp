@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -135,6 +137,38 @@ TEST(CashAddressEncode, EverySizeAndTypeRoundTrips) {
       const auto decoded = Decode(*text, "ecash");
       ASSERT_TRUE(decoded.has_value()) << decoded.error().Message;
       EXPECT_EQ(*decoded, record);
+    }
+  }
+}
+
+// The path for 20-byte payloads against its twin, the path for any size:
+// the same symbols, size and data state for every type number and for
+// payloads of zeros, of ones, of a count and of single bits; other sizes
+// take the general path whichever is asked for.
+TEST(CashAddressEncode, FixedPackPathAgreesWithTheGeneral) {
+  std::vector<Bytes> payloads = {Bytes(20, 0), Bytes(20, 0xFF), Counting(20, 0), Counting(24, 9),
+                                 Bytes(64, 0xA5)};
+  for (std::size_t bit = 0; bit < 20 * 8; bit += 3) {
+    Bytes one(20, 0);
+    one[bit / 8] = static_cast<std::uint8_t>(1U << (bit % 8));
+    payloads.push_back(one);
+  }
+  for (const Bytes& payload : payloads) {
+    for (unsigned type = 0; type < 32; ++type) {
+      SCOPED_TRACE(testing::Message() << payload.size() << " bytes from "
+                                      << static_cast<int>(payload.front()) << ", type " << type);
+      internal::Packed fixed;
+      internal::Packed general;
+      ASSERT_TRUE(internal::packInto(fixed, static_cast<std::uint8_t>(type), payload,
+                                     internal::PackPath::Fixed));
+      ASSERT_TRUE(internal::packInto(general, static_cast<std::uint8_t>(type), payload,
+                                     internal::PackPath::General));
+      EXPECT_EQ(fixed.Size, general.Size);
+      EXPECT_EQ(fixed.SizeCode, general.SizeCode);
+      EXPECT_EQ(fixed.DataState, general.DataState);
+      const std::size_t symbols = general.Size - internal::checksumGroups;
+      EXPECT_EQ(std::string_view(fixed.Symbols.data(), symbols),
+                std::string_view(general.Symbols.data(), symbols));
     }
   }
 }
@@ -329,6 +363,52 @@ TEST(CashAddressDecode, EveryGroupCountOfZeros) {
       ASSERT_TRUE(got.has_value()) << got.error().Message;
       EXPECT_EQ(*got, (Address{"bchreg", P2KH, Bytes(20, 0)}));
     }
+  }
+}
+
+// decodeInto names the prefix by its row among the known prefixes, found
+// from the prefix as written where the table holds it so (in lower or
+// upper case), else from the prefix lowered code point by code point: the
+// row of the lower-case prefix that Decode gives, in either case.
+TEST(CashAddressDecode, DecodeIntoFindsThePrefixRow) {
+  struct Case {
+    std::string input;
+    std::string_view defaultPrefix;
+  };
+  const std::string bchTest = Packed("bchtest", 0x08, Counting(20, 3));
+  const Case cases[] = {
+      {std::string(zeroText), "ecash"},
+      {std::string(eCashData), "ecash"},
+      {UpperCase(std::string(eCashData)), "ecash"},
+      {std::string(eCashData), "ECASH"},
+      {"bchtest:" + bchTest, "bitcoincash"},
+      {UpperCase("bchtest:" + bchTest), "bitcoincash"},
+      {"ecregtest:" + Packed("ecregtest", 0x00, Counting(20, 1)), "ecash"},
+      // Lowered to a known prefix: U+0130 lowers to "i".
+      {"b\xC4\xB0tcoincash:" + Packed("b\xC4\xB0tcoincash", 0x00, Counting(20, 5)), "ecash"},
+      {"BITCOINCASh:" + Packed("bitcoincash", 0x00, Counting(20, 5)), "ecash"},
+      // Not a known prefix, in either case.
+      {"prefix:" + Packed("prefix", 0x00, Counting(20, 0)), "ecash"},
+      {UpperCase("a1234567890123456789:" + Packed("a1234567890123456789", 0xF8, Counting(20, 0))),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "\"" << c.input << "\" with default \"" << c.defaultPrefix << "\"");
+    const auto decoded = Decode(c.input, c.defaultPrefix);
+    internal::Decoded into;
+    const bool read = internal::decodeInto(into, c.input, c.defaultPrefix);
+    ASSERT_EQ(read, decoded.has_value());
+    if (!read) continue;
+    const auto row = std::ranges::find(internal::lowerCasePrefixes, decoded->Prefix);
+    const std::optional<std::size_t> wantRow =
+        row == internal::lowerCasePrefixes.end()
+            ? std::nullopt
+            : std::optional<std::size_t>(row - internal::lowerCasePrefixes.begin());
+    EXPECT_EQ(into.PrefixRow, wantRow);
+    EXPECT_EQ(into.Version, decoded->Version);
+    const auto payload = into.PayloadBytes();
+    EXPECT_EQ(Bytes(payload.begin(), payload.end()), decoded->Payload);
   }
 }
 

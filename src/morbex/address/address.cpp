@@ -5,6 +5,7 @@
 #include <span>
 
 #include "morbex/address/internal.hpp"
+#include "morbex/cashaddress/checksum.hpp"
 #include "morbex/legacy/internal.hpp"
 #include "morbex/platform/bytes.hpp"
 #include "morbex/platform/hex.hpp"
@@ -61,6 +62,26 @@ std::expected<const internal::CashPrefix*, ErrorCode> findCashKind(std::string_v
   if (!internal::isKnownType(version)) return std::unexpected(ErrorCode::InvalidAddressType);
   return &*known;
 }
+
+// The same for a decoded text, whose prefix's row the decoder found.
+std::expected<const internal::CashPrefix*, ErrorCode> findCashKind(
+    const cashaddress::internal::Decoded& decoded) {
+  if (!decoded.PrefixRow) return std::unexpected(ErrorCode::InvalidAddressNetwork);
+  if (!internal::isKnownType(decoded.Version)) {
+    return std::unexpected(ErrorCode::InvalidAddressType);
+  }
+  return &internal::cashPrefixes[*decoded.PrefixRow];
+}
+
+// The decoder's rows are those of the model's prefixes.
+static_assert([] {
+  for (std::size_t row = 0; row < internal::cashPrefixes.size(); ++row) {
+    if (internal::cashPrefixes[row].Prefix != cashaddress::internal::lowerCasePrefixes[row]) {
+      return false;
+    }
+  }
+  return internal::cashPrefixes.size() == cashaddress::internal::lowerCasePrefixes.size();
+}());
 
 Result<Kind> fromCashPrefix(std::string_view prefix, std::uint8_t version) {
   const auto known = findCashKind(prefix, version);
@@ -144,7 +165,7 @@ Result<Decoded> newFromCashAddr(Storage& storage, std::string_view addr) {
   // The main-network prefixes of the currencies are the defaults, in turn.
   for (const cashaddress::KnownCurrency& currency : cashaddress::Currencies) {
     if (!cashaddress::internal::decodeInto(storage.Cash, addr, currency.Prefix.MainNet)) continue;
-    const auto known = findCashKind(storage.Cash.Prefix, storage.Cash.Version);
+    const auto known = findCashKind(storage.Cash);
     if (!known) return Fail(known.error());
     auto made = decodedOf((*known)->Network, storage.Cash.Version, storage.Cash.PayloadBytes());
     if (storage.Cash.Canonical) made->CashText = addr;

@@ -29,15 +29,15 @@ Result<Description> fromLegacy(legacy::Address record) {
   });
 }
 
-// The codec has checked the case (no mixed case) and returned the prefix in
-// lower case; the text keeps the prefix as written. Its first character is
-// a letter: that of one of the six prefixes, or, without a prefix, the
-// first data symbol, which spells the type (q, p, z or r for 0 to 3). So
-// it alone tells the case of the whole text.
+// The codec has checked the case (no mixed case) and found the row of the
+// prefix among the known ones; the text keeps the prefix as written. Its
+// first character is a letter: that of one of the six prefixes, or,
+// without a prefix, the first data symbol, which spells the type (q, p, z
+// or r for 0 to 3). So it alone tells the case of the whole text.
 Result<Description> fromCashAddr(std::string_view text,
                                  const cashaddress::internal::Decoded& record) {
-  const auto known = internal::findCashPrefix(record.Prefix);
-  if (known == internal::cashPrefixes.end()) return Fail(ErrorCode::InvalidAddressNetwork);
+  if (!record.PrefixRow) return Fail(ErrorCode::InvalidAddressNetwork);
+  const internal::CashPrefix* known = &internal::cashPrefixes[*record.PrefixRow];
   if (record.Version > TokenP2SH) return Fail(ErrorCode::InvalidAddressType);
 
   // With a colon in the text the codec took the prefix before the first

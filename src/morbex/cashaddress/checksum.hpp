@@ -34,6 +34,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -243,6 +245,8 @@ inline constexpr auto knownPrefixes = [] {
   }
   return table;
 }();
+static_assert(lowerCasePrefixes.size() <= std::numeric_limits<PrefixRow>::max(),
+              "PrefixRow holds a row");
 static_assert(knownPrefixes[0].Prefix == BitcoinCash.MainNet &&
               knownPrefixes[knownPrefixes.size() / 2].Prefix == "BITCOINCASH");
 static_assert([] {
@@ -262,6 +266,21 @@ static_assert([] {
   auto known = knownPrefixes.begin();
   while (known != knownPrefixes.end() && !platform::SameBytes(known->Prefix, prefix)) ++known;
   return known;
+}
+
+/// The checksum state after a prefix; for a known prefix, written in
+/// either case, with the row of lowerCasePrefixes of its lower-case form.
+struct KnownState {
+  std::uint64_t State = 0;
+  std::optional<PrefixRow> LowerCaseRow;
+};
+[[nodiscard]] inline KnownState knownState(std::string_view prefix) {
+  const auto known = findKnownPrefix(prefix);
+  if (known == knownPrefixes.end()) return {expandedPrefixState(prefix).State(), std::nullopt};
+  // The upper-case forms follow the lower-case ones in the same order.
+  return {known->State.State(),
+          static_cast<PrefixRow>(std::ranges::distance(knownPrefixes.begin(), known) %
+                                 std::ranges::ssize(lowerCasePrefixes))};
 }
 
 /// The checksum state after `prefix`: from the table for a known prefix.

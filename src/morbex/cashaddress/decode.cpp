@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,15 +19,15 @@ namespace morbex::cashaddress {
 namespace {
 
 struct Split {
-  std::string_view Prefix;
+  std::optional<std::string_view> Prefix;  // none without a ":"
   std::string_view Data;
 };
 
 // The prefix is everything before the first ":"; later colons stay in the
 // data, where the alphabet rejects them.
-Split splitAddress(std::string_view fulladdr, std::string_view defaultPrefix) {
+Split splitAddress(std::string_view fulladdr) {
   const std::size_t colon = platform::FindByte(fulladdr, ':');
-  if (colon == std::string_view::npos) return {defaultPrefix, fulladdr};
+  if (colon == std::string_view::npos) return {std::nullopt, fulladdr};
   return {fulladdr.substr(0, colon), fulladdr.substr(colon + 1)};
 }
 
@@ -117,19 +119,9 @@ void takeData(std::uint8_t* out, std::string_view data, Seen& seen, internal::Po
 }
 
 // `text` in lower case into `out`, whose room is reused from one text to
-// the next.
+// the next: code point by code point, for a prefix that is not written as
+// the table of known prefixes holds it (setPrefixRow).
 void toLowerInto(std::string& out, std::string_view text) {
-  // An ASCII text keeps its length: each byte is mapped in place.
-  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    // The room given may be larger than asked for: the size is the text's.
-    out.resize_and_overwrite(text.size(), [&](char* data, std::size_t /*room*/) {
-      std::ranges::transform(text, data, [](char c) {
-        return static_cast<char>(platform::SimpleLower(static_cast<unsigned char>(c)));
-      });
-      return text.size();
-    });
-    return;
-  }
   out.clear();
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -137,6 +129,25 @@ void toLowerInto(std::string& out, std::string_view text) {
     pos += cp.Size;
     platform::AppendUtf8(out, platform::SimpleLower(cp.Value));
   }
+}
+
+// The row among the known prefixes of the prefix of a text that decoded.
+// A prefix written as the table holds it (in lower or upper case) has its
+// row already; any other is lowered code point by code point into
+// out.Prefix and looked up.
+void setPrefixRow(internal::Decoded& out, const internal::Check& found) {
+  out.PrefixRow = found.PrefixRow;
+  if (found.PrefixRow) return;
+  toLowerInto(out.Prefix, found.Prefix);
+  // Lowered, the prefix has no upper-case ASCII letter: it is a known
+  // prefix exactly when it is one as the table holds it in lower case.
+  out.PrefixRow = internal::knownState(out.Prefix).LowerCaseRow;
+}
+
+// The same, and the prefix in lower case in out.Prefix whatever its form.
+void setPrefix(internal::Decoded& out, const internal::Check& found) {
+  setPrefixRow(out, found);
+  if (found.PrefixRow) out.Prefix = internal::lowerCasePrefixes[*found.PrefixRow];
 }
 
 // The groups of an address text fit on the stack; longer data, which can
@@ -184,9 +195,9 @@ void unpackAddress(std::span<const std::uint8_t> packedaddr, internal::Decoded& 
 namespace internal {
 
 Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out) {
-  const Split split = splitAddress(addr, defaultPrefix);
-  Check result{std::nullopt, 0, 0, split.Prefix};
-  if (split.Prefix.empty()) {
+  const Split split = splitAddress(addr);
+  Check result{std::nullopt, 0, 0, split.Prefix.value_or(defaultPrefix), std::nullopt};
+  if (result.Prefix.empty()) {
     result.Failure = ErrorCode::NoViablePrefix;
     return result;
   }
@@ -204,7 +215,10 @@ Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out)
   Seen prefixSeen;
   for (const char c : addr.substr(0, addr.size() - split.Data.size())) (void)prefixSeen.Add(c);
   Seen dataSeen;
-  PolyMod checksum = prefixState(split.Prefix);
+  // The lookup of the prefix's state gives its row too.
+  const KnownState prefix = knownState(result.Prefix);
+  result.PrefixRow = prefix.LowerCaseRow;
+  PolyMod checksum(prefix.State);
   takeData(groups.data(), split.Data, dataSeen, checksum);
   const Seen textSeen{static_cast<std::uint8_t>(prefixSeen.Entries | dataSeen.Entries),
                       static_cast<std::uint8_t>(prefixSeen.Bytes | dataSeen.Bytes)};
@@ -218,8 +232,7 @@ Check check(std::string_view addr, std::string_view defaultPrefix, Decoded& out)
     result.Failure = ErrorCode::InsufficientPackedData;
   } else {
     unpackAddress(groups.first(groups.size() - checksumGroups), out, result);
-    const bool prefixWritten = split.Data.size() < addr.size();
-    out.Canonical = out.Canonical && prefixWritten && !textSeen.BeyondAscii() &&
+    out.Canonical = out.Canonical && split.Prefix && !textSeen.BeyondAscii() &&
                     (textSeen.Entries & upperLetter) == 0;
   }
   return result;
@@ -233,14 +246,14 @@ Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix) {
                 " (" + std::to_string(found.Named) + " != " + std::to_string(found.Present) + ")");
   }
   if (found.Failure) return Fail(*found.Failure);
-  toLowerInto(out.Prefix, found.Prefix);
+  setPrefix(out, found);
   return out;
 }
 
 bool decodeInto(Decoded& out, std::string_view addr, std::string_view defaultPrefix) {
   const Check found = check(addr, defaultPrefix, out);
   if (found.Failure) return false;
-  toLowerInto(out.Prefix, found.Prefix);
+  setPrefixRow(out, found);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "morbex/baseconv/internal.hpp"
 #include "morbex/cashaddress/cashaddress.hpp"
@@ -21,18 +23,20 @@ static_assert(baseconv::internal::regroupedSize(1 + internal::maxPayloadSize + c
 
 namespace internal {
 
+namespace {
+
 // Every 40 bits (five bytes, eight groups) end on a boundary of both, so
 // the data is read by blocks of five bytes: each gives eight symbols by
 // four lookups of two, and the checksum eight values in one step.
 // The bytes are the version byte (type number in bits 7 to 3, size code in
 // bits 2 to 0) and the payload, then zero bytes: the groups' zero padding
 // and eight zero groups that stand in for the checksum while it is
-// computed (40 more bits are exactly eight more groups).
-bool packInto(Packed& packed, std::uint8_t version, std::span<const std::uint8_t> payload) {
-  const auto code = sizeCode(payload.size());
-  if (!code) return false;
-  packed.Size = dataGroups(*code);
-  packed.SizeCode = *code;
+// computed (40 more bits are exactly eight more groups). With the
+// payload's size known at compile time (Extent), the tests of which byte
+// lies where are settled there.
+template <std::size_t Extent>
+void packBlocks(Packed& packed, std::uint8_t versionByte,
+                std::span<const std::uint8_t, Extent> payload) {
   constexpr std::size_t blockBytes = 5;
   constexpr std::size_t blockGroups = 8;
   static_assert(maxDataGroups % blockGroups == 0 &&
@@ -41,27 +45,50 @@ bool packInto(Packed& packed, std::uint8_t version, std::span<const std::uint8_t
   // read where they lie: a copy into one buffer would be read back in words
   // that span the stores which wrote it, each of which the processor waits
   // for.
-  const auto versionByte = static_cast<std::uint8_t>((version << 3) | *code);
   const auto byteAt = [&](std::size_t i) -> std::uint64_t {
     if (i == 0) return versionByte;
     return i <= payload.size() ? payload[i - 1] : 0;
   };
-  const std::size_t blocks = (packed.Size + blockGroups - 1) / blockGroups;
+  // A fixed extent is a payload size of one of the size codes.
+  constexpr std::optional<std::uint8_t> fixedCode = sizeCode(Extent);
+  static_assert(Extent == std::dynamic_extent || fixedCode);
+  const std::size_t groups = fixedCode ? dataGroups(*fixedCode) : packed.Size;
+  const std::size_t blocks = (groups + blockGroups - 1) / blockGroups;
   PolyMod data(0);
   for (std::size_t block = 0; block < blocks; ++block) {
     std::uint64_t bits = 0;
     for (std::size_t k = 0; k < blockBytes; ++k) bits = bits << 8 | byteAt(block * blockBytes + k);
     const std::size_t group = block * blockGroups;
     baseconv::internal::blockToBase32Into(packed.Symbols.data() + group, bits);
-    if (group + blockGroups <= packed.Size) {
+    if (group + blockGroups <= groups) {
       data.Update40(bits);
     } else {
-      for (std::size_t k = 0; group + k < packed.Size; ++k) {
+      for (std::size_t k = 0; group + k < groups; ++k) {
         data.Update(static_cast<std::uint8_t>((bits >> (35 - 5 * k)) & 0x1F));
       }
     }
   }
   packed.DataState = data.State();
+}
+
+// The payload of the smallest size code, the 20-byte hash of every address
+// in use: its blocks are read with the positions known.
+constexpr std::size_t hashSize = payloadSize(0);
+
+}  // namespace
+
+bool packInto(Packed& packed, std::uint8_t version, std::span<const std::uint8_t> payload,
+              PackPath path) {
+  const auto code = sizeCode(payload.size());
+  if (!code) return false;
+  packed.Size = dataGroups(*code);
+  packed.SizeCode = *code;
+  const auto versionByte = static_cast<std::uint8_t>((version << 3) | *code);
+  if (path == PackPath::Fixed && payload.size() == hashSize) {
+    packBlocks(packed, versionByte, payload.first<hashSize>());
+  } else {
+    packBlocks(packed, versionByte, payload);
+  }
   return true;
 }
 

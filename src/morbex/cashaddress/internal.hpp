@@ -75,10 +75,14 @@ constexpr std::string_view prefixOn(const CurrencyPrefix& currency, Network netw
   return {};  // not reached: every network is named above
 }
 
+/// The row of a prefix among the known prefixes (cashaddress::Currencies'
+/// on each network, the main network's first).
+using PrefixRow = std::uint8_t;
+
 /// A decoded address with its payload held inline: what Decode gives,
 /// without a byte string of its own.
 struct Decoded {
-  std::string Prefix;  // lower case
+  std::string Prefix;  // lower case; set by decode, not by decodeInto
   std::uint8_t Version = 0;
   std::uint8_t Size = 0;
   std::array<std::uint8_t, maxPayloadSize> Payload;  // the first Size are set
@@ -87,6 +91,9 @@ struct Decoded {
   /// whole groups zero. Decoding reads other texts too (upper case, no
   /// prefix, any padding), which encode to another text.
   bool Canonical = false;
+  /// The row of the prefix among the known prefixes, if it is one of
+  /// them: set by decodeInto, which leaves Prefix unspecified.
+  std::optional<internal::PrefixRow> PrefixRow;
 
   [[nodiscard]] std::span<const std::uint8_t> PayloadBytes() const {
     return std::span(Payload).first(Size);
@@ -96,12 +103,15 @@ struct Decoded {
 /// What the tests of Decode find, without the messages: the code of the
 /// first that fails, none when all pass; for InvalidSizeInformation the
 /// payload size that the version byte names and the bytes present. With
-/// the prefix as written in the text (the default when it has no ":").
+/// the prefix as written in the text (the default when it has no ":"),
+/// and, where it is one of the known prefixes as they are written in
+/// lower or upper case, the row of its lower-case form (Decoded::PrefixRow).
 struct Check {
   std::optional<ErrorCode> Failure;
   std::size_t Named = 0;
   std::size_t Present = 0;
   std::string_view Prefix;  // part of the text, or the default
+  std::optional<internal::PrefixRow> PrefixRow;
 };
 
 /// The tests of Decode, in its order. When all pass, `out` holds the type
@@ -114,8 +124,10 @@ struct Check {
 /// Decode, into inline storage; the same results and Errors.
 [[nodiscard]] Result<Decoded> decode(std::string_view addr, std::string_view defaultPrefix);
 
-/// decode into `out`, without the messages: false where decode fails
-/// (`out` is then unspecified).
+/// decode into `out`, without the messages and without the prefix's
+/// text: out.PrefixRow names it among the known prefixes (none for any
+/// other), and out.Prefix is unspecified. False where decode fails (`out`
+/// is then unspecified).
 [[nodiscard]] bool decodeInto(Decoded& out, std::string_view addr, std::string_view defaultPrefix);
 
 /// The data of an address apart from its prefix: the symbols of its
@@ -131,10 +143,15 @@ struct Packed {
 /// Packs {version, payload}. Fails with "invalid address size".
 [[nodiscard]] Result<Packed> pack(std::uint8_t version, std::span<const std::uint8_t> payload);
 
+/// How packInto reads the payload: a 20-byte payload, the size of every
+/// address in use, by a path written for that size (Fixed), or every
+/// payload by the one written for any size (General), its twin.
+enum class PackPath : bool { General, Fixed };
+
 /// pack into `packed`, for a caller that keeps the record where it is: false
 /// for a payload of none of the eight sizes (`packed` is then unspecified).
 [[nodiscard]] bool packInto(Packed& packed, std::uint8_t version,
-                            std::span<const std::uint8_t> payload);
+                            std::span<const std::uint8_t> payload, PackPath path = PackPath::Fixed);
 
 /// Appends `prefix`, ":" and the data of `packed` with the checksum over both.
 void encodePackedTo(std::string& out, std::string_view prefix, const Packed& packed);
