@@ -82,9 +82,9 @@ inline Words bigEndianWords(Words words) noexcept {
 }
 
 inline Words bigEndianWords(const std::uint8_t* bytes) noexcept {
-  Words words;
-  std::memcpy(&words, bytes, sizeof words);
-  return bigEndianWords(words);
+  Words loaded;
+  std::memcpy(&loaded, bytes, sizeof loaded);
+  return bigEndianWords(loaded);
 }
 
 // Four vectors as the rows of a 4 x 4 matrix of words, made its columns:
@@ -173,8 +173,8 @@ std::array<Digest, 4> doubleSha256Lanes(
     std::copy_n(h.begin() + static_cast<std::ptrdiff_t>(i), lanes, rows.begin());
     transpose(rows);
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-      const Words words = bigEndianWords(rows[lane]);
-      std::memcpy(&digests[lane][4 * i], &words, sizeof words);
+      const Words swapped = bigEndianWords(rows[lane]);
+      std::memcpy(&digests[lane][4 * i], &swapped, sizeof swapped);
     }
   }
   return digests;
