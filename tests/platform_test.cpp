@@ -873,18 +873,22 @@ const PairPath pairPaths[] = {
     {"Chosen", DoubleSha256Pair},
 };
 
-class Sha256Pair : public testing::TestWithParam<PairPath> {
+// The tests of a hash's paths, each named: the SHA-NI one is skipped on a
+// CPU without the SHA extensions.
+template <typename Path>
+class Sha256Paths : public testing::TestWithParam<Path> {
  protected:
   void SetUp() override {
-    if (std::string_view(GetParam().Name) == "ShaNi" && !internal::hasShaNi())
+    if (std::string_view(this->GetParam().Name) == "ShaNi" && !internal::hasShaNi())
       GTEST_SKIP() << "this CPU has no SHA extensions";
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, Sha256Pair, testing::ValuesIn(pairPaths),
-                         [](const testing::TestParamInfo<PairPath>& info) {
-                           return std::string(info.param.Name);
-                         });
+constexpr auto pathName = [](const auto& info) { return std::string(info.param.Name); };
+
+class Sha256Pair : public Sha256Paths<PairPath> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Sha256Pair, testing::ValuesIn(pairPaths), pathName);
 
 TEST_P(Sha256Pair, KnownAnswers) {
   struct Case {
@@ -968,18 +972,9 @@ const QuadPath quadPaths[] = {
     {"Chosen", DoubleSha256Quad},
 };
 
-class Sha256Quad : public testing::TestWithParam<QuadPath> {
- protected:
-  void SetUp() override {
-    if (std::string_view(GetParam().Name) == "ShaNi" && !internal::hasShaNi())
-      GTEST_SKIP() << "this CPU has no SHA extensions";
-  }
-};
+class Sha256Quad : public Sha256Paths<QuadPath> {};
 
-INSTANTIATE_TEST_SUITE_P(Paths, Sha256Quad, testing::ValuesIn(quadPaths),
-                         [](const testing::TestParamInfo<QuadPath>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, Sha256Quad, testing::ValuesIn(quadPaths), pathName);
 
 TEST_P(Sha256Quad, AgreesWithDoubleSha256) {
   struct Case {

@@ -439,7 +439,7 @@ int addressText(const char* text, std::size_t length, char* out, std::size_t out
 
 // Making a record in steps, for a batch that hashes the checksums of
 // several texts together: `stage` decodes a text, nothing hashed, and
-// finds the one or two messages whose double SHA-256s its record needs;
+// finds the messages (up to four) whose double SHA-256s its record needs;
 // FormsOf::Finish, given their digests, makes the record.
 struct Staged {
   address::internal::Storage Storage;
@@ -462,9 +462,6 @@ struct Staged {
   }
 };
 
-// `input` staged: the number of its messages. None for a text that fails
-// or whose messages take more than one block: it goes through
-// FormsOf::Make, which gives its Error.
 // The messages of a CashAddr record `decoded` added to `s`'s, in Bodies 1
 // and 2: the bodies of its two legacy forms. False where it has none to
 // hash together (a payload too long for one block).
@@ -486,6 +483,9 @@ bool stageCash(Staged& s, const address::internal::Decoded& decoded) {
 // A legacy text of an address of a 20-byte hash: 25 bytes.
 constexpr std::size_t hashLegacyBytes = 1 + 20 + legacy::ChecksumSize;
 
+// `input` staged: the number of its messages. None for a text that fails
+// or whose messages take more than one block: it goes through
+// FormsOf::Make, which gives its Error.
 std::size_t stage(Staged& s, std::string_view input) {
   s.Input = input;
   s.Count = 0;
